@@ -1,0 +1,53 @@
+/* Kolvex — report printing library. Public C interface.
+ *
+ * Texts are zero-terminated 8-bit strings in the library's code page
+ * (Windows-1252 unless SetCodePage says otherwise), owned by the caller and
+ * read only during the call. On 32-bit Windows every function uses the
+ * stdcall convention and is exported undecorated at a fixed ordinal.
+ *
+ * A host that includes <windows.h> before this header gets SetPrinter
+ * redefined to the spooler's SetPrinterA; include this header first or
+ * #undef SetPrinter. */
+#ifndef KOLVEX_H
+#define KOLVEX_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define KOLVEX_API __stdcall
+#else
+#define KOLVEX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void(KOLVEX_API* KolvexMessageHandler)(const char* text);
+
+/* Ordinals 1 to 13. */
+int32_t KOLVEX_API AbrirCaja(const char* device, const void* data, int32_t count);
+void KOLVEX_API PrintRep(void);
+void KOLVEX_API PreviewRep(void);
+void KOLVEX_API NewRep(void);
+void KOLVEX_API AgrItem(int32_t band, int32_t item, const char* value);
+int32_t KOLVEX_API ItemInfo(int32_t band, int32_t item, char* name, char* format);
+int32_t KOLVEX_API FindItem(int32_t band, const char* name);
+int32_t KOLVEX_API ItemCount(int32_t band);
+int32_t KOLVEX_API FindBand(const char* name);
+void KOLVEX_API InitReport(const char* definition, const char* title);
+void KOLVEX_API SetPrinter(const char* mask);
+void KOLVEX_API SetPage(double width, double length);
+void KOLVEX_API SetFont(const char* name, int32_t size, int32_t color);
+
+/* Ordinals 14 to 17: usable without a screen. */
+int32_t KOLVEX_API ExportRep(const char* path, const char* format);
+void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler);
+int32_t KOLVEX_API LastError(char* buffer, int32_t size);
+int32_t KOLVEX_API SetCodePage(int32_t codePage);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

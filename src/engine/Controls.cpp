@@ -1,0 +1,80 @@
+#include "engine/Controls.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/Bands.h"
+#include "engine/KolvexError.h"
+#include "platform/PictureDecoder.h"
+
+namespace kolvex {
+
+void TQRPrintable::SetParent(TQRBand* band) {
+  if (parent_ == band) return;
+  parent_ = band;
+  if (band) band->AddControl(this);
+}
+
+std::string QuoteLiteral(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('\'');
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '\'') out.push_back('\'');
+  }
+  out.push_back('\'');
+  return out;
+}
+
+std::string EvaluateExpression(const std::string& e) {
+  if (e.size() < 2 || e.front() != '\'' || e.back() != '\'') return e;
+  std::string out;
+  out.reserve(e.size());
+  for (std::size_t i = 1; i + 1 < e.size(); ++i) {
+    if (e[i] == '\'') {
+      if (e[i + 1] != '\'' || i + 2 == e.size()) return e;  // not one literal
+      ++i;
+    }
+    out.push_back(e[i]);
+  }
+  return out;
+}
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool FormatFromName(const std::string& fileName, PictureFormat& format) {
+  auto dot = fileName.find_last_of('.');
+  auto slash = fileName.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string ext;
+  for (char c : fileName.substr(dot + 1)) ext.push_back(Lower(c));
+  if (ext == "bmp") format = PictureFormat::Bitmap;
+  else if (ext == "ico") format = PictureFormat::Icon;
+  else if (ext == "wmf" || ext == "emf") format = PictureFormat::Metafile;
+  else if (ext == "jpg" || ext == "jpeg") format = PictureFormat::Jpeg;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+void TQRImage::LoadPicture(const std::string& fileName) {
+  auto picture = std::make_shared<TPicture>();
+  if (!FormatFromName(fileName, picture->Format))
+    throw KolvexError("ERROR: Formato de imagen desconocido: " + fileName);
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+  picture->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
+  DecodePicture(*picture);
+  Picture = std::move(picture);
+  if (AutoSize && Picture->Width > 0 && Picture->Height > 0) {
+    Size.Width = Picture->Width * kMMPerPixel;
+    Size.Height = Picture->Height * kMMPerPixel;
+  }
+}
+
+}  // namespace kolvex

@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+
+namespace kolvex {
+
+// Numbers as the Windows paper codes, which the definition's PAPEL table uses.
+enum class TQRPaperSize {
+  Default = 0,
+  Letter = 1,
+  Tabloid = 3,
+  Legal = 5,
+  Executive = 7,
+  A3 = 8,
+  A4 = 9,
+  A5 = 11,
+  B4 = 12,
+  B5 = 13,
+  Folio = 14,
+  Custom = 69,
+};
+
+struct PaperDimensions {
+  double WidthMM;
+  double LengthMM;
+};
+
+// Portrait dimensions of a standard size; none for Default and Custom.
+std::optional<PaperDimensions> DimensionsOf(TQRPaperSize size);
+
+}  // namespace kolvex

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kolvex {
+
+enum class PictureFormat : uint8_t { Bitmap, Icon, Metafile, Jpeg };
+
+// A picture as loaded from its file: the file's bytes, kept for painters that
+// embed the original, and its size in screen pixels (96 to the inch).
+struct TPicture {
+  PictureFormat Format = PictureFormat::Bitmap;
+  std::vector<uint8_t> Bytes;
+  int Width = 0;
+  int Height = 0;
+};
+
+}  // namespace kolvex

@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kolvex {
+
+struct PrinterList {
+  std::vector<std::string> Names;  // in the system's order
+  int DefaultIndex = -1;           // the system's default printer, -1 when none
+};
+
+// The engine's global printer: the list of installed printers, read once at
+// first need and kept while the library stays loaded, and the current printer.
+class TQRPrinter {
+ public:
+  static TQRPrinter& Instance();
+
+  const std::vector<std::string>& Printers();
+  bool HasPrinters() { return !Printers().empty(); }
+  // -1 selects the system's default printer.
+  void SelectPrinter(int index);
+  // Position of the current printer in the list: the default's when none was chosen.
+  int CurrentIndex();
+  int DefaultIndex();
+
+  // Tests replace the system's list; the next use reads it from the source.
+  void SetSourceForTesting(std::function<PrinterList()> source);
+
+ private:
+  void Load();
+  std::function<PrinterList()> source_;
+  bool loaded_ = false;
+  PrinterList list_;
+  int selected_ = -1;
+  std::mutex mutex_;
+};
+
+}  // namespace kolvex

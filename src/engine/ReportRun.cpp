@@ -1,0 +1,2 @@
+#include "engine/ReportRun.h"
+// stub: replaced by the run

@@ -1,0 +1,2 @@
+#include "lib/Masks.h"
+// stub

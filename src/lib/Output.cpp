@@ -1,0 +1,34 @@
+#include "lib/Output.h"
+
+#include "engine/KolvexError.h"
+#include "engine/ReportRun.h"
+#include "model/RepDef.h"
+
+namespace kolvex {
+namespace {
+
+class DiscardSink : public BandSink {
+ public:
+  void PrintBand(TQRBand&, const RunState&) override {}
+};
+
+}  // namespace
+
+// Until pages can be drawn, a print or preview runs the report and shows nothing.
+void PrintReport(TQRep& report) {
+  DiscardSink sink;
+  RunReport(report, sink);
+  throw KolvexError("ERROR: La impresion no esta disponible");
+}
+
+void PreviewReport(TQRep& report) {
+  DiscardSink sink;
+  RunReport(report, sink);
+  throw KolvexError("ERROR: La vista previa no esta disponible");
+}
+
+int ExportReport(TQRep&, const std::string&, const std::string&) {
+  throw KolvexError("ERROR: La exportacion no esta disponible");
+}
+
+}  // namespace kolvex

@@ -1,0 +1,242 @@
+// The library's boundary: the exported functions and the current report.
+// No exception crosses it; errors become LastError and a message.
+#include "lib/RepMain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <random>
+#include <string>
+
+#include "engine/KolvexError.h"
+#include "engine/Messages.h"
+#include "engine/QRPrinter.h"
+#include "engine/TextEncoding.h"
+#include "kolvex.h"
+#include "lib/CashDrawer.h"
+#include "lib/Masks.h"
+#include "lib/Output.h"
+#include "parser/RepParser.h"
+
+namespace kolvex {
+namespace {
+
+constexpr std::size_t kMaxName = 255;
+
+struct Library {
+  std::unique_ptr<TQRep> report;
+  ~Library() {
+    // The record block is freed explicitly at unload; the rest goes with the process.
+    if (report) report->LibereDatos();
+  }
+};
+
+Library& State() {
+  static Library library;
+  return library;
+}
+
+std::string Cut(const char* text, std::size_t max) {
+  std::size_t n = strnlen(text, max);
+  return std::string(text, n);
+}
+
+// Runs an export's work; whatever it throws reaches the host as LastError and a message.
+template <class R, class F>
+R Guard(R onError, F&& work) noexcept {
+  try {
+    ClearLastError();
+    return work();
+  } catch (const KolvexError& e) {
+    ShowMessage(e.what());
+  } catch (const std::bad_alloc&) {
+    ShowMessage("ERROR: Memoria insuficiente");
+  } catch (const std::exception& e) {
+    ShowMessage(std::string("ERROR: ") + e.what());
+  } catch (...) {
+    ShowMessage("ERROR: Error interno");
+  }
+  return onError;
+}
+
+template <class F>
+void GuardVoid(F&& work) noexcept {
+  Guard(0, [&] {
+    work();
+    return 0;
+  });
+}
+
+// Commits the open record and points the run at the report's detail band;
+// false when there is no printer to run on.
+bool PrepareRun(TQRep& report) {
+  if (!TQRPrinter::Instance().HasPrinters()) {
+    ShowMessage("ERROR: No hay impresora definida.");
+    return false;
+  }
+  report.NuevoRegistro();
+  report.DetalleActual = report.SigBandaDetalle(-1);
+  return true;
+}
+
+}  // namespace
+
+TQRep* ReporteActual() { return State().report.get(); }
+
+}  // namespace kolvex
+
+using namespace kolvex;
+
+extern "C" {
+
+void KOLVEX_API InitReport(const char* definition, const char* title) {
+  GuardVoid([&] {
+    Library& lib = State();
+    if (lib.report) {
+      lib.report->LibereDatos();
+      lib.report.reset();
+    }
+    lib.report = std::make_unique<TQRep>();
+    TQRep& report = *lib.report;
+    report.InicieDatos();
+    TQRPrinter& printer = TQRPrinter::Instance();
+    if (printer.HasPrinters()) report.PrinterSettings.PrinterIndex = printer.CurrentIndex();
+    report.PrevInitialZoom = qrZoomToWidth;
+    report.ShowProgress = true;
+    report.PrevShowThumbs = false;
+    report.PrevShowSearch = false;
+    if (definition) LeaDefinicion(report, definition);
+    if (title && *title) report.ReportTitle = title;
+    report.InstaleEventos();
+  });
+}
+
+int32_t KOLVEX_API FindBand(const char* name) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    TQRep* report = ReporteActual();
+    if (!report || !name) return -1;
+    return report->IndiceBanda(Cut(name, kMaxName));
+  });
+}
+
+int32_t KOLVEX_API ItemCount(int32_t band) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    TQRep* report = ReporteActual();
+    return report ? report->NumeroItems(band) : -1;
+  });
+}
+
+int32_t KOLVEX_API FindItem(int32_t band, const char* name) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    TQRep* report = ReporteActual();
+    return report ? report->IndiceItem(band, name) : -1;
+  });
+}
+
+int32_t KOLVEX_API ItemInfo(int32_t band, int32_t item, char* name, char* format) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    TQRep* report = ReporteActual();
+    return report ? report->InfoItem(band, item, name, format) : -1;
+  });
+}
+
+void KOLVEX_API AgrItem(int32_t band, int32_t item, const char* value) {
+  GuardVoid([&] {
+    if (TQRep* report = ReporteActual()) report->AlmaceneItem(band, item, value);
+  });
+}
+
+void KOLVEX_API NewRep(void) {
+  GuardVoid([&] {
+    TQRep* report = ReporteActual();
+    if (!report) return;
+    report->LimpieDatos();
+  });
+}
+
+void KOLVEX_API PreviewRep(void) {
+  GuardVoid([&] {
+    TQRep* report = ReporteActual();
+    if (report && PrepareRun(*report)) PreviewReport(*report);
+  });
+}
+
+void KOLVEX_API PrintRep(void) {
+  GuardVoid([&] {
+    TQRep* report = ReporteActual();
+    if (report && PrepareRun(*report)) PrintReport(*report);
+  });
+}
+
+void KOLVEX_API SetPrinter(const char* mask) {
+  GuardVoid([&] {
+    if (!mask) return;
+    TQRPrinter& printer = TQRPrinter::Instance();
+    if (!printer.HasPrinters()) return;
+    printer.SelectPrinter(IndiceImpresora(Cut(mask, kMaxName)));
+    if (TQRep* report = ReporteActual()) report->PrinterSettings.PrinterIndex = printer.CurrentIndex();
+  });
+}
+
+void KOLVEX_API SetPage(double width, double length) {
+  GuardVoid([&] {
+    TQRep* report = ReporteActual();
+    if (!report) return;
+    report->Page.SetWidth(report->ToMM(width));
+    report->Page.SetLength(report->ToMM(length, true));
+  });
+}
+
+void KOLVEX_API SetFont(const char* name, int32_t size, int32_t color) {
+  GuardVoid([&] {
+    TQRep* report = ReporteActual();
+    if (!report || !name) return;
+    if (*name) report->Font.Name = Cut(name, kMaxFontName);
+    report->Font.Size = size;
+    report->Font.Color = static_cast<TColor>(color) & 0xFFFFFF;
+  });
+}
+
+int32_t KOLVEX_API AbrirCaja(const char* device, const void* data, int32_t count) {
+  return Guard<int32_t>(-1, [&]() -> int32_t { return AbraCaja(device, data, count); });
+}
+
+int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    TQRep* report = ReporteActual();
+    if (!report) throw KolvexError("ERROR: No hay reporte");
+    if (!path || !*path) throw KolvexError("ERROR: Falta la ruta del archivo");
+    report->NuevoRegistro();
+    report->DetalleActual = report->SigBandaDetalle(-1);
+    return ExportReport(*report, path, format ? format : "");
+  });
+}
+
+void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler) {
+  GuardVoid([&] {
+    if (handler)
+      SetMessageRoute([handler](const char* text) { handler(text); });
+    else
+      SetMessageRoute(nullptr);
+  });
+}
+
+int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
+  try {
+    std::string text = GetLastError();
+    if (buffer && size > 0) {
+      std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
+      std::memcpy(buffer, text.data(), n);
+      buffer[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t KOLVEX_API SetCodePage(int32_t codePage) {
+  return Guard<int32_t>(CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); });
+}
+
+}  // extern "C"

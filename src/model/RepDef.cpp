@@ -1,0 +1,2 @@
+#include "model/RepDef.h"
+// stub: replaced by the record store

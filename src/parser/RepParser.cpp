@@ -1,0 +1,2 @@
+#include "parser/RepParser.h"
+// stub: replaced by the reader

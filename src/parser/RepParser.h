@@ -1,0 +1,35 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kolvex {
+
+class TQRep;
+
+// What the reader noticed on the way, for `kolvex check`.
+struct ReadNote {
+  enum Kind {
+    SkippedToken,      // a token no statement or attribute took
+    NameInUse,         // a band or field name already taken
+    UnresolvedBand,    // ENCABEZADO, PIE or MASTER naming no earlier band
+    FieldAttribute,    // a band attribute written after the band's first field
+    ConversionError,   // a number that does not convert (reading ended)
+    NamingError,       // a name the naming rule rejects (reading ended)
+  };
+  Kind kind;
+  int line;    // 1-based
+  int column;  // 1-based
+  std::string text;
+};
+
+struct ReadOptions {
+  // Collects notes when set; reading behaves the same either way.
+  std::vector<ReadNote>* notes = nullptr;
+};
+
+// Reads a definition file into the report. A file that cannot be opened is
+// skipped silently. Errors end the reading, keep what was read, and pass on.
+void LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions& options = {});
+
+}  // namespace kolvex

@@ -1,0 +1,7 @@
+#include "platform/Printers.h"
+
+namespace kolvex {
+
+PrinterList ListSystemPrinters() { return {}; }  // stub: CUPS comes next
+
+}  // namespace kolvex
