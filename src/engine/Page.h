@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/Controls.h"
+#include "engine/Font.h"
+
+namespace kolvex {
+
+// A page is plain data: every painter and the saved-report format consume the
+// same display list. Coordinates are millimetres from the paper's top left.
+struct PageRect {
+  double X = 0, Y = 0, W = 0, H = 0;
+};
+
+struct PageFont {
+  std::string Family;  // as the definition names it; painters resolve it
+  double SizePt = 10;
+  uint8_t Style = 0;  // TFontStyle bits
+  bool operator==(const PageFont&) const = default;
+};
+
+// Totals known only when the run has ended; a text item that shows one is
+// filled in at paint time.
+enum class DeferredValue : uint8_t { None, DetailCount, PageCount };
+
+// One line of text, already broken and aligned by the layout.
+struct TextItem {
+  PageRect Clip;        // the field's rectangle; nothing is drawn outside it
+  double X = 0;         // left end of the line
+  double Baseline = 0;  // baseline of the line
+  PageFont Font;
+  TColor Color = clBlack;
+  std::string Text;  // UTF-8
+  DeferredValue Deferred = DeferredValue::None;  // appended to Text at paint time
+};
+
+struct PenSpec {
+  TPenStyle Style = psSolid;
+  double WidthMM = kMMPerPixel;
+  TColor Color = clBlack;
+};
+
+struct LineItem {
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  PenSpec Pen;
+};
+
+struct RectItem {
+  PageRect Rect;
+  PenSpec Pen;
+  bool Filled = true;
+  TColor Fill = clWhite;
+};
+
+struct EllipseItem {
+  PageRect Rect;
+  PenSpec Pen;
+  bool Filled = true;
+  TColor Fill = clWhite;
+};
+
+struct ImageItem {
+  PageRect Dest;  // where the whole picture is drawn
+  PageRect Clip;  // the field
+  std::shared_ptr<const TPicture> Picture;
+};
+
+// Bars of a barcode as filled rectangles.
+struct BarsItem {
+  std::vector<PageRect> Bars;
+  TColor Color = clBlack;
+};
+
+using PageItem = std::variant<TextItem, LineItem, RectItem, EllipseItem, ImageItem, BarsItem>;
+
+struct Page {
+  double WidthMM = 210, LengthMM = 297;
+  std::vector<PageItem> Items;
+};
+
+struct DocumentTotals {
+  int DetailCount = -1;  // -1 while unknown
+  int PageCount = -1;
+};
+
+}  // namespace kolvex
