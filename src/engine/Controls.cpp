@@ -15,15 +15,20 @@ void TQRPrintable::SetParent(TQRBand* band) {
   if (band) band->AddControl(this);
 }
 
-std::string QuoteLiteral(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+void QuoteLiteralInto(std::string& out, std::string_view text) {
+  out.clear();
   out.push_back('\'');
   for (char c : text) {
     out.push_back(c);
     if (c == '\'') out.push_back('\'');
   }
   out.push_back('\'');
+}
+
+std::string QuoteLiteral(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  QuoteLiteralInto(out, text);
   return out;
 }
 

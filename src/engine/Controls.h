@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/BarCode.h"
@@ -90,7 +91,9 @@ class TQRExpr : public TQRCustomLabel {
 // Anything that is not one literal prints as written.
 std::string EvaluateExpression(const std::string& expression);
 // The literal that prints text as given (apostrophes doubled).
-std::string QuoteLiteral(const std::string& text);
+std::string QuoteLiteral(std::string_view text);
+// The same into an existing string, reusing its memory.
+void QuoteLiteralInto(std::string& out, std::string_view text);
 
 enum TQRShapeType : uint8_t {
   qrsRectangle = 0,

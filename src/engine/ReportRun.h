@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace kolvex {
 
 class TQuickRep;
 class TQRBand;
+class TQRChildBand;
 
 // What the run knows when a band prints.
 struct RunState {
@@ -28,5 +30,9 @@ class BandSink {
 // right after their parent, then the summary. Errors raised by the event
 // handlers end the run and pass to the caller.
 void RunReport(TQuickRep& report, BandSink& sink);
+
+// The child bands that print right after a band, in band order. Page headers
+// and footers are placed by the sink, which prints their children with them.
+std::vector<TQRChildBand*> ChildrenOf(const TQuickRep& report, const TQRBand* parent);
 
 }  // namespace kolvex

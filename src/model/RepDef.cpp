@@ -1,2 +1,314 @@
 #include "model/RepDef.h"
-// stub: replaced by the record store
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "engine/KolvexError.h"
+#include "engine/Messages.h"
+
+namespace kolvex {
+namespace {
+
+constexpr int32_t kGrowthStep = 8192;
+constexpr int32_t kMaxStoredIndex = 255;
+constexpr std::size_t kMaxValueLength = 65535;
+constexpr std::size_t kMaxFormatText = 255;
+constexpr int kMaxEntries = 255;
+
+bool IsFormatEntry(const std::string& entry) {
+  static constexpr char kName[] = "FORMATO";
+  auto eq = entry.find('=');
+  if (eq != sizeof(kName) - 1) return false;
+  for (std::size_t i = 0; i < eq; ++i) {
+    char c = entry[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != kName[i]) return false;
+  }
+  return true;
+}
+
+void CopyText(char* out, const std::string& text, std::size_t from, std::size_t max) {
+  std::size_t n = text.size() > from ? std::min(text.size() - from, max) : 0;
+  std::memcpy(out, text.data() + from, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+TQRep::TQRep(TComponent* owner) : TQuickRep(owner) {}
+
+TQRep::~TQRep() { std::free(Datos); }
+
+bool TQRep::ItemExiste(int32_t band, int32_t item) const {
+  if (band < 0 || band >= static_cast<int32_t>(Bands().size())) return false;
+  return item >= 0 && item < static_cast<int32_t>(Bands()[band]->Controls().size());
+}
+
+TQRPrintable* TQRep::Item(int32_t band, int32_t item) const {
+  return ItemExiste(band, item) ? Bands()[band]->Controls()[item] : nullptr;
+}
+
+bool TQRep::EsDetalle(int32_t band, int32_t item, std::string_view value) {
+  TQRBandType type = Bands()[band]->BandType();
+  if (type == rbDetail || type == rbSubDetail) return true;
+  FijarValor(*Item(band, item), value);
+  return false;
+}
+
+int32_t TQRep::SigBandaDetalle(int32_t from) const {
+  const auto& bands = Bands();
+  for (int32_t i = from < -1 ? 0 : from + 1; i < static_cast<int32_t>(bands.size()); ++i)
+    if (bands[i]->BandType() == rbDetail) return i;
+  return -1;
+}
+
+int32_t TQRep::IndiceBanda(const std::string& name) const {
+  const auto& bands = Bands();
+  for (std::size_t i = 0; i < bands.size(); ++i)
+    if (bands[i]->Name() == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TQRep::NumeroItems(int32_t band) const {
+  if (band < 0 || band >= static_cast<int32_t>(Bands().size())) return -1;
+  return static_cast<int32_t>(Bands()[band]->Controls().size());
+}
+
+int32_t TQRep::IndiceItem(int32_t band, const char* name) const {
+  if (band < 0 || !name || band >= static_cast<int32_t>(Bands().size())) return -1;
+  const auto& controls = Bands()[band]->Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i]->Name() == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TQRep::InfoItem(int32_t band, int32_t item, char* name, char* format) const {
+  TQRPrintable* field = Item(band, item);
+  if (!field) return -1;
+  if (name) CopyText(name, field->Name(), 0, kMaxFormatText);
+  if (field->IsText() && format) {
+    for (const auto& entry : static_cast<TQRCustomLabel*>(field)->Atributos) {
+      if (IsFormatEntry(entry)) {
+        CopyText(format, entry, sizeof("FORMATO=") - 1, kMaxFormatText);
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+void TQRep::FijarValor(TQRPrintable& field, std::string_view value) {
+  const std::size_t length = value.size();
+  switch (field.Kind()) {
+    case ControlKind::Label: {
+      auto& label = static_cast<TQRLabel&>(field);
+      if (length == 0)
+        label.Caption.assign(1, ' ');
+      else
+        label.Caption.assign(value);
+      break;
+    }
+    case ControlKind::SysData: {
+      auto& sys = static_cast<TQRSysData&>(field);
+      if (length == 0)
+        sys.Text.assign(1, ' ');
+      else
+        sys.Text.assign(value);
+      break;
+    }
+    case ControlKind::Expr: {
+      auto& expr = static_cast<TQRExpr&>(field);
+      QuoteLiteralInto(expr.Expression, length == 0 ? std::string_view(" ") : value.substr(0, 255));
+      break;
+    }
+    case ControlKind::BarCode: {
+      auto& bar = static_cast<TBarCode&>(field);
+      if (length == 0) {
+        bar.Text.clear();
+        break;
+      }
+      const TBarType t = bar.BarType;
+      if ((length == 7 || length == 8) && (t == btEAN13 || t == btUPCA))
+        bar.BarType = btEAN8;
+      else if ((length == 11 || length == 12) && (t == btEAN13 || t == btEAN8))
+        bar.BarType = btUPCA;
+      else if (length == 13 && (t == btEAN8 || t == btUPCA))
+        bar.BarType = btEAN13;
+      bar.Text.assign(value);
+      break;
+    }
+    case ControlKind::Image: {
+      auto& image = static_cast<TQRImage&>(field);
+      if (length == 0)
+        image.ClearPicture();
+      else
+        image.LoadPicture(std::string(value));
+      break;
+    }
+    case ControlKind::Shape:
+      break;
+  }
+}
+
+void TQRep::RevobineDatos() {
+  Posicion = 0;
+  BandaRegistro = 0;
+  UltimoItem = 0;
+  ItemsRegistro = 0;
+  LongRegistro = 0;
+}
+
+void TQRep::InicieDatos() {
+  RevobineDatos();
+  Datos = nullptr;
+  Capacidad = 0;
+  Longitud = 0;
+}
+
+void TQRep::LibereDatos() {
+  std::free(Datos);
+  InicieDatos();
+}
+
+void TQRep::LimpieDatos() {
+  RevobineDatos();
+  if (Datos && Capacidad > kGrowthStep) {
+    if (void* smaller = std::realloc(Datos, kGrowthStep)) Datos = static_cast<uint8_t*>(smaller);
+    Capacidad = kGrowthStep;
+  }
+  Longitud = 0;
+}
+
+void TQRep::NuevoRegistro() {
+  if (LongRegistro > 0) {
+    Datos[Longitud] = BandaRegistro;
+    Datos[Longitud + 1] = ItemsRegistro;
+    Longitud += LongRegistro + 2;
+    LongRegistro = 0;
+  }
+  ItemsRegistro = 0;
+}
+
+void TQRep::ExpandaDatos(int32_t n) {
+  if (n <= 0 || Capacidad > std::numeric_limits<int32_t>::max() - n) throw std::bad_alloc();
+  void* grown = std::realloc(Datos, static_cast<std::size_t>(Capacidad) + n);
+  if (!grown) throw std::bad_alloc();  // the block and Capacidad stay as they were
+  Datos = static_cast<uint8_t*>(grown);
+  Capacidad += n;
+}
+
+void TQRep::AlmaceneItem(int32_t band, int32_t item, const char* value) {
+  if (!ItemExiste(band, item)) {
+    ShowMessage("ERROR: Item no existe (" + std::to_string(band) + " , " + std::to_string(item) +
+                ")");
+    return;
+  }
+  const std::size_t length = value ? std::strlen(value) : 0;
+  if (!EsDetalle(band, item, std::string_view(value ? value : "", length))) return;
+
+  // The byte format holds indexes in one byte and lengths in two: refuse what
+  // it cannot hold rather than store a record that would read back wrong.
+  auto where = [&] { return " (" + std::to_string(band) + " , " + std::to_string(item) + ")"; };
+  if (band > kMaxStoredIndex || item > kMaxStoredIndex) {
+    ShowMessage("ERROR: Indice demasiado alto para guardar datos" + where());
+    return;
+  }
+  if (length > kMaxValueLength) {
+    ShowMessage("ERROR: Valor demasiado largo" + where() + ": " + std::to_string(length) +
+                " bytes, maximo 65535");
+    return;
+  }
+
+  if (LongRegistro > 0 && (BandaRegistro != band || item <= UltimoItem)) NuevoRegistro();
+  if (LongRegistro == 0) ItemsRegistro = 0;
+  if (ItemsRegistro == kMaxEntries) {
+    ShowMessage("ERROR: Registro con mas de 255 items" + where());
+    return;
+  }
+
+  const int64_t needed = int64_t{Longitud} + LongRegistro + static_cast<int64_t>(length) + 6;
+  if (needed > Capacidad) {
+    const int64_t steps = (needed - Capacidad + kGrowthStep - 1) / kGrowthStep;
+    if (steps * kGrowthStep > std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
+    ExpandaDatos(static_cast<int32_t>(steps * kGrowthStep));
+  }
+
+  uint8_t* entry = Datos + Longitud + 2 + LongRegistro;
+  entry[0] = static_cast<uint8_t>(item);
+  entry[1] = static_cast<uint8_t>(length >> 8);
+  entry[2] = static_cast<uint8_t>(length & 0xFF);
+  if (length > 0) {
+    std::memcpy(entry + 3, value, length);
+    entry[3 + length] = 0;
+  }
+  LongRegistro += static_cast<int32_t>(3 + length);
+  ++ItemsRegistro;
+  BandaRegistro = static_cast<uint8_t>(band);
+  UltimoItem = static_cast<uint8_t>(item);
+}
+
+void TQRep::ExtraeRegistro(TQRBand& band, int32_t index) {
+  if (Posicion >= Longitud) {
+    Posicion = Longitud + 1;
+    return;
+  }
+  BandaRegistro = Datos[Posicion];
+  // A band above 255 owns no records: comparing the whole index keeps it from
+  // taking the records of the band its low byte names.
+  if (BandaRegistro != index) return;
+  ItemsRegistro = Datos[Posicion + 1];
+  Posicion += 2;
+  int taken = 0;
+  const auto& controls = band.Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    TQRPrintable& field = *controls[i];
+    if (taken < ItemsRegistro && Posicion + 3 <= Longitud && static_cast<std::size_t>(Datos[Posicion]) == i) {
+      UltimoItem = Datos[Posicion];
+      const int32_t length = (Datos[Posicion + 1] << 8) | Datos[Posicion + 2];
+      Posicion += 3;
+      const int32_t available = Longitud - Posicion;
+      const int32_t used = length <= available ? length : available;
+      // Values are handed over whole, also beyond 2000 characters.
+      FijarValor(field, std::string_view(reinterpret_cast<const char*>(Datos + Posicion), used));
+      Posicion += used;
+      ++taken;
+    } else if (field.Kind() == ControlKind::Label || field.Kind() == ControlKind::BarCode ||
+               field.Kind() == ControlKind::Image) {
+      FijarValor(field, std::string_view());
+    }
+  }
+}
+
+void TQRep::RepAntImp(TQuickRep&, bool&) {
+  RevobineDatos();
+  DetalleActual = SigBandaDetalle(-1);
+}
+
+void TQRep::RepNecDatos(TComponent&, bool& moreData) {
+  const int32_t detail = SigBandaDetalle(-1);
+  if (detail >= 0) {
+    ExtraeRegistro(*Bands()[detail], DetalleActual);
+  } else if (Posicion >= Longitud) {
+    Posicion = Longitud + 1;
+  } else {
+    BandaRegistro = Datos[Posicion];
+  }
+  moreData = BandaRegistro == DetalleActual && Posicion <= Longitud;
+  if (!moreData) DetalleActual = SigBandaDetalle(DetalleActual);
+}
+
+void TQRep::SubDetNecDatos(TComponent& sender, bool& moreData) {
+  auto& band = static_cast<TQRBand&>(sender);
+  const int32_t b = BandIndex(&band);
+  ExtraeRegistro(band, b);
+  moreData = BandaRegistro == b && Posicion <= Longitud;
+}
+
+void TQRep::InstaleEventos() {
+  BeforePrint = [this](TQuickRep& sender, bool& printReport) { RepAntImp(sender, printReport); };
+  OnNeedData = [this](TComponent& sender, bool& moreData) { RepNecDatos(sender, moreData); };
+}
+
+}  // namespace kolvex
