@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReportFixture.h"
+
+namespace kolvex::testing {
+namespace {
+
+// Bands 0 title, 1 detail A (3 labels), 2 sub-detail B (2 labels), 3 detail C (3 labels).
+class RecordStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    report.InicieDatos();
+    AddBand(report, rbTitle, "TIT", 1);
+    AddBand(report, rbDetail, "A", 3);
+    AddBand(report, rbSubDetail, "B", 2);
+    AddBand(report, rbDetail, "C", 3);
+  }
+  std::vector<uint8_t> Bytes(int from, int count) const {
+    return std::vector<uint8_t>(report.Datos + from, report.Datos + from + count);
+  }
+  // Committed records as "band:item,item,..." in buffer order.
+  std::vector<std::string> Records() const {
+    std::vector<std::string> out;
+    for (int p = 0; p < report.Longitud;) {
+      std::string r = std::to_string(report.Datos[p]) + ":";
+      int n = report.Datos[p + 1];
+      p += 2;
+      for (int i = 0; i < n; ++i) {
+        r += (i ? "," : "") + std::to_string(report.Datos[p]);
+        p += 3 + ((report.Datos[p + 1] << 8) | report.Datos[p + 2]);
+      }
+      out.push_back(r);
+    }
+    return out;
+  }
+  TQRep report;
+};
+
+TEST_F(RecordStore, WorkedExampleBytes) {
+  report.AlmaceneItem(3, 0, "a");
+  report.AlmaceneItem(3, 1, "b");
+  report.AlmaceneItem(3, 2, "c");
+  report.AlmaceneItem(3, 0, "d");
+  EXPECT_EQ(Bytes(0, 14),
+            (std::vector<uint8_t>{3, 3, 0, 0, 1, 97, 1, 0, 1, 98, 2, 0, 1, 99}));
+  EXPECT_EQ(report.Longitud, 14);
+  EXPECT_EQ(Bytes(16, 4), (std::vector<uint8_t>{0, 0, 1, 100}));
+  EXPECT_EQ(report.LongRegistro, 4);
+  EXPECT_EQ(report.ItemsRegistro, 1);
+  EXPECT_EQ(report.Capacidad, 8192);
+}
+
+TEST_F(RecordStore, ValueForOncePrintedBandGoesToFieldAndAllocatesNothing) {
+  report.AlmaceneItem(0, 0, "Mi tienda");
+  EXPECT_EQ(report.Capacidad, 0);
+  EXPECT_EQ(report.Datos, nullptr);
+  EXPECT_EQ(static_cast<TQRLabel*>(report.Item(0, 0))->Caption, "Mi tienda");
+}
+
+struct GroupingCase {
+  const char* name;
+  std::vector<std::pair<int, int>> values;  // (band, item)
+  std::vector<std::string> records;
+};
+
+class RecordGrouping : public RecordStore, public ::testing::WithParamInterface<GroupingCase> {};
+
+TEST_P(RecordGrouping, CommitsWhereTheNextValueCannotJoin) {
+  for (auto [band, item] : GetParam().values) report.AlmaceneItem(band, item, "x");
+  report.NuevoRegistro();
+  EXPECT_EQ(Records(), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordGrouping,
+    ::testing::Values(
+        GroupingCase{"DescendingItems", {{1, 2}, {1, 1}}, {"1:2", "1:1"}},
+        GroupingCase{"AscendingItems", {{1, 1}, {1, 2}}, {"1:1,2"}},
+        GroupingCase{"OtherBandBetween", {{1, 0}, {2, 0}, {1, 1}}, {"1:0", "2:0", "1:1"}},
+        GroupingCase{"TitleValueBetween", {{1, 0}, {0, 0}, {1, 1}}, {"1:0,1"}},
+        GroupingCase{"SameItemTwice", {{1, 1}, {1, 1}}, {"1:1", "1:1"}},
+        GroupingCase{"TwoDetailBands", {{1, 0}, {3, 0}, {3, 2}}, {"1:0", "3:0,2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordStore, EmptyOrNoValueStoresThreeByteEntry) {
+  report.AlmaceneItem(1, 0, "");
+  report.AlmaceneItem(1, 1, nullptr);
+  report.NuevoRegistro();
+  EXPECT_EQ(Bytes(0, 8), (std::vector<uint8_t>{1, 2, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(report.Longitud, 8);
+}
+
+TEST_F(RecordStore, LengthIsStoredHighByteFirst) {
+  report.AlmaceneItem(1, 0, std::string(300, 'z').c_str());
+  EXPECT_EQ(Bytes(2, 3), (std::vector<uint8_t>{0, 1, 44}));
+}
+
+struct GrowthCase {
+  int secondLength;
+  int capacity;
+};
+
+class RecordGrowth : public RecordStore, public ::testing::WithParamInterface<GrowthCase> {};
+
+// After "ab" (5 bytes pending) a value of L bytes needs 5 + L + 6 bytes.
+TEST_P(RecordGrowth, GrowsOnlyWhenTheEntryWouldNotFit) {
+  report.AlmaceneItem(1, 0, "ab");
+  EXPECT_EQ(report.Capacidad, 8192);
+  report.AlmaceneItem(1, 1, std::string(GetParam().secondLength, 'v').c_str());
+  EXPECT_EQ(report.Capacidad, GetParam().capacity);
+  report.NuevoRegistro();
+  EXPECT_EQ(Records(), std::vector<std::string>{"1:0,1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, RecordGrowth,
+                         ::testing::Values(GrowthCase{8181, 8192}, GrowthCase{8182, 16384},
+                                           GrowthCase{20000, 24576}, GrowthCase{65535, 73728}));
+
+TEST_F(RecordStore, UnknownItemIsReportedAndNothingStored) {
+  MessageCapture capture;
+  report.AlmaceneItem(1, 0, "kept");
+  for (auto [band, item] : std::vector<std::pair<int, int>>{{2, 9}, {-1, 0}, {1, 3}, {4, 0}})
+    report.AlmaceneItem(band, item, "x");
+  EXPECT_EQ(capture.messages,
+            (std::vector<std::string>{"ERROR: Item no existe (2 , 9)", "ERROR: Item no existe (-1 , 0)",
+                                      "ERROR: Item no existe (1 , 3)", "ERROR: Item no existe (4 , 0)"}));
+  EXPECT_EQ(GetLastError(), "ERROR: Item no existe (4 , 0)");
+  EXPECT_EQ(report.LongRegistro, 7);
+  EXPECT_EQ(report.ItemsRegistro, 1);
+}
+
+TEST_F(RecordStore, ValueLongerThanTheFormatHoldsIsRefused) {
+  MessageCapture capture;
+  report.AlmaceneItem(1, 0, "first");
+  report.AlmaceneItem(1, 1, std::string(65536, 'v').c_str());
+  ASSERT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(capture.messages[0].rfind("ERROR: Valor demasiado largo (1 , 1)", 0), 0u);
+  report.AlmaceneItem(1, 2, "third");
+  report.NuevoRegistro();
+  EXPECT_EQ(Records(), std::vector<std::string>{"1:0,2"});
+}
+
+TEST(RecordStoreLimits, IndexesAboveOneByteAndTheEntryAfter255AreRefused) {
+  TQRep report;
+  report.InicieDatos();
+  for (int i = 0; i < 256; ++i) AddBand(report, rbTitle, "");
+  AddBand(report, rbDetail, "W", 1);  // band index 256
+  MessageCapture capture;
+  report.AlmaceneItem(256, 0, "x");
+  EXPECT_EQ(report.Capacidad, 0);
+  ASSERT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(capture.messages[0], "ERROR: Indice demasiado alto para guardar datos (256 , 0)");
+
+  TQRep small;
+  small.InicieDatos();
+  AddBand(small, rbDetail, "D", 257);
+  for (int i = 0; i < 257; ++i) small.AlmaceneItem(0, i, "v");
+  ASSERT_EQ(capture.messages.size(), 3u);  // the 256th entry and item 256 are refused
+  small.NuevoRegistro();
+  EXPECT_EQ(small.Datos[1], 255);
+  EXPECT_EQ(small.Longitud, 2 + 255 * 4);
+}
+
+TEST_F(RecordStore, ClearingShrinksABlockAboveOneStep) {
+  report.AlmaceneItem(1, 0, std::string(20000, 'v').c_str());
+  report.NuevoRegistro();
+  EXPECT_EQ(report.Capacidad, 24576);
+  report.LimpieDatos();
+  EXPECT_EQ(report.Capacidad, 8192);
+  EXPECT_EQ(report.Longitud, 0);
+  EXPECT_EQ(report.LongRegistro, 0);
+  report.AlmaceneItem(1, 0, "a");
+  report.LimpieDatos();
+  EXPECT_EQ(report.Capacidad, 8192);
+  EXPECT_NE(report.Datos, nullptr);
+}
+
+TEST_F(RecordStore, ValuesAfterARunStartANewRecord) {
+  report.AlmaceneItem(1, 0, "a");
+  RunAll(report);
+  report.AlmaceneItem(1, 1, "b");
+  report.AlmaceneItem(1, 2, "c");
+  report.NuevoRegistro();
+  EXPECT_EQ(Records(), (std::vector<std::string>{"1:0", "1:1,2"}));
+}
+
+}  // namespace
+}  // namespace kolvex::testing
