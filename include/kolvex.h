@@ -46,6 +46,12 @@ void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler);
 int32_t KOLVEX_API LastError(char* buffer, int32_t size);
 int32_t KOLVEX_API SetCodePage(int32_t codePage);
 
+/* Ordinal 18: reads a definition into a scratch report, leaving the current
+ * one alone, and describes what was read: settings, bands, fields, and every
+ * token the reader skipped with its line and column. Returns the length of
+ * the description; copies at most size-1 bytes and a zero. */
+int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

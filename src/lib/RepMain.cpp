@@ -3,10 +3,12 @@
 #include "lib/RepMain.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/KolvexError.h"
 #include "engine/Messages.h"
@@ -16,6 +18,7 @@
 #include "lib/CashDrawer.h"
 #include "lib/Masks.h"
 #include "lib/Output.h"
+#include "lib/ReportDescription.h"
 #include "parser/RepParser.h"
 
 namespace kolvex {
@@ -77,6 +80,15 @@ bool PrepareRun(TQRep& report) {
   report.NuevoRegistro();
   report.DetalleActual = report.SigBandaDetalle(-1);
   return true;
+}
+
+int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
+  if (buffer && size > 0) {
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int32_t>(text.size());
 }
 
 }  // namespace
@@ -223,15 +235,40 @@ void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler) {
 
 int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
   try {
-    std::string text = GetLastError();
-    if (buffer && size > 0) {
-      std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
-      std::memcpy(buffer, text.data(), n);
-      buffer[n] = '\0';
-    }
-    return static_cast<int32_t>(text.size());
+    return CopyOut(GetLastError(), buffer, size);
   } catch (...) {
     return 0;
+  }
+}
+
+int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size) {
+  std::vector<ReadNote> notes;
+  TQRep scratch;
+  scratch.InicieDatos();
+  std::string error;
+  ClearLastError();
+  try {
+    if (!definition) throw KolvexError("ERROR: Falta el archivo de definicion");
+    if (FILE* f = std::fopen(definition, "rb"))
+      std::fclose(f);
+    else
+      throw KolvexError(std::string("ERROR: No se puede abrir ") + definition);
+    ReadOptions options;
+    options.notes = &notes;
+    LeaDefinicion(scratch, definition, options);
+  } catch (const std::exception& e) {
+    error = e.what();
+    SetLastError(error);
+  } catch (...) {
+    error = "ERROR: Error interno";
+    SetLastError(error);
+  }
+  try {
+    std::string text = DescribeReport(scratch, notes);
+    if (!error.empty()) text += "Reading ended: " + error + "\n";
+    return CopyOut(text, buffer, size);
+  } catch (...) {
+    return -1;
   }
 }
 
