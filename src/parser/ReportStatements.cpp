@@ -1,0 +1,49 @@
+#include "parser/ReportStatements.h"
+
+#include <array>
+
+#include "lib/Masks.h"
+#include "model/RepDef.h"
+#include "parser/BandStatements.h"
+#include "parser/ValueReaders.h"
+
+namespace kolvex {
+
+int32_t LeaImpresora(ReaderState& state) {
+  const int32_t index = IndiceImpresora(state.SigToken());
+  state.SigToken();
+  return index;
+}
+
+void LeaReporte(TQRep& report, ReaderState& state) {
+  while (!state.AtEnd()) {
+    if (state.Is("TITULO")) {
+      report.ReportTitle = LeaTexto(state);
+    } else if (state.Is("COLUMNAS")) {
+      report.Page.SetColumns(LeaEntero(state, 1));
+    } else if (state.Is("IMPRESORA")) {
+      report.PrinterSettings.PrinterIndex = LeaImpresora(state);
+    } else if (state.Is("MEDIDA")) {
+      report.Units = LeaMedida(state);
+    } else if (state.Is("PAPEL")) {
+      const Papel paper = LeaPapel(state);
+      report.Page.SetPaperSize(paper.Size);
+      if (paper.Width) report.Page.SetWidth(report.ToMM(*paper.Width, false));
+      if (paper.Length) report.Page.SetLength(report.ToMM(*paper.Length, true));
+    } else if (state.Is("FUENTE")) {
+      report.Font = LeaFuente(state);
+    } else if (state.Is("MARGEN")) {
+      std::array<double, 4> slots{};
+      const int filled = LeaMargenes(state, slots);
+      double* margins[] = {&report.Page.LeftMargin, &report.Page.TopMargin,
+                           &report.Page.RightMargin, &report.Page.BottomMargin};
+      for (int i = 0; i < filled; ++i) *margins[i] = report.ToMM(slots[i], i % 2 == 1);
+    } else if (state.Is("BANDA")) {
+      LeaBanda(report, state);
+    } else {
+      state.Skip();
+    }
+  }
+}
+
+}  // namespace kolvex
