@@ -1,0 +1,562 @@
+/* A Win32 host that loads Kolvex.dll at run time as point-of-sale hosts do,
+ * resolving every export by name and by ordinal, and drives the library
+ * through its C interface. Usage: host_test.exe [path of Kolvex.dll]
+ * Prints one "N passed, M failed" line; exits non-zero on any failure. */
+#include "kolvex.h"
+
+#include <windows.h>
+#include <winspool.h>
+#undef SetPrinter /* the spooler's macro would rename the library's export */
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+static int g_passed;
+static int g_failed;
+static int g_skipped;
+
+static void Check(int ok, const char* format, ...) {
+  if (ok) {
+    ++g_passed;
+    return;
+  }
+  ++g_failed;
+  va_list args;
+  va_start(args, format);
+  printf("FAIL: ");
+  vprintf(format, args);
+  printf("\n");
+  va_end(args);
+  fflush(stdout);
+}
+
+static void CheckInt(long got, long want, const char* what) {
+  Check(got == want, "%s: got %ld, want %ld", what, got, want);
+}
+
+static void CheckText(const char* got, const char* want, const char* what) {
+  Check(strcmp(got, want) == 0, "%s: got \"%s\", want \"%s\"", what, got, want);
+}
+
+/* ---- The library, resolved at run time with the header's own types. ---- */
+
+static struct {
+  __typeof__(&AbrirCaja) AbrirCaja;
+  __typeof__(&PrintRep) PrintRep;
+  __typeof__(&PreviewRep) PreviewRep;
+  __typeof__(&NewRep) NewRep;
+  __typeof__(&AgrItem) AgrItem;
+  __typeof__(&ItemInfo) ItemInfo;
+  __typeof__(&FindItem) FindItem;
+  __typeof__(&ItemCount) ItemCount;
+  __typeof__(&FindBand) FindBand;
+  __typeof__(&InitReport) InitReport;
+  __typeof__(&SetPrinter) SetPrinter;
+  __typeof__(&SetPage) SetPage;
+  __typeof__(&SetFont) SetFont;
+  __typeof__(&ExportRep) ExportRep;
+  __typeof__(&SetMessageHandler) SetMessageHandler;
+  __typeof__(&LastError) LastError;
+  __typeof__(&SetCodePage) SetCodePage;
+  __typeof__(&CheckReport) CheckReport;
+} api;
+
+static const struct {
+  const char* name;
+  int ordinal;
+} kExports[] = {
+    {"AbrirCaja", 1},   {"PrintRep", 2},           {"PreviewRep", 3}, {"NewRep", 4},
+    {"AgrItem", 5},     {"ItemInfo", 6},           {"FindItem", 7},   {"ItemCount", 8},
+    {"FindBand", 9},    {"InitReport", 10},        {"SetPrinter", 11}, {"SetPage", 12},
+    {"SetFont", 13},    {"ExportRep", 14},         {"SetMessageHandler", 15},
+    {"LastError", 16},  {"SetCodePage", 17},     {"CheckReport", 18},
+};
+
+static HMODULE g_library;
+
+/* Resolves one export by name and by ordinal; both must give the same code. */
+static FARPROC Resolve(const char* name) {
+  for (size_t i = 0; i < sizeof kExports / sizeof kExports[0]; ++i) {
+    if (strcmp(kExports[i].name, name) != 0) continue;
+    FARPROC byName = GetProcAddress(g_library, name);
+    FARPROC byOrdinal = GetProcAddress(g_library, MAKEINTRESOURCEA(kExports[i].ordinal));
+    Check(byName != NULL, "%s is exported by name", name);
+    Check(byOrdinal != NULL, "ordinal %d is exported", kExports[i].ordinal);
+    Check(byName == byOrdinal, "%s and ordinal %d give the same address", name,
+          kExports[i].ordinal);
+    return byName;
+  }
+  Check(0, "%s is in the table of exports", name);
+  return NULL;
+}
+
+/* Through void (*)(void), the one cast between function types that GCC accepts silently. */
+#define RESOLVE(fn) (api.fn = (__typeof__(api.fn))(void (*)(void))Resolve(#fn))
+
+static int LoadKolvex(const char* path) {
+  g_library = LoadLibraryA(path);
+  Check(g_library != NULL, "LoadLibraryA(%s), error %lu", path, GetLastError());
+  if (!g_library) return 0;
+  RESOLVE(AbrirCaja);
+  RESOLVE(PrintRep);
+  RESOLVE(PreviewRep);
+  RESOLVE(NewRep);
+  RESOLVE(AgrItem);
+  RESOLVE(ItemInfo);
+  RESOLVE(FindItem);
+  RESOLVE(ItemCount);
+  RESOLVE(FindBand);
+  RESOLVE(InitReport);
+  RESOLVE(SetPrinter);
+  RESOLVE(SetPage);
+  RESOLVE(SetFont);
+  RESOLVE(ExportRep);
+  RESOLVE(SetMessageHandler);
+  RESOLVE(LastError);
+  RESOLVE(SetCodePage);
+  RESOLVE(CheckReport);
+  void** slots = (void**)&api;
+  for (size_t i = 0; i < sizeof api / sizeof(void*); ++i)
+    if (!slots[i]) return 0;
+  return 1;
+}
+
+/* ---- Messages: captured by the host's handler, so no box is ever shown. ---- */
+
+static char g_message[512];
+static int g_messages;
+
+static void KOLVEX_API OnMessage(const char* text) {
+  ++g_messages;
+  snprintf(g_message, sizeof g_message, "%s", text ? text : "(null)");
+}
+
+static void ForgetMessages(void) {
+  g_messages = 0;
+  g_message[0] = '\0';
+}
+
+static void CheckNoMessage(const char* what) {
+  Check(g_messages == 0, "%s shows no message, got %d (last \"%s\")", what, g_messages, g_message);
+}
+
+static void CheckOneMessage(const char* want, const char* what) {
+  CheckInt(g_messages, 1, what);
+  CheckText(g_message, want, what);
+}
+
+/* ---- Files. ---- */
+
+static int WriteFileBytes(const char* path, const void* bytes, size_t count) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return 0;
+  size_t written = fwrite(bytes, 1, count, f);
+  return fclose(f) == 0 && written == count;
+}
+
+/* The file's content, up to size bytes; -1 when it cannot be read. */
+static long ReadFileBytes(const char* path, char* out, size_t size) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return -1;
+  size_t n = fread(out, 1, size, f);
+  fclose(f);
+  return (long)n;
+}
+
+static int FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+/* ---- Cash drawer. ---- */
+
+static void TestCashDrawer(void) {
+  static const char kOriginal[] = "ABCDEFGH";
+  static const char kPulse[] = "\x1bp\x00\x19\xfa";
+  static const struct {
+    const char* what;
+    const char* device;
+    int exists;       /* the file is there before the call */
+    int heldOpen;     /* another handle with share mode 0 keeps it open */
+    int count;        /* bytes of kPulse to send */
+    int calls;        /* calls in a row */
+    int result;
+    const char* after; /* the file's 8 bytes afterwards, NULL when it must not exist */
+  } kCases[] = {
+      {"pulse overwrites the first bytes", "drawer.bin", 1, 0, 5, 1, 1, "\x1bp\x00\x19\xfa" "FGH"},
+      {"no bytes opens and closes", "drawer.bin", 1, 0, 0, 1, 1, "ABCDEFGH"},
+      {"two calls in a row", "drawer.bin", 1, 0, 3, 2, 1, "\x1bp\x00" "DEFGH"},
+      {"device held open elsewhere", "drawer.bin", 1, 1, 3, 1, -1, "ABCDEFGH"},
+      {"missing file is not created", "missing.bin", 0, 0, 3, 1, -1, NULL},
+      {"port that does not exist", "COM9", 0, 0, 3, 1, -1, NULL},
+      {"no device name", NULL, 0, 0, 3, 1, -1, NULL},
+  };
+  for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    const char* device = kCases[i].device;
+    int isFile = device && strcmp(device, "COM9") != 0;
+    if (isFile) DeleteFileA(device);
+    if (kCases[i].exists && !WriteFileBytes(device, kOriginal, 8)) {
+      Check(0, "%s: cannot prepare %s", kCases[i].what, device);
+      continue;
+    }
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (kCases[i].heldOpen)
+      holder = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    for (int call = 0; call < kCases[i].calls; ++call) {
+      char what[128];
+      snprintf(what, sizeof what, "AbrirCaja, %s, call %d", kCases[i].what, call + 1);
+      CheckInt(api.AbrirCaja(device, kPulse, kCases[i].count), kCases[i].result, what);
+    }
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    if (!isFile) continue;
+    char content[16] = {0};
+    long n = ReadFileBytes(device, content, sizeof content);
+    if (kCases[i].after) {
+      Check(n == 8 && memcmp(content, kCases[i].after, 8) == 0,
+            "AbrirCaja, %s: the file holds its 8 bytes with the data in front (%ld bytes)",
+            kCases[i].what, n);
+    } else {
+      Check(!FileExists(device), "AbrirCaja, %s: no file was created", kCases[i].what);
+    }
+    DeleteFileA(device);
+  }
+}
+
+/* ---- Report definition and directory. ---- */
+
+static const char kDefinitionFile[] = "kolvex_recibo.def";
+static const char kDefinition[] =
+    "-- a receipt: a page header, lines and a summary\r\n"
+    "TITULO \"Recibo de prueba\"\r\n"
+    "MEDIDA MILIMETROS\r\n"
+    "PAPEL 80 200\r\n"
+    "BANDA CABEZA ENCPAGINA ALTO 12\r\n"
+    "  CAMPO TIENDA ANCHO 60 ALTO 5\r\n"
+    "  CAMPO LOGO IMAGEN ANCHO 10 ALTO 10\r\n"
+    "BANDA LINEAS DETALLE ALTO 5\r\n"
+    "  CAMPO CANT ANCHO 10 ALTO 5 FORMATO \"0\"\r\n"
+    "  CAMPO ARTICULO ANCHO 40 ALTO 5\r\n"
+    "  CAMPO PRECIO ANCHO 20 ALTO 5 FORMATO \"#,##0.00\" FORMATO \"0.0\"\r\n"
+    "BANDA TOTALES RESUMEN ALTO 8\r\n"
+    "  CAMPO TOTAL ANCHO 20 ALTO 5 FORMATO \"#,##0.00\"\r\n"
+    "  CAMPO RAYA FIGURA TIPO LINEAHOR ANCHO 70 ALTO 1\r\n";
+
+enum { kBands = 3 };
+static const struct {
+  const char* band;
+  const char* items[3];
+  const char* formats[3]; /* NULL: the format buffer stays untouched */
+} kLayout[kBands] = {
+    {"CABEZA", {"TIENDA", "LOGO", NULL}, {NULL, NULL, NULL}},
+    {"LINEAS", {"CANT", "ARTICULO", "PRECIO"}, {"0", NULL, "#,##0.00"}},
+    {"TOTALES", {"TOTAL", "RAYA", NULL}, {"#,##0.00", NULL, NULL}},
+};
+
+static int ItemsOf(int layoutBand) {
+  int n = 0;
+  while (n < 3 && kLayout[layoutBand].items[n]) ++n;
+  return n;
+}
+
+/* Checks the whole directory of the report that kDefinition makes; fills in the band indexes. */
+static void CheckDirectory(const char* how, int bandIndex[kBands]) {
+  int seen[kBands] = {0};
+  char what[160];
+  for (int b = 0; b < kBands; ++b) {
+    bandIndex[b] = api.FindBand(kLayout[b].band);
+    snprintf(what, sizeof what, "%s: FindBand(%s) is a band index", how, kLayout[b].band);
+    Check(bandIndex[b] >= 0 && bandIndex[b] < kBands, "%s, got %d", what, bandIndex[b]);
+    if (bandIndex[b] < 0 || bandIndex[b] >= kBands) continue;
+    Check(!seen[bandIndex[b]]++, "%s: band index %d given twice", how, bandIndex[b]);
+    snprintf(what, sizeof what, "%s: ItemCount(%s)", how, kLayout[b].band);
+    CheckInt(api.ItemCount(bandIndex[b]), ItemsOf(b), what);
+    for (int i = 0; i < ItemsOf(b); ++i) {
+      const char* item = kLayout[b].items[i];
+      snprintf(what, sizeof what, "%s: FindItem(%s, %s)", how, kLayout[b].band, item);
+      CheckInt(api.FindItem(bandIndex[b], item), i, what);
+      char name[256], format[256];
+      memset(name, 0, sizeof name);
+      strcpy(format, "untouched");
+      snprintf(what, sizeof what, "%s: ItemInfo(%s, %d)", how, kLayout[b].band, i);
+      CheckInt(api.ItemInfo(bandIndex[b], i, name, format), 0, what);
+      CheckText(name, item, what);
+      CheckText(format, kLayout[b].formats[i] ? kLayout[b].formats[i] : "untouched", what);
+    }
+  }
+}
+
+static void TestNothingBeforeAnyReport(void) {
+  ForgetMessages();
+  char name[256] = "", format[256] = "";
+  CheckInt(api.FindBand("LINEAS"), -1, "FindBand before InitReport");
+  CheckInt(api.ItemCount(0), -1, "ItemCount before InitReport");
+  CheckInt(api.FindItem(0, "CANT"), -1, "FindItem before InitReport");
+  CheckInt(api.ItemInfo(0, 0, name, format), -1, "ItemInfo before InitReport");
+  api.AgrItem(0, 0, "1");
+  api.NewRep();
+  api.SetPage(80.0, 200.0);
+  api.SetFont("Arial", 10, 255);
+  api.PreviewRep(); /* no report: returns at once, nothing shown */
+  api.PrintRep();
+  CheckNoMessage("calls before InitReport");
+}
+
+static void TestInitReportPaths(int bandIndex[kBands]) {
+  char fullPath[MAX_PATH];
+  DWORD n = GetFullPathNameA(kDefinitionFile, sizeof fullPath, fullPath, NULL);
+  Check(n > 2 && n < sizeof fullPath && fullPath[1] == ':', "full path %s has a drive", fullPath);
+  const char* paths[] = {fullPath, kDefinitionFile};
+  for (size_t i = 0; i < sizeof paths / sizeof paths[0]; ++i) {
+    ForgetMessages();
+    api.InitReport(paths[i], "Recibo 1");
+    CheckNoMessage(paths[i]);
+    CheckDirectory(paths[i], bandIndex);
+  }
+}
+
+static void TestLookupMisses(const int bandIndex[kBands]) {
+  const int lines = bandIndex[1];
+  char name[256], format[256];
+  CheckInt(api.FindBand("lineas"), -1, "FindBand compares letter case");
+  CheckInt(api.FindBand("LINEA"), -1, "FindBand matches whole names");
+  CheckInt(api.FindBand(NULL), -1, "FindBand(NULL)");
+  CheckInt(api.ItemCount(-1), -1, "ItemCount(-1)");
+  CheckInt(api.ItemCount(kBands), -1, "ItemCount(number of bands)");
+  CheckInt(api.FindItem(lines, "precio"), -1, "FindItem compares letter case");
+  CheckInt(api.FindItem(lines, "TOTAL"), -1, "FindItem looks only in its band");
+  CheckInt(api.FindItem(lines, NULL), -1, "FindItem(NULL)");
+  CheckInt(api.FindItem(kBands, "CANT"), -1, "FindItem on a band out of range");
+  CheckInt(api.ItemInfo(lines, 3, name, format), -1, "ItemInfo past the last item");
+  CheckInt(api.ItemInfo(-1, 0, name, format), -1, "ItemInfo(-1, 0)");
+}
+
+static void TestAgrItem(const int bandIndex[kBands]) {
+  const int lines = bandIndex[1];
+  char buffer[128];
+
+  ForgetMessages();
+  api.AgrItem(lines, 0, "2");
+  api.AgrItem(lines, 1, "Pan");
+  api.AgrItem(lines, 2, NULL);
+  api.AgrItem(bandIndex[0], 0, "Tienda \xd1" "and\xfa");
+  api.AgrItem(bandIndex[2], 0, "12.50");
+  CheckNoMessage("AgrItem of existing items");
+  CheckInt(api.LastError(buffer, sizeof buffer), 0, "LastError after a call that went well");
+
+  static const struct {
+    int band;
+    int item;
+    const char* message;
+  } kMissing[] = {
+      {2, 9, "ERROR: Item no existe (2 , 9)"},
+      {-1, 0, "ERROR: Item no existe (-1 , 0)"},
+      {kBands, 0, "ERROR: Item no existe (3 , 0)"},
+      {0, -1, "ERROR: Item no existe (0 , -1)"},
+  };
+  for (size_t i = 0; i < sizeof kMissing / sizeof kMissing[0]; ++i) {
+    ForgetMessages();
+    api.AgrItem(kMissing[i].band, kMissing[i].item, "x");
+    CheckOneMessage(kMissing[i].message, "AgrItem of a missing item");
+    long length = api.LastError(buffer, sizeof buffer);
+    CheckInt(length, (long)strlen(kMissing[i].message), "LastError's length");
+    CheckText(buffer, kMissing[i].message, "LastError's text");
+  }
+  /* The item one past the last of the detail band names the band actually asked for. */
+  ForgetMessages();
+  api.AgrItem(lines, 3, "x");
+  snprintf(buffer, sizeof buffer, "ERROR: Item no existe (%d , 3)", lines);
+  CheckOneMessage(buffer, "AgrItem one past the band's last item");
+}
+
+static void TestLastErrorBuffer(void) {
+  static const char kText[] = "ERROR: Item no existe (2 , 9)";
+  static const struct {
+    int size;
+    const char* want; /* NULL: the buffer is not written */
+  } kCases[] = {{64, kText}, {30, kText}, {8, "ERROR: "}, {1, ""}, {0, NULL}};
+  for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    ForgetMessages();
+    api.AgrItem(2, 9, "x");
+    char buffer[64];
+    memset(buffer, '#', sizeof buffer);
+    char what[64];
+    snprintf(what, sizeof what, "LastError with a buffer of %d", kCases[i].size);
+    CheckInt(api.LastError(buffer, kCases[i].size), (long)strlen(kText), what);
+    if (kCases[i].want) {
+      CheckText(buffer, kCases[i].want, what);
+    } else {
+      Check(buffer[0] == '#', "%s: nothing written", what);
+    }
+  }
+  CheckInt(api.LastError(NULL, 16), (long)strlen(kText), "LastError(NULL, 16)");
+}
+
+static void TestCodePage(void) {
+  static const struct {
+    int select;
+    int previous;
+  } kSteps[] = {
+      {65001, 1252}, /* the default is Windows-1252 */
+      {28591, 65001},
+      {4242, 28591}, /* unknown: answers the current one and keeps it */
+      {1252, 28591},
+      {1252, 1252},
+  };
+  for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {
+    char what[64];
+    snprintf(what, sizeof what, "SetCodePage(%d)", kSteps[i].select);
+    CheckInt(api.SetCodePage(kSteps[i].select), kSteps[i].previous, what);
+  }
+}
+
+static int SystemPrinterCount(void) {
+  DWORD needed = 0, returned = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, NULL, 0, &needed,
+                &returned);
+  if (needed == 0) return 0;
+  BYTE* buffer = (BYTE*)HeapAlloc(GetProcessHeap(), 0, needed);
+  if (!buffer) return -1;
+  int count = EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, buffer,
+                            needed, &needed, &returned)
+                  ? (int)returned
+                  : -1;
+  HeapFree(GetProcessHeap(), 0, buffer);
+  return count;
+}
+
+static void TestWithoutPrinter(void) {
+  int printers = SystemPrinterCount();
+  if (printers != 0) {
+    /* A run would open a preview or print a page: not for an unattended test. */
+    printf("skipped: the runs without a printer (%d printers installed)\n", printers);
+    ++g_skipped;
+    return;
+  }
+  ForgetMessages();
+  api.SetPrinter("*");
+  api.SetPrinter("");
+  api.SetPrinter(NULL);
+  CheckNoMessage("SetPrinter with no printer installed");
+  ForgetMessages();
+  api.PreviewRep();
+  CheckOneMessage("ERROR: No hay impresora definida.", "PreviewRep with no printer");
+  ForgetMessages();
+  api.PrintRep();
+  CheckOneMessage("ERROR: No hay impresora definida.", "PrintRep with no printer");
+}
+
+static void TestSettingsAndNewRep(void) {
+  ForgetMessages();
+  api.SetPage(80.0, 200.0);
+  api.SetPage(-1.0, 1e300);
+  api.SetFont("", 10, 255);
+  api.SetFont(NULL, 12, 0);
+  api.SetFont("A font name far longer than thirty-one characters", 9, 0x00FF00);
+  api.NewRep();
+  api.NewRep();
+  CheckNoMessage("SetPage, SetFont and NewRep on a report");
+}
+
+static void TestExportWithoutPath(void) {
+  char buffer[128];
+  ForgetMessages();
+  CheckInt(api.ExportRep(NULL, NULL), -1, "ExportRep without a path");
+  Check(api.LastError(buffer, sizeof buffer) > 0 && strncmp(buffer, "ERROR:", 6) == 0,
+        "ExportRep without a path leaves an error, got \"%s\"", buffer);
+  CheckInt(g_messages, 1, "ExportRep without a path reports it once");
+}
+
+/* A 2 x 3 bitmap of 24 bits: rows of 8 bytes (6 and 2 of padding). */
+static size_t MakeBitmap(unsigned char* out) {
+  static const unsigned char kHeader[54] = {
+      'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, /* file size 78, pixels at 54 */
+      40, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,            /* info header, 2 wide, 3 high */
+      1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,           /* 1 plane, 24 bits, no compression */
+      0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  memcpy(out, kHeader, sizeof kHeader);
+  memset(out + sizeof kHeader, 0x7F, 24);
+  return sizeof kHeader + 24;
+}
+
+static void TestPictures(const int bandIndex[kBands]) {
+  unsigned char bitmap[78];
+  size_t size = MakeBitmap(bitmap);
+  static const struct {
+    const char* what;
+    const char* file;
+    size_t bytes; /* of the bitmap; 0 writes a few bytes that are no picture */
+    int fails;
+  } kCases[] = {
+      {"a whole bitmap", "logo.bmp", 78, 0},
+      {"a bitmap cut short", "cut.bmp", 70, 1},
+      {"a bitmap with no header", "head.bmp", 20, 1},
+      {"bytes that are no picture", "nada.jpg", 0, 1},
+      {"a picture file that is missing", "missing.bmp", 0, 1},
+  };
+  for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    const char* file = kCases[i].file;
+    if (kCases[i].bytes)
+      WriteFileBytes(file, bitmap, kCases[i].bytes < size ? kCases[i].bytes : size);
+    else if (strcmp(file, "missing.bmp") != 0)
+      WriteFileBytes(file, "not a picture", 13);
+    ForgetMessages();
+    api.AgrItem(bandIndex[0], 1, file);
+    char what[96];
+    snprintf(what, sizeof what, "image field given %s", kCases[i].what);
+    if (kCases[i].fails) {
+      Check(g_messages == 1 && strncmp(g_message, "ERROR:", 6) == 0,
+            "%s reports an error, got %d messages (\"%s\")", what, g_messages, g_message);
+    } else {
+      CheckNoMessage(what);
+    }
+    DeleteFileA(file);
+  }
+}
+
+static void TestReportWithoutDefinition(void) {
+  static const char* kFiles[] = {NULL, "no_such_file.def"};
+  for (size_t i = 0; i < sizeof kFiles / sizeof kFiles[0]; ++i) {
+    ForgetMessages();
+    api.InitReport(kFiles[i], "Sin bandas");
+    const char* what = kFiles[i] ? kFiles[i] : "(null)";
+    CheckNoMessage(what);
+    CheckInt(api.FindBand("LINEAS"), -1, "a report without a definition has no bands");
+    CheckInt(api.ItemCount(0), -1, "a report without a definition has no band 0");
+  }
+}
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, NULL, _IONBF, 0);
+  /* A library fault must end this process with a code, never with a dialog. */
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  const char* library = argc > 1 ? argv[1] : "Kolvex.dll";
+  if (LoadKolvex(library)) {
+    KolvexMessageHandler handler = OnMessage;
+    api.SetMessageHandler(handler); /* first: a message box must never be reached */
+    TestCashDrawer();
+    TestNothingBeforeAnyReport();
+    TestCodePage();
+    if (WriteFileBytes(kDefinitionFile, kDefinition, sizeof kDefinition - 1)) {
+      int bandIndex[kBands] = {-1, -1, -1};
+      TestInitReportPaths(bandIndex);
+      if (bandIndex[0] >= 0 && bandIndex[1] >= 0 && bandIndex[2] >= 0) {
+        TestLookupMisses(bandIndex);
+        TestAgrItem(bandIndex);
+        TestLastErrorBuffer();
+        TestPictures(bandIndex);
+        TestSettingsAndNewRep();
+        TestWithoutPrinter();
+        TestExportWithoutPath();
+      }
+      DeleteFileA(kDefinitionFile);
+    } else {
+      Check(0, "cannot write %s", kDefinitionFile);
+    }
+    TestReportWithoutDefinition();
+    FreeLibrary(g_library);
+  }
+  if (g_skipped)
+    printf("%d passed, %d failed, %d skipped\n", g_passed, g_failed, g_skipped);
+  else
+    printf("%d passed, %d failed\n", g_passed, g_failed);
+  return g_failed == 0 && g_passed > 0 ? 0 : 1;
+}

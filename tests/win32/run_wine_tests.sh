@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks the Win32 build of Kolvex.dll: its exports and imports, then the C
+# host under Wine in a temporary prefix of its own.
+# Usage: run_wine_tests.sh BUILD_WIN32_DIR
+set -euo pipefail
+
+build=${1:?usage: run_wine_tests.sh BUILD_WIN32_DIR}
+dll=$build/Kolvex.dll
+host=$build/tests/win32/kolvex_host_test.exe
+objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+for f in "$dll" "$host"; do
+  [[ -f $f ]] || { echo "missing $f" >&2; exit 1; }
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# --- Exports: undecorated, exactly those of the .def, at its ordinals; the
+# interface's own 17 at theirs, which hosts written for the original rely on. ---
+fixed="1 AbrirCaja
+2 PrintRep
+3 PreviewRep
+4 NewRep
+5 AgrItem
+6 ItemInfo
+7 FindItem
+8 ItemCount
+9 FindBand
+10 InitReport
+11 SetPrinter
+12 SetPage
+13 SetFont
+14 ExportRep
+15 SetMessageHandler
+16 LastError
+17 SetCodePage"
+def_file=$(cd "$(dirname "$0")/../.." && pwd)/src/lib/Kolvex.def
+# Lines of the .def read "  AbrirCaja=AbrirCaja@12 @1".
+listed=$(sed -n 's/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\)=[^ ]* *@\([0-9]*\).*$/\2 \1/p' "$def_file" |
+  sort -n)
+dump=$("$objdump" -p "$dll")
+# The name table pairs each name with its slot; slot k holds ordinal base + k.
+base=$(sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\).*/\1/p' <<<"$dump")
+actual=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
+  sed -n 's/^[[:space:]]*\[ *\([0-9]*\)\] \(.*\)$/\1 \2/p' |
+  while read -r slot name; do echo "$((slot + ${base:-1})) $name"; done | sort -n)
+if [[ -z $actual ]]; then
+  fail "no export table found"
+elif [[ $actual == "$listed" ]]; then
+  echo "ok: the exports are those of Kolvex.def, by name at their ordinals"
+else
+  fail "exports differ from Kolvex.def:"
+  diff <(echo "$listed") <(echo "$actual") || true
+fi
+missing=$(comm -23 <(sort <<<"$fixed") <(sort <<<"$actual"))
+if [[ -z $missing ]]; then
+  echo "ok: the 17 exports of the interface at ordinals 1 to 17"
+else
+  fail "exports missing or at another ordinal:"$'\n'"$missing"
+fi
+
+# --- Imports: system DLLs only; no runtime of the compiler may be needed. ---
+allowed=" kernel32.dll user32.dll gdi32.dll winspool.drv comdlg32.dll msvcrt.dll advapi32.dll \
+shell32.dll ole32.dll oleaut32.dll gdiplus.dll comctl32.dll ntdll.dll "
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | tr -d '\r')
+[[ -n $imports ]] || fail "no import table found"
+for name in $imports; do
+  if [[ $allowed == *" $name "* ]]; then
+    echo "ok: imports $name"
+  else
+    fail "imports $name, which is not a system DLL"
+  fi
+done
+
+# --- The host under Wine, in a prefix made and removed here. ---
+work=$(mktemp -d "${TMPDIR:-/tmp}/kolvex-wine.XXXXXX")
+export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
+# No Mono or Gecko installer dialogs, no screen, and no printers: the test's
+# own CUPS server would be the only source, and it names none.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export CUPS_SERVER=$work/no-cups.sock
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  # Only the wineserver of this prefix is ended.
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$dll" "$host" "$work/"
+mkdir -p "$WINEPREFIX"
+if ! (cd "$work" && timeout -k 10 240 wineboot --init </dev/null >"$work/wineboot.log" 2>&1); then
+  fail "wineboot could not make the prefix"
+  cat "$work/wineboot.log"
+fi
+timeout 120 wineserver -w || true
+
+status=0
+(cd "$work" && timeout -k 10 240 wine kolvex_host_test.exe Kolvex.dll </dev/null) || status=$?
+if [[ $status -ne 0 ]]; then
+  [[ $status -eq 124 || $status -eq 137 ]] && echo "the host did not finish in time"
+  fail "the host under Wine exited with $status"
+fi
+
+if [[ $failures -ne 0 ]]; then
+  echo "win32: $failures check(s) failed"
+  exit 1
+fi
+echo "win32: all checks passed"
