@@ -36,6 +36,9 @@ struct TextItem {
   TColor Color = clBlack;
   std::string Text;  // UTF-8
   DeferredValue Deferred = DeferredValue::None;  // appended to Text at paint time
+  // A Deferred line's X places Text alone; once the total is appended the
+  // painter aligns the completed line in Clip this way (AlignedLineX).
+  TAlignment Align = taLeftJustify;
 };
 
 struct PenSpec {
@@ -86,5 +89,26 @@ struct DocumentTotals {
   int DetailCount = -1;  // -1 while unknown
   int PageCount = -1;
 };
+
+// Left end of a line of the given width aligned in clip.
+inline double AlignedLineX(const PageRect& clip, double width, TAlignment align) {
+  switch (align) {
+    case taRightJustify:
+      return clip.X + clip.W - width;
+    case taCenter:
+      return clip.X + (clip.W - width) / 2;
+    default:
+      return clip.X;
+  }
+}
+
+// The text a deferred item shows after its own: the total in decimal, or
+// nothing while it is unknown.
+inline std::string DeferredText(DeferredValue value, const DocumentTotals& totals) {
+  const int n = value == DeferredValue::DetailCount ? totals.DetailCount
+                : value == DeferredValue::PageCount ? totals.PageCount
+                                                    : -1;
+  return n < 0 ? std::string() : std::to_string(n);
+}
 
 }  // namespace kolvex
