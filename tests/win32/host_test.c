@@ -175,7 +175,7 @@ static void TestCashDrawer(void) {
     const char* what;
     const char* device;
     int exists;       /* the file is there before the call */
-    int heldOpen;     /* another handle with share mode 0 keeps it open */
+    int heldOpen;     /* another handle keeps it open, sharing it for reading and writing */
     int count;        /* bytes of kPulse to send */
     int calls;        /* calls in a row */
     int result;
@@ -198,9 +198,10 @@ static void TestCashDrawer(void) {
       continue;
     }
     HANDLE holder = INVALID_HANDLE_VALUE;
+    /* The holder shares, so only the library's own share mode 0 can refuse the open. */
     if (kCases[i].heldOpen)
-      holder = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
+      holder = CreateFileA(device, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     for (int call = 0; call < kCases[i].calls; ++call) {
       char what[128];
       snprintf(what, sizeof what, "AbrirCaja, %s, call %d", kCases[i].what, call + 1);

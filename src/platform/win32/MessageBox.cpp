@@ -18,7 +18,8 @@ bool ShowMessageBox(const std::string& text) {
   // With an owner the system disables only the owner; the host's windows are ours to disable.
   DisabledTaskWindows modal(owner);
   const std::wstring wide = WideFromLibrary(text);
-  return MessageBoxW(owner, wide.c_str(), L"Kolvex", MB_OK | MB_TASKMODAL) != 0;
+  // 0 is the documented failure; Wine answers -1 when it has no display to show the box on.
+  return MessageBoxW(owner, wide.c_str(), L"Kolvex", MB_OK | MB_TASKMODAL) > 0;
 }
 
 }  // namespace kolvex
