@@ -466,8 +466,11 @@ static void TestExportWithoutPath(void) {
   CheckInt(g_messages, 1, "ExportRep without a path reports it once");
 }
 
-/* A 2 x 3 bitmap of 24 bits: rows of 8 bytes (6 and 2 of padding). */
-static size_t MakeBitmap(unsigned char* out) {
+/* Picture files, each written by its own maker; 0 bytes: no file at all. */
+typedef size_t (*MakePicture)(unsigned char* out);
+
+/* A 2 x 3 bitmap of 24 bits: rows of 8 bytes (6 of pixels, 2 of padding). */
+static size_t WholeBitmap(unsigned char* out) {
   static const unsigned char kHeader[54] = {
       'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, /* file size 78, pixels at 54 */
       40, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,            /* info header, 2 wide, 3 high */
@@ -478,27 +481,60 @@ static size_t MakeBitmap(unsigned char* out) {
   return sizeof kHeader + 24;
 }
 
+/* The same rows stored top row first, which a negative height says. */
+static size_t TopDownBitmap(unsigned char* out) {
+  size_t n = WholeBitmap(out);
+  memcpy(out + 22, "\xfd\xff\xff\xff", 4); /* height -3 */
+  return n;
+}
+
+/* The oldest header: 12 bytes with 16-bit sizes, 2 x 3 at 24 bits. */
+static size_t CoreHeaderBitmap(unsigned char* out) {
+  static const unsigned char kHeader[26] = {'B', 'M', 50, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,
+                                            12, 0, 0, 0, 2, 0, 3, 0, 1, 0, 24, 0};
+  memcpy(out, kHeader, sizeof kHeader);
+  memset(out + sizeof kHeader, 0x40, 24);
+  return sizeof kHeader + 24;
+}
+
+static size_t BitmapCutShort(unsigned char* out) { return WholeBitmap(out) - 1; }
+static size_t BitmapWithoutHeader(unsigned char* out) { return WholeBitmap(out) - 58; }
+static size_t NoWidthBitmap(unsigned char* out) {
+  size_t n = WholeBitmap(out);
+  memset(out + 18, 0, 4);
+  return n;
+}
+static size_t NotAPicture(unsigned char* out) {
+  memcpy(out, "not a picture", 13);
+  return 13;
+}
+static size_t NoFile(unsigned char* out) {
+  (void)out;
+  return 0;
+}
+
 static void TestPictures(const int bandIndex[kBands]) {
-  unsigned char bitmap[78];
-  size_t size = MakeBitmap(bitmap);
   static const struct {
     const char* what;
     const char* file;
-    size_t bytes; /* of the bitmap; 0 writes a few bytes that are no picture */
+    MakePicture make;
     int fails;
   } kCases[] = {
-      {"a whole bitmap", "logo.bmp", 78, 0},
-      {"a bitmap cut short", "cut.bmp", 70, 1},
-      {"a bitmap with no header", "head.bmp", 20, 1},
-      {"bytes that are no picture", "nada.jpg", 0, 1},
-      {"a picture file that is missing", "missing.bmp", 0, 1},
+      {"a whole bitmap", "logo.bmp", WholeBitmap, 0},
+      {"a top-down bitmap", "down.bmp", TopDownBitmap, 0},
+      {"a bitmap with the 12-byte header", "core.bmp", CoreHeaderBitmap, 0},
+      {"a bitmap one byte short", "cut.bmp", BitmapCutShort, 1},
+      {"a bitmap without its header", "head.bmp", BitmapWithoutHeader, 1},
+      {"a bitmap 0 pixels wide", "zero.bmp", NoWidthBitmap, 1},
+      {"bytes that are no picture", "nada.jpg", NotAPicture, 1},
+      {"a picture file that is missing", "missing.bmp", NoFile, 1},
   };
   for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
     const char* file = kCases[i].file;
-    if (kCases[i].bytes)
-      WriteFileBytes(file, bitmap, kCases[i].bytes < size ? kCases[i].bytes : size);
-    else if (strcmp(file, "missing.bmp") != 0)
-      WriteFileBytes(file, "not a picture", 13);
+    unsigned char bytes[128];
+    size_t size = kCases[i].make(bytes);
+    DeleteFileA(file);
+    if (size) WriteFileBytes(file, bytes, size);
     ForgetMessages();
     api.AgrItem(bandIndex[0], 1, file);
     char what[96];
