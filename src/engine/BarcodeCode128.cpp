@@ -75,9 +75,9 @@ class Code128Planner {
       : text_(text), remaining_(text.size() + 1, {0, 0, 0}) {
     for (size_t i = text.size(); i-- > 0;) {
       for (CodeSet set : kPreference) {
-        int best = Consume(i, set).cost;
+        int best = Consume(i, set);
         for (CodeSet other : kPreference) {
-          if (other != set) best = std::min(best, 1 + Consume(i, other).cost);
+          if (other != set) best = std::min(best, 1 + Consume(i, other));
         }
         remaining_[i][set] = best;
       }
@@ -87,11 +87,12 @@ class Code128Planner {
   // Symbol values from the start character to the last data character; empty when
   // the text cannot be encoded.
   std::vector<int> Values() const {
+    if (text_.empty()) return {};
     CodeSet set = kSetB;
     int best = kUnreachable;
     for (CodeSet candidate : kPreference) {
-      if (Consume(0, candidate).cost < best) {
-        best = Consume(0, candidate).cost;
+      if (Consume(0, candidate) < best) {
+        best = Consume(0, candidate);
         set = candidate;
       }
     }
@@ -100,9 +101,9 @@ class Code128Planner {
     std::vector<int> values = {kStartA + set};
     size_t i = 0;
     while (i < text_.size()) {
-      if (Consume(i, set).cost != remaining_[i][set]) {
+      if (Consume(i, set) != remaining_[i][set]) {
         for (CodeSet other : kPreference) {
-          if (other != set && 1 + Consume(i, other).cost == remaining_[i][set]) {
+          if (other != set && 1 + Consume(i, other) == remaining_[i][set]) {
             values.push_back(CodeChangeTo(other));
             set = other;
             break;
@@ -115,25 +116,21 @@ class Code128Planner {
   }
 
  private:
-  struct Step {
-    int cost;     // symbol characters from i to the end
-    size_t next;  // position after the characters consumed
-  };
-
-  Step Consume(size_t i, CodeSet set) const {
+  // Symbol characters from i to the end when the character at i is encoded in set.
+  int Consume(size_t i, CodeSet set) const {
     const auto c = static_cast<unsigned char>(text_[i]);
     if (set == kSetC) {
       if (i + 1 < text_.size() && barcode::IsDigit(text_[i]) && barcode::IsDigit(text_[i + 1])) {
-        return {1 + remaining_[i + 2][kSetC], i + 2};
+        return 1 + remaining_[i + 2][kSetC];
       }
-      return {kUnreachable, i};
+      return kUnreachable;
     }
     const bool extended = c >= 128;
     const auto ascii = static_cast<unsigned char>(c & 0x7F);
-    if (InSet(ascii, set)) return {(extended ? 2 : 1) + remaining_[i + 1][set], i + 1};
+    if (InSet(ascii, set)) return (extended ? 2 : 1) + remaining_[i + 1][set];
     // A shift before an FNC4 would be read differently by different readers.
-    if (!extended && InSet(ascii, OtherTextSet(set))) return {2 + remaining_[i + 1][set], i + 1};
-    return {kUnreachable, i};
+    if (!extended && InSet(ascii, OtherTextSet(set))) return 2 + remaining_[i + 1][set];
+    return kUnreachable;
   }
 
   size_t Emit(size_t i, CodeSet set, std::vector<int>& values) const {
