@@ -1,0 +1,149 @@
+#include "platform/posix/PictureDecoderPixbuf.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "engine/KolvexError.h"
+
+namespace kolvex {
+namespace {
+
+// EMF is turned into SVG by libemf2svg, loaded when first needed so that the
+// library runs without it and only EMF pictures need it.
+struct Emf2SvgOptions {  // generatorOptions of emf2svg.h
+  char* NameSpace;
+  bool Verbose;
+  bool EmfPlus;
+  bool SvgDelimiter;
+  double ImgHeight;
+  double ImgWidth;
+};
+using Emf2SvgFunction = int (*)(char* contents, size_t length, char** out, size_t* outLength,
+                                Emf2SvgOptions* options);
+
+Emf2SvgFunction Emf2Svg() {
+  static const Emf2SvgFunction function = []() -> Emf2SvgFunction {
+    void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    return reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg"));
+  }();
+  return function;
+}
+
+std::string EmfToSvg(const TPicture& picture) {
+  Emf2SvgFunction convert = Emf2Svg();
+  if (!convert)
+    throw KolvexError("ERROR: No hay decodificador para imagenes EMF (falta libemf2svg1)");
+  char nameSpace[] = "";
+  Emf2SvgOptions options{nameSpace, false, true, true, 0, 0};
+  char* svg = nullptr;
+  size_t length = 0;
+  // emf2svg only reads the contents, though its prototype says otherwise.
+  char* contents = reinterpret_cast<char*>(const_cast<uint8_t*>(picture.Bytes.data()));
+  int ok = convert(contents, picture.Bytes.size(), &svg, &length, &options);
+  std::string result = (ok == 1 && svg) ? std::string(svg, length) : std::string();
+  std::free(svg);
+  if (result.empty()) throw KolvexError("ERROR: La imagen EMF no se puede leer");
+  return result;
+}
+
+const char* LoaderType(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Bmp:
+      return "bmp";
+    case PictureKind::Ico:
+      return "ico";
+    case PictureKind::Jpeg:
+      return "jpeg";
+    case PictureKind::Wmf:
+      return "wmf";
+    case PictureKind::Emf:
+      return "svg";
+  }
+  return "";
+}
+
+struct SizeRequest {
+  const DecodeSize* Size;
+  int NaturalWidth = 0, NaturalHeight = 0;  // 0 when the decoder does not tell
+  bool Resized = false;
+  bool TooLarge = false;
+};
+
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* request = static_cast<SizeRequest*>(data);
+  width = std::max(width, 0);  // libwmf tells -1: it draws at a size of its own choosing
+  height = std::max(height, 0);
+  request->NaturalWidth = width;
+  request->NaturalHeight = height;
+  uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (pixels > kMaxPicturePixels) {
+    request->TooLarge = true;
+    gdk_pixbuf_loader_set_size(loader, 1, 1);  // keep the decoder from allocating it
+    return;
+  }
+  auto [w, h] = (*request->Size)(width, height);
+  if (w > 0 && h > 0 && (w != width || h != height)) {
+    gdk_pixbuf_loader_set_size(loader, w, h);
+    request->Resized = true;
+  }
+}
+
+std::string Describe(GError* error) {
+  std::string text = error && error->message ? error->message : "";
+  g_clear_error(&error);
+  return text;
+}
+
+}  // namespace
+
+DecodedPixels DecodePixels(const TPicture& picture, PictureKind kind, const DecodeSize& size) {
+  const char* name = PictureKindName(kind);
+  GError* error = nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(LoaderType(kind), &error));
+  if (!loader) {
+    g_clear_error(&error);
+    std::string package = kind == PictureKind::Wmf ? " (falta libwmf-0.2-7-gtk)" : "";
+    throw KolvexError(std::string("ERROR: No hay decodificador para imagenes ") + name + package);
+  }
+  std::string svg;
+  const guchar* data = picture.Bytes.data();
+  gsize length = picture.Bytes.size();
+  if (kind == PictureKind::Emf) {
+    svg = EmfToSvg(picture);
+    data = reinterpret_cast<const guchar*>(svg.data());
+    length = svg.size();
+  }
+  SizeRequest request{&size};
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &request);
+  bool written = gdk_pixbuf_loader_write(loader.get(), data, length, &error);
+  std::string reason = written ? "" : Describe(error);
+  error = nullptr;
+  // Always closed, also after a failed write, so the loader finishes cleanly.
+  bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
+  if (written && !closed) reason = Describe(error);
+  if (request.TooLarge) {
+    throw KolvexError("ERROR: La imagen es demasiado grande (" +
+                      std::to_string(request.NaturalWidth) + " x " +
+                      std::to_string(request.NaturalHeight) + " pixeles)");
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!written || !closed || !pixbuf) {
+    throw KolvexError(std::string("ERROR: La imagen ") + name + " no se puede leer" +
+                      (reason.empty() ? "" : ": " + reason));
+  }
+  DecodedPixels decoded;
+  decoded.Pixbuf.reset(GDK_PIXBUF(g_object_ref(pixbuf)));
+  decoded.NaturalWidth = request.NaturalWidth;
+  decoded.NaturalHeight = request.NaturalHeight;
+  if ((decoded.NaturalWidth == 0 || decoded.NaturalHeight == 0) && !request.Resized) {
+    decoded.NaturalWidth = gdk_pixbuf_get_width(pixbuf);
+    decoded.NaturalHeight = gdk_pixbuf_get_height(pixbuf);
+  }
+  return decoded;
+}
+
+}  // namespace kolvex

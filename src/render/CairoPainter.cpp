@@ -1,0 +1,236 @@
+#include "render/CairoPainter.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "engine/KolvexError.h"
+#include "engine/Units.h"
+#include "platform/posix/PangoTextMetrics.h"
+
+namespace kolvex {
+namespace {
+
+constexpr double kMMPerPoint = kMMPerInch / 72.0;
+
+void SetColor(cairo_t* cr, TColor color) {
+  cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                       ((color >> 16) & 0xFF) / 255.0);
+}
+
+bool IsEmpty(const PageRect& rect) { return !(rect.W > 0) || !(rect.H > 0); }
+
+void ClipTo(cairo_t* cr, const PageRect& rect) {
+  cairo_rectangle(cr, rect.X, rect.Y, rect.W, rect.H);
+  cairo_clip(cr);
+}
+
+// The pen styles' patterns as GDI draws a one-pixel pen, in units of the line's width.
+std::span<const double> DashPattern(TPenStyle style) {
+  static constexpr double kDash[] = {18, 6};
+  static constexpr double kDot[] = {3, 3};
+  static constexpr double kDashDot[] = {9, 6, 3, 6};
+  static constexpr double kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  switch (style) {
+    case psDash:
+      return kDash;
+    case psDot:
+      return kDot;
+    case psDashDot:
+      return kDashDot;
+    case psDashDotDot:
+      return kDashDotDot;
+    default:
+      return {};
+  }
+}
+
+// The stroke of an inside-frame pen stays within the shape's bounds.
+PageRect InsideFrame(PageRect rect, const PenSpec& pen, double width) {
+  if (pen.Style != psInsideFrame) return rect;
+  double inset = std::min({width / 2, rect.W / 2, rect.H / 2});
+  return {rect.X + inset, rect.Y + inset, rect.W - 2 * inset, rect.H - 2 * inset};
+}
+
+}  // namespace
+
+void CheckPaperSize(const Page& page) {
+  constexpr double kMaxPaperMM = 200 * kMMPerInch;
+  auto fits = [](double mm) { return mm > 0 && mm <= kMaxPaperMM; };  // false for NaN too
+  if (!fits(page.WidthMM) || !fits(page.LengthMM))
+    throw KolvexError("ERROR: Tamano de pagina no valido (" + std::to_string(page.WidthMM) + " x " +
+                      std::to_string(page.LengthMM) + " mm)");
+}
+
+void CheckCairoStatus(cairo_status_t status, const std::string& path) {
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  if (status == CAIRO_STATUS_WRITE_ERROR)
+    throw KolvexError("ERROR: No se puede escribir el archivo " + path);
+  throw KolvexError(std::string("ERROR: No se pudo dibujar el archivo ") + path + ": " +
+                    cairo_status_to_string(status));
+}
+
+CairoPainter::CairoPainter(PangoTextMetrics& fonts, const DocumentTotals& totals,
+                           PaintOptions options)
+    : fonts_(fonts),
+      totals_(totals),
+      options_(options),
+      pixelMM_(kMMPerInch / options.Dpi),
+      pictures_(options.Dpi) {}
+
+void CairoPainter::Paint(cairo_t* cr, const Page& page) {
+  for (const PageItem& item : page.Items) {
+    cairo_save(cr);
+    std::visit([&](const auto& it) { Draw(cr, it); }, item);
+    cairo_restore(cr);
+  }
+}
+
+bool CairoPainter::SetPen(cairo_t* cr, const PenSpec& pen, double& width) const {
+  if (pen.Style == psClear) return false;
+  width = std::isfinite(pen.WidthMM) ? std::max(pen.WidthMM, pixelMM_) : pixelMM_;
+  if (options_.SnapToPixels) width = std::max(1.0, std::round(width / pixelMM_)) * pixelMM_;
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  std::span<const double> pattern = DashPattern(pen.Style);
+  if (!pattern.empty()) {
+    double unit = std::max(width, kMMPerPixel);
+    double dashes[6];
+    for (std::size_t i = 0; i < pattern.size(); ++i) dashes[i] = pattern[i] * unit;
+    cairo_set_dash(cr, dashes, static_cast<int>(pattern.size()), 0);
+  }
+  SetColor(cr, pen.Color);
+  return true;
+}
+
+void CairoPainter::Snap(cairo_t* cr, double& x, double& y, double width) const {
+  if (!options_.SnapToPixels) return;
+  double w = width, unused = 0;
+  cairo_user_to_device_distance(cr, &w, &unused);
+  bool odd = static_cast<long>(std::lround(std::abs(w))) % 2 == 1;
+  cairo_user_to_device(cr, &x, &y);
+  x = odd ? std::floor(x) + 0.5 : std::round(x);
+  y = odd ? std::floor(y) + 0.5 : std::round(y);
+  cairo_device_to_user(cr, &x, &y);
+}
+
+void CairoPainter::SnapEdges(cairo_t* cr, PageRect& rect) const {
+  if (!options_.SnapToPixels) return;
+  double x0 = rect.X, y0 = rect.Y, x1 = rect.X + rect.W, y1 = rect.Y + rect.H;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  auto edges = [](double& a, double& b) {
+    a = std::round(a);
+    b = std::max(std::round(b), a + 1);  // nothing thinner than one pixel vanishes
+  };
+  edges(x0, x1);
+  edges(y0, y1);
+  cairo_device_to_user(cr, &x0, &y0);
+  cairo_device_to_user(cr, &x1, &y1);
+  rect = {x0, y0, x1 - x0, y1 - y0};
+}
+
+void CairoPainter::Draw(cairo_t* cr, const TextItem& item) {
+  std::string deferred = DeferredText(item.Deferred, totals_);
+  if ((item.Text.empty() && deferred.empty()) || IsEmpty(item.Clip)) return;
+  double x = item.X;
+  std::string completed;
+  if (!deferred.empty()) {
+    completed = item.Text + deferred;
+    x = AlignedLineX(item.Clip, fonts_.Width(item.Font, completed), item.Align);
+  }
+  PangoLayout* layout = fonts_.LayoutFor(item.Font, deferred.empty() ? item.Text : completed);
+  ClipTo(cr, item.Clip);
+  SetColor(cr, item.Color);
+  cairo_translate(cr, x, item.Baseline);
+  cairo_scale(cr, kMMPerPoint, kMMPerPoint);
+  cairo_move_to(cr, 0, -static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
+  pango_cairo_show_layout(cr, layout);
+}
+
+void CairoPainter::Draw(cairo_t* cr, const LineItem& item) {
+  double width;
+  if (!SetPen(cr, item.Pen, width)) return;
+  double x1 = item.X1, y1 = item.Y1, x2 = item.X2, y2 = item.Y2;
+  Snap(cr, x1, y1, width);
+  Snap(cr, x2, y2, width);
+  cairo_move_to(cr, x1, y1);
+  cairo_line_to(cr, x2, y2);
+  cairo_stroke(cr);
+}
+
+void CairoPainter::Draw(cairo_t* cr, const RectItem& item) {
+  if (IsEmpty(item.Rect)) return;
+  if (item.Filled) {
+    PageRect fill = item.Rect;
+    SnapEdges(cr, fill);
+    SetColor(cr, item.Fill);
+    cairo_rectangle(cr, fill.X, fill.Y, fill.W, fill.H);
+    cairo_fill(cr);
+  }
+  double width;
+  if (!SetPen(cr, item.Pen, width)) return;
+  PageRect outline = InsideFrame(item.Rect, item.Pen, width);
+  double x0 = outline.X, y0 = outline.Y, x1 = outline.X + outline.W, y1 = outline.Y + outline.H;
+  Snap(cr, x0, y0, width);
+  Snap(cr, x1, y1, width);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_stroke(cr);
+}
+
+void CairoPainter::Draw(cairo_t* cr, const EllipseItem& item) {
+  auto ellipse = [cr](const PageRect& r) {
+    cairo_save(cr);
+    cairo_translate(cr, r.X + r.W / 2, r.Y + r.H / 2);
+    cairo_scale(cr, r.W / 2, r.H / 2);
+    cairo_new_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+    cairo_restore(cr);  // stroked in page space, so the pen keeps its width all round
+  };
+  if (IsEmpty(item.Rect)) return;
+  if (item.Filled) {
+    ellipse(item.Rect);
+    SetColor(cr, item.Fill);
+    cairo_fill(cr);
+  }
+  double width;
+  if (!SetPen(cr, item.Pen, width)) return;
+  PageRect outline = InsideFrame(item.Rect, item.Pen, width);
+  if (IsEmpty(outline)) return;
+  ellipse(outline);
+  cairo_stroke(cr);
+}
+
+void CairoPainter::Draw(cairo_t* cr, const ImageItem& item) {
+  if (!item.Picture || IsEmpty(item.Dest) || IsEmpty(item.Clip)) return;
+  cairo_surface_t* surface = pictures_.Surface(item.Picture, item.Dest);
+  int width = cairo_image_surface_get_width(surface);
+  int height = cairo_image_surface_get_height(surface);
+  ClipTo(cr, item.Clip);
+  cairo_translate(cr, item.Dest.X, item.Dest.Y);
+  cairo_scale(cr, item.Dest.W / width, item.Dest.H / height);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);  // no faded edges
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_fill(cr);
+}
+
+void CairoPainter::Draw(cairo_t* cr, const BarsItem& item) {
+  SetColor(cr, item.Color);
+  for (PageRect bar : item.Bars) {
+    if (IsEmpty(bar)) continue;
+    SnapEdges(cr, bar);
+    cairo_rectangle(cr, bar.X, bar.Y, bar.W, bar.H);
+  }
+  cairo_fill(cr);
+}
+
+}  // namespace kolvex

@@ -1,0 +1,57 @@
+#pragma once
+#include <cairo.h>
+
+#include <string>
+
+#include "engine/Page.h"
+#include "render/CairoPictures.h"
+
+namespace kolvex {
+
+class PangoTextMetrics;
+
+// Paper of which no surface can be made (empty, negative, beyond 200 inches,
+// PDF's limit) is refused with a KolvexError.
+void CheckPaperSize(const Page& page);
+// Turns a context's error into a KolvexError, naming the file written.
+void CheckCairoStatus(cairo_status_t status, const std::string& path);
+
+struct PaintOptions {
+  // Resolution of the device: the thinnest line is one of its pixels, and
+  // pictures are decoded for it.
+  double Dpi = 300;
+  // Raster output: lines, edges and bars fall on whole pixels, so they come
+  // out sharp instead of smeared over two.
+  bool SnapToPixels = false;
+};
+
+// Draws pages on cairo contexts. Text is shown with the very layouts that
+// measured it, so it lands where the layout put it.
+class CairoPainter {
+ public:
+  CairoPainter(PangoTextMetrics& fonts, const DocumentTotals& totals, PaintOptions options);
+
+  // The context's user space must be millimetres from the page's top left.
+  void Paint(cairo_t* cr, const Page& page);
+
+ private:
+  void Draw(cairo_t* cr, const TextItem& item);
+  void Draw(cairo_t* cr, const LineItem& item);
+  void Draw(cairo_t* cr, const RectItem& item);
+  void Draw(cairo_t* cr, const EllipseItem& item);
+  void Draw(cairo_t* cr, const ImageItem& item);
+  void Draw(cairo_t* cr, const BarsItem& item);
+
+  // Sets up the pen's stroke; false when the pen draws nothing.
+  bool SetPen(cairo_t* cr, const PenSpec& pen, double& width) const;
+  void Snap(cairo_t* cr, double& x, double& y, double width) const;
+  void SnapEdges(cairo_t* cr, PageRect& rect) const;
+
+  PangoTextMetrics& fonts_;
+  DocumentTotals totals_;
+  PaintOptions options_;
+  double pixelMM_;
+  CairoPictures pictures_;
+};
+
+}  // namespace kolvex

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Page.h"
+
+namespace kolvex {
+
+class PangoTextMetrics;
+
+// Writes the pages as one PDF, a PDF page of the exact size of each, with the
+// fonts embedded and the text selectable. `fonts` must be the metrics that
+// laid the pages out. Returns the pages written; throws KolvexError.
+int ExportPdf(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
+              const std::string& path, const std::string& titleUtf8 = "");
+
+}  // namespace kolvex
