@@ -2,15 +2,16 @@
  * resolving every export by name and by ordinal, and drives the library
  * through its C interface. Usage: host_test.exe [path of Kolvex.dll]
  * Prints one "N passed, M failed" line; exits non-zero on any failure. */
-#include "kolvex.h"
-
 #include <windows.h>
 #include <winspool.h>
-#undef SetPrinter /* the spooler's macro would rename the library's export */
+/* The spooler's SetPrinter macro would rename the library's export. */
+#undef SetPrinter
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "kolvex.h"
 
 static int g_passed;
 static int g_failed;
@@ -66,11 +67,11 @@ static const struct {
   const char* name;
   int ordinal;
 } kExports[] = {
-    {"AbrirCaja", 1},   {"PrintRep", 2},           {"PreviewRep", 3}, {"NewRep", 4},
-    {"AgrItem", 5},     {"ItemInfo", 6},           {"FindItem", 7},   {"ItemCount", 8},
-    {"FindBand", 9},    {"InitReport", 10},        {"SetPrinter", 11}, {"SetPage", 12},
-    {"SetFont", 13},    {"ExportRep", 14},         {"SetMessageHandler", 15},
-    {"LastError", 16},  {"SetCodePage", 17},     {"CheckReport", 18},
+    {"AbrirCaja", 1},    {"PrintRep", 2},     {"PreviewRep", 3},         {"NewRep", 4},
+    {"AgrItem", 5},      {"ItemInfo", 6},     {"FindItem", 7},           {"ItemCount", 8},
+    {"FindBand", 9},     {"InitReport", 10},  {"SetPrinter", 11},        {"SetPage", 12},
+    {"SetFont", 13},     {"ExportRep", 14},   {"SetMessageHandler", 15}, {"LastError", 16},
+    {"SetCodePage", 17}, {"CheckReport", 18},
 };
 
 static HMODULE g_library;
@@ -164,7 +165,9 @@ static long ReadFileBytes(const char* path, char* out, size_t size) {
   return (long)n;
 }
 
-static int FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+static int FileExists(const char* path) {
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 /* ---- Cash drawer. ---- */
 
@@ -174,16 +177,16 @@ static void TestCashDrawer(void) {
   static const struct {
     const char* what;
     const char* device;
-    int exists;       /* the file is there before the call */
-    int heldOpen;     /* another handle keeps it open, sharing it for reading and writing */
-    int count;        /* bytes of kPulse to send */
-    int calls;        /* calls in a row */
+    int exists;   /* the file is there before the call */
+    int heldOpen; /* another handle keeps it open, sharing it for reading and writing */
+    int count;    /* bytes of kPulse to send */
+    int calls;    /* calls in a row */
     int result;
     const char* after; /* the file's 8 bytes afterwards, NULL when it must not exist */
   } kCases[] = {
-      {"pulse overwrites the first bytes", "drawer.bin", 1, 0, 5, 1, 1, "\x1bp\x00\x19\xfa" "FGH"},
+      {"pulse overwrites the first bytes", "drawer.bin", 1, 0, 5, 1, 1, "\x1bp\x00\x19\xfa\x46GH"},
       {"no bytes opens and closes", "drawer.bin", 1, 0, 0, 1, 1, "ABCDEFGH"},
-      {"two calls in a row", "drawer.bin", 1, 0, 3, 2, 1, "\x1bp\x00" "DEFGH"},
+      {"two calls in a row", "drawer.bin", 1, 0, 3, 2, 1, "\x1bp\x00\x44\x45\x46GH"},
       {"device held open elsewhere", "drawer.bin", 1, 1, 3, 1, -1, "ABCDEFGH"},
       {"missing file is not created", "missing.bin", 0, 0, 3, 1, -1, NULL},
       {"port that does not exist", "COM9", 0, 0, 3, 1, -1, NULL},
@@ -338,7 +341,7 @@ static void TestAgrItem(const int bandIndex[kBands]) {
   api.AgrItem(lines, 0, "2");
   api.AgrItem(lines, 1, "Pan");
   api.AgrItem(lines, 2, NULL);
-  api.AgrItem(bandIndex[0], 0, "Tienda \xd1" "and\xfa");
+  api.AgrItem(bandIndex[0], 0, "Tienda \xd1\x61nd\xfa");
   api.AgrItem(bandIndex[2], 0, "12.50");
   CheckNoMessage("AgrItem of existing items");
   CheckInt(api.LastError(buffer, sizeof buffer), 0, "LastError after a call that went well");
@@ -396,11 +399,8 @@ static void TestCodePage(void) {
     int select;
     int previous;
   } kSteps[] = {
-      {65001, 1252}, /* the default is Windows-1252 */
-      {28591, 65001},
-      {4242, 28591}, /* unknown: answers the current one and keeps it */
-      {1252, 28591},
-      {1252, 1252},
+      /* The default is Windows-1252; an unknown one answers the current one and keeps it. */
+      {65001, 1252}, {28591, 65001}, {4242, 28591}, {1252, 28591}, {1252, 1252},
   };
   for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {
     char what[64];
@@ -416,8 +416,8 @@ static int SystemPrinterCount(void) {
   if (needed == 0) return 0;
   BYTE* buffer = (BYTE*)HeapAlloc(GetProcessHeap(), 0, needed);
   if (!buffer) return -1;
-  int count = EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, buffer,
-                            needed, &needed, &returned)
+  int count = EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, buffer, needed,
+                            &needed, &returned)
                   ? (int)returned
                   : -1;
   HeapFree(GetProcessHeap(), 0, buffer);
@@ -471,11 +471,13 @@ typedef size_t (*MakePicture)(unsigned char* out);
 
 /* A 2 x 3 bitmap of 24 bits: rows of 8 bytes (6 of pixels, 2 of padding). */
 static size_t WholeBitmap(unsigned char* out) {
+  /* clang-format off */
   static const unsigned char kHeader[54] = {
       'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, /* file size 78, pixels at 54 */
       40, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,            /* info header, 2 wide, 3 high */
       1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,           /* 1 plane, 24 bits, no compression */
       0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  /* clang-format on */
   memcpy(out, kHeader, sizeof kHeader);
   memset(out + sizeof kHeader, 0x7F, 24);
   return sizeof kHeader + 24;
@@ -490,8 +492,8 @@ static size_t TopDownBitmap(unsigned char* out) {
 
 /* The oldest header: 12 bytes with 16-bit sizes, 2 x 3 at 24 bits. */
 static size_t CoreHeaderBitmap(unsigned char* out) {
-  static const unsigned char kHeader[26] = {'B', 'M', 50, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,
-                                            12, 0, 0, 0, 2, 0, 3, 0, 1, 0, 24, 0};
+  static const unsigned char kHeader[26] = {'B', 'M', 50, 0, 0, 0, 0, 0, 0, 0, 26, 0,  0,
+                                            0,   12,  0,  0, 0, 2, 0, 3, 0, 1, 0,  24, 0};
   memcpy(out, kHeader, sizeof kHeader);
   memset(out + sizeof kHeader, 0x40, 24);
   return sizeof kHeader + 24;

@@ -27,8 +27,7 @@ HWND CreateHiddenWindow() {
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    return nullptr;
+  if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
   return CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "Kolvex", WS_POPUP, 0, 0, 0, 0, nullptr,
                          nullptr, instance, nullptr);
 }

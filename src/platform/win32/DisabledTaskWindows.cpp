@@ -17,8 +17,7 @@ DisabledTaskWindows::~DisabledTaskWindows() {
 // Runs inside the system's enumeration: no exception may leave it.
 BOOL CALLBACK DisabledTaskWindows::Collect(HWND window, LPARAM self) noexcept {
   auto* windows = reinterpret_cast<DisabledTaskWindows*>(self);
-  if (window == windows->keep_ || !IsWindowVisible(window) || !IsWindowEnabled(window))
-    return TRUE;
+  if (window == windows->keep_ || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
   try {
     windows->disabled_.push_back(window);
     return TRUE;

@@ -14,12 +14,17 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;  // OS/2 1.x: 16-bit width and height
 constexpr uint32_t kInfoHeaderSize = 40;  // and every later header, which extends it
 
-enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5,
-                              kAlphaBitFields = 6 };
+enum Compression : uint32_t {
+  kRgb = 0,
+  kRle8 = 1,
+  kRle4 = 2,
+  kBitFields = 3,
+  kJpeg = 4,
+  kPng = 5,
+  kAlphaBitFields = 6
+};
 
-uint32_t Read16(const std::vector<uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8);
-}
+uint32_t Read16(const std::vector<uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 uint32_t Read32(const std::vector<uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
@@ -50,6 +55,10 @@ BitmapHeader ReadHeader(const std::vector<uint8_t>& bytes) {
   return header;
 }
 
+bool IsPixelDepth(uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 // True when the file holds all the pixel data that its header announces.
 bool HoldsPixels(const BitmapHeader& header, std::size_t pixelsAt, std::size_t fileSize) {
   if (pixelsAt > fileSize) return false;
@@ -58,10 +67,7 @@ bool HoldsPixels(const BitmapHeader& header, std::size_t pixelsAt, std::size_t f
     case kRgb:
     case kBitFields:
     case kAlphaBitFields: {
-      switch (header.bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
-      }
+      if (!IsPixelDepth(header.bitCount)) return false;
       const uint64_t stride = (static_cast<uint64_t>(header.width) * header.bitCount + 31) / 32 * 4;
       return stride * static_cast<uint64_t>(std::llabs(header.height)) <= available;
     }
