@@ -14,13 +14,7 @@ class DiscardSink : public BandSink {
 
 }  // namespace
 
-// Until pages can be drawn, a print or preview runs the report and shows nothing.
-void PrintReport(TQRep& report) {
-  DiscardSink sink;
-  RunReport(report, sink);
-  throw KolvexError("ERROR: La impresion no esta disponible");
-}
-
+// Until pages can be drawn, a preview runs the report and shows nothing.
 void PreviewReport(TQRep& report) {
   DiscardSink sink;
   RunReport(report, sink);
