@@ -109,14 +109,17 @@ bool CairoPainter::SetPen(cairo_t* cr, const PenSpec& pen, double& width) const 
   return true;
 }
 
-void CairoPainter::Snap(cairo_t* cr, double& x, double& y, double width) const {
+void CairoPainter::Snap(cairo_t* cr, double& x, double& y, double width, bool alongX,
+                        bool alongY) const {
   if (!options_.SnapToPixels) return;
   double w = width, unused = 0;
   cairo_user_to_device_distance(cr, &w, &unused);
   bool odd = static_cast<long>(std::lround(std::abs(w))) % 2 == 1;
+  // Across the stroke, an odd width is centred on a pixel; along it, the end is on an edge.
+  auto across = [odd](double d) { return odd ? std::floor(d) + 0.5 : std::round(d); };
   cairo_user_to_device(cr, &x, &y);
-  x = odd ? std::floor(x) + 0.5 : std::round(x);
-  y = odd ? std::floor(y) + 0.5 : std::round(y);
+  x = alongX ? std::round(x) : across(x);
+  y = alongY ? std::round(y) : across(y);
   cairo_device_to_user(cr, &x, &y);
 }
 
@@ -143,7 +146,9 @@ void CairoPainter::Draw(cairo_t* cr, const TextItem& item) {
   std::string completed;
   if (!deferred.empty()) {
     completed = item.Text + deferred;
-    x = AlignedLineX(item.Clip, fonts_.Width(item.Font, completed), item.Align);
+    // A left-aligned line keeps its left end; the others are aligned again, now whole.
+    if (item.Align != taLeftJustify)
+      x = AlignedLineX(item.Clip, fonts_.Width(item.Font, completed), item.Align);
   }
   PangoLayout* layout = fonts_.LayoutFor(item.Font, deferred.empty() ? item.Text : completed);
   ClipTo(cr, item.Clip);
@@ -158,8 +163,11 @@ void CairoPainter::Draw(cairo_t* cr, const LineItem& item) {
   double width;
   if (!SetPen(cr, item.Pen, width)) return;
   double x1 = item.X1, y1 = item.Y1, x2 = item.X2, y2 = item.Y2;
-  Snap(cr, x1, y1, width);
-  Snap(cr, x2, y2, width);
+  bool horizontal = y1 == y2, vertical = x1 == x2;
+  if (horizontal || vertical) {  // a slanted line has no pixel grid to fall on
+    Snap(cr, x1, y1, width, horizontal, vertical);
+    Snap(cr, x2, y2, width, horizontal, vertical);
+  }
   cairo_move_to(cr, x1, y1);
   cairo_line_to(cr, x2, y2);
   cairo_stroke(cr);
@@ -178,8 +186,8 @@ void CairoPainter::Draw(cairo_t* cr, const RectItem& item) {
   if (!SetPen(cr, item.Pen, width)) return;
   PageRect outline = InsideFrame(item.Rect, item.Pen, width);
   double x0 = outline.X, y0 = outline.Y, x1 = outline.X + outline.W, y1 = outline.Y + outline.H;
-  Snap(cr, x0, y0, width);
-  Snap(cr, x1, y1, width);
+  Snap(cr, x0, y0, width, false, false);
+  Snap(cr, x1, y1, width, false, false);
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   cairo_stroke(cr);
 }

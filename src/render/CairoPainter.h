@@ -44,7 +44,8 @@ class CairoPainter {
 
   // Sets up the pen's stroke; false when the pen draws nothing.
   bool SetPen(cairo_t* cr, const PenSpec& pen, double& width) const;
-  void Snap(cairo_t* cr, double& x, double& y, double width) const;
+  // Moves a stroke's point onto the pixel grid; along an axis the point is a line's end.
+  void Snap(cairo_t* cr, double& x, double& y, double width, bool alongX, bool alongY) const;
   void SnapEdges(cairo_t* cr, PageRect& rect) const;
 
   PangoTextMetrics& fonts_;

@@ -1,0 +1,61 @@
+#pragma once
+// Reading back what the painters wrote: PNG pixels through cairo, PDFs
+// through poppler's command-line tools.
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/Page.h"
+
+namespace kolvex::testing {
+
+// Standard output of a shell command.
+inline std::string RunCommand(const std::string& command) {
+  std::string output;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return output;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+    output.append(buffer.data(), n);
+  return output;
+}
+
+class PngImage {
+ public:
+  explicit PngImage(const std::string& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str()), cairo_surface_destroy) {}
+  bool Ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+  int Width() const { return cairo_image_surface_get_width(surface_.get()); }
+  int Height() const { return cairo_image_surface_get_height(surface_.get()); }
+  // 0xRRGGBB of an opaque pixel.
+  uint32_t Pixel(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    int stride = cairo_image_surface_get_stride(surface_.get());
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+  }
+  bool Dark(int x, int y) const {
+    uint32_t p = Pixel(x, y);
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+  }
+
+ private:
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_;
+};
+
+inline TextItem MakeText(std::string text, double x, double baseline, PageRect clip,
+                         PageFont font = {"Arial", 10, 0}) {
+  TextItem item;
+  item.Text = std::move(text);
+  item.X = x;
+  item.Baseline = baseline;
+  item.Clip = clip;
+  item.Font = std::move(font);
+  return item;
+}
+
+}  // namespace kolvex::testing
