@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "DefinitionFixture.h"
@@ -52,6 +51,16 @@ struct TakenNameCase {
   std::string prefix;  // what the replacement keeps
 };
 
+// The prefix, then a number from 0 to 9998 without leading zeros.
+bool IsReplacement(const std::string& name, const std::string& prefix) {
+  if (name.rfind(prefix, 0) != 0) return false;
+  const std::string number = name.substr(prefix.size());
+  if (number.empty() || number.size() > 4 || (number.size() > 1 && number[0] == '0')) return false;
+  for (char c : number)
+    if (c < '0' || c > '9') return false;
+  return std::stoi(number) <= 9998;
+}
+
 class TakenBandName : public Definition, public ::testing::WithParamInterface<TakenNameCase> {};
 
 TEST_P(TakenBandName, ShowsTheMessageAndTakesARandomName) {
@@ -62,9 +71,7 @@ TEST_P(TakenBandName, ShowsTheMessageAndTakesARandomName) {
   ASSERT_EQ(report.Bands().size(), 2u);
   EXPECT_EQ(Band(1).BandType(), rbSummary);
   EXPECT_DOUBLE_EQ(Band(1).Height, 2);
-  EXPECT_TRUE(
-      std::regex_match(Band(1).Name(), std::regex(GetParam().prefix + "(0|[1-9][0-9]{0,3})")))
-      << Band(1).Name();
+  EXPECT_TRUE(IsReplacement(Band(1).Name(), GetParam().prefix)) << Band(1).Name();
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].kind, ReadNote::NameInUse);
   EXPECT_EQ(notes[0].text, name);
