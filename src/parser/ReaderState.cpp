@@ -1,5 +1,6 @@
 #include "parser/ReaderState.h"
 
+#include <limits>
 #include <utility>
 
 #include "engine/KolvexError.h"
@@ -31,6 +32,11 @@ bool IsSeparator(int c) {
     default:
       return false;
   }
+}
+
+// Places saturate rather than overflow on absurdly long files.
+void Count(int& n) {
+  if (n < std::numeric_limits<int>::max()) ++n;
 }
 
 char Upper(int c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
@@ -89,10 +95,10 @@ void ReaderState::Advance() {
   }
   // CR LF, LF and CR alone each end a line.
   if (previous == '\n' || (previous == '\r' && c != '\n')) {
-    ++line_;
+    Count(line_);
     column_ = 1;
   } else {
-    ++column_;
+    Count(column_);
   }
   lookahead_ = c;
 }

@@ -39,7 +39,6 @@ class ReaderState {
   int Line() const { return tokenLine_; }
   int Column() const { return tokenColumn_; }
 
-  bool CollectsNotes() const { return notes_ != nullptr; }
   // Records a note at the current token, or at a place read earlier.
   void Note(ReadNote::Kind kind, std::string text);
   void Note(ReadNote::Kind kind, std::string text, int line, int column);
@@ -64,7 +63,6 @@ class ReaderState {
 
   int lookahead_ = ' ';
   int line_ = 1, column_ = 0;  // of the lookahead
-  bool afterCR_ = false;
 
   std::string token_;
   int tokenLine_ = 1, tokenColumn_ = 1;

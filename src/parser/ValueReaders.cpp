@@ -8,8 +8,8 @@
 namespace kolvex {
 namespace {
 
+// Held as 0x00BBGGRR, red in the lowest byte.
 constexpr Keyword<TColor> kColors[] = {
-    // 0x00BBGGRR
     {"NEGRO", 0x000000}, {"VERDE", 0x008000},  {"ROJO", 0x0000FF},
     {"AZUL", 0xFF0000},  {"BLANCO", 0xFFFFFF}, {"AMARILLO", 0x00FFFF},
     {"GRIS", 0x808080},  {"MARRON", 0x000080}, {"PURPURA", 0x800080},
