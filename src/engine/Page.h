@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -100,6 +102,35 @@ inline double AlignedLineX(const PageRect& clip, double width, TAlignment align)
     default:
       return clip.X;
   }
+}
+
+// Dash lengths of a pen style as GDI draws a one-pixel pen, in units of the
+// line's width; empty for a continuous line.
+inline std::span<const double> PenDashPattern(TPenStyle style) {
+  static constexpr double kDash[] = {18, 6};
+  static constexpr double kDot[] = {3, 3};
+  static constexpr double kDashDot[] = {9, 6, 3, 6};
+  static constexpr double kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  switch (style) {
+    case psDash:
+      return kDash;
+    case psDot:
+      return kDot;
+    case psDashDot:
+      return kDashDot;
+    case psDashDotDot:
+      return kDashDotDot;
+    default:
+      return {};
+  }
+}
+
+// The outline a pen of that width strokes around a shape's bounds: an
+// inside-frame pen's stroke stays within them.
+inline PageRect PenStrokeBounds(PageRect rect, const PenSpec& pen, double width) {
+  if (pen.Style != psInsideFrame) return rect;
+  double inset = std::min({width / 2, rect.W / 2, rect.H / 2});
+  return {rect.X + inset, rect.Y + inset, rect.W - 2 * inset, rect.H - 2 * inset};
 }
 
 // The text a deferred item shows after its own: the total in decimal, or
