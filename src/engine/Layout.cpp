@@ -1,0 +1,215 @@
+#include "engine/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Bands.h"
+#include "engine/KolvexError.h"
+#include "engine/LayoutItems.h"
+#include "engine/QuickRep.h"
+
+namespace kolvex {
+
+Layout::Layout(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer)
+    : report_(&report),
+      consumer_(std::move(consumer)),
+      clock_([] { return std::time(nullptr); }),
+      bands_(metrics) {}
+
+void Layout::CollectWithChildren(TQRBand* band, std::vector<TQRBand*>& out,
+                                 std::size_t depth) const {
+  // Parent links cannot close a loop; the depth bound is a second guard.
+  if (depth > report_->Bands().size()) return;
+  out.push_back(band);
+  for (TQRChildBand* child : ChildrenOf(*report_, band)) CollectWithChildren(child, out, depth + 1);
+}
+
+void Layout::StartRun(TQuickRep& report) {
+  report_ = &report;
+  const TQRPage& page = report.Page;
+  paperWidth_ = page.Width();
+  paperLength_ = page.Length();
+  // A negative margin would reach off the paper.
+  auto margin = [](double m) { return std::isfinite(m) ? std::max(0.0, m) : 0.0; };
+  left_ = margin(page.LeftMargin);
+  top_ = margin(page.TopMargin);
+  width_ = paperWidth_ - left_ - margin(page.RightMargin);
+  bottom_ = paperLength_ - margin(page.BottomMargin);
+  if (!std::isfinite(paperWidth_) || !std::isfinite(paperLength_) || !(width_ > 0) ||
+      !(bottom_ - top_ > 0))
+    throw KolvexError("ERROR: La pagina no tiene area imprimible.");
+  columns_ = std::max(1, page.Columns());
+  columnWidth_ = width_ / columns_;
+
+  detail_ = nullptr;
+  headers_.clear();
+  footers_.clear();
+  for (TQRBand* band : report.Bands()) {
+    if (!detail_ && band->BandType() == rbDetail) detail_ = band;
+    if (band->BandType() == rbPageHeader) CollectWithChildren(band, headers_, 0);
+    if (band->BandType() == rbPageFooter) CollectWithChildren(band, footers_, 0);
+  }
+  runClock_ = ReadRunClock(clock_());
+  state_ = RunState{};
+  totals_ = DocumentTotals{};
+  detailCount_ = 0;
+  pageNo_ = 0;
+  lastPageItems_ = 0;
+  pageOpen_ = false;
+  OpenPage();
+}
+
+PrintingContext Layout::Context() const {
+  return PrintingContext{&runClock_, &report_->ReportTitle, pageNo_, state_.DetailNo};
+}
+
+bool Layout::SpansColumns(const TQRBand& band) const {
+  if (columns_ < 2) return false;
+  const TQRBand* b = &band;
+  for (std::size_t depth = 0; b && b->BandType() == rbChild; ++depth) {
+    if (depth > report_->Bands().size()) return false;
+    b = static_cast<const TQRChildBand*>(b)->ParentBand();
+  }
+  if (!b) return false;
+  switch (b->BandType()) {
+    case rbDetail:
+    case rbSubDetail:
+    case rbGroupHeader:
+    case rbGroupFooter:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Layout::OpenPage() {
+  page_ = Page{};
+  page_.WidthMM = paperWidth_;
+  page_.LengthMM = paperLength_;
+  page_.Items.reserve(lastPageItems_);
+  pageOpen_ = true;
+  pageHasBands_ = false;
+  ++pageNo_;
+
+  const double printable = bottom_ - top_;
+  double y = top_;
+  for (TQRBand* band : headers_) {
+    const std::size_t mark = page_.Items.size();
+    const double h = bands_.Lay(*band, Context(), left_, y, printable, page_.Items);
+    if (y + h > bottom_) CutItemsAt(page_.Items, mark, bottom_);
+    y = std::min(bottom_, y + h);
+  }
+  bodyTop_ = y;
+
+  // The footers print when the page is done; their room is kept from now.
+  double footers = 0;
+  for (TQRBand* band : footers_) {
+    scratch_.clear();
+    footers += bands_.Lay(*band, Context(), left_, 0, printable, scratch_);
+  }
+  footerTop_ = std::max(bodyTop_, bottom_ - footers);
+  columnsTop_ = columnY_ = columnsBottom_ = bodyTop_;
+  column_ = 0;
+}
+
+void Layout::FinishPage() {
+  double y = footerTop_;
+  for (TQRBand* band : footers_)
+    y += bands_.Lay(*band, Context(), left_, y, bottom_ - top_, page_.Items);
+  pageOpen_ = false;
+  lastPageItems_ = page_.Items.size();
+  consumer_(std::move(page_));
+}
+
+void Layout::NextPage() {
+  FinishPage();
+  OpenPage();
+}
+
+void Layout::NextColumn() {
+  if (column_ + 1 < columns_) {
+    ++column_;
+    columnY_ = columnsTop_;
+  } else {
+    NextPage();
+  }
+}
+
+void Layout::Advance(bool columned, double bottom) {
+  pageHasBands_ = true;
+  if (columned) {
+    columnY_ = bottom;
+    columnsBottom_ = std::max(columnsBottom_, bottom);
+  } else {
+    columnsTop_ = columnY_ = columnsBottom_ = bottom;
+    column_ = 0;
+  }
+}
+
+double Layout::ChildrenHeight(const TQRBand& band, int depth) {
+  if (static_cast<std::size_t>(depth) > report_->Bands().size()) return 0;
+  double total = 0;
+  for (TQRChildBand* child : ChildrenOf(*report_, &band)) {
+    scratch_.clear();
+    total += bands_.Lay(*child, Context(), 0, 0, footerTop_ - bodyTop_, scratch_);
+    total += ChildrenHeight(*child, depth + 1);
+  }
+  return total;
+}
+
+void Layout::Place(TQRBand& band, bool columned) {
+  while (true) {
+    const double x = columned ? left_ + column_ * columnWidth_ : left_;
+    const double y = columned ? columnY_ : columnsBottom_;
+    const std::size_t mark = page_.Items.size();
+    const double h = bands_.Lay(band, Context(), x, y, footerTop_ - bodyTop_, page_.Items);
+    const double below = band.AlignToBottom ? ChildrenHeight(band, 0) : 0;
+    if (h + below <= footerTop_ - y) {
+      double top = y;
+      if (band.AlignToBottom) {
+        top = footerTop_ - h - below;
+        ShiftItems(page_.Items, mark, top - y);
+      }
+      return Advance(columned, top + h);
+    }
+    if (!pageHasBands_) {
+      // Taller than a page: it stays here, cut where the footers begin.
+      CutItemsAt(page_.Items, mark, footerTop_);
+      return Advance(columned, std::max(y, footerTop_));
+    }
+    page_.Items.erase(page_.Items.begin() + static_cast<std::ptrdiff_t>(mark), page_.Items.end());
+    if (columned)
+      NextColumn();
+    else
+      NextPage();
+  }
+}
+
+void Layout::PrintBand(TQRBand& band, const RunState& state) {
+  state_ = state;
+  if (&band == detail_) ++detailCount_;
+  if (!pageOpen_) OpenPage();
+  const bool columned = SpansColumns(band);
+  // A forced break before a band never leaves a page without bands.
+  if (band.ForceNewPage || (band.ForceNewColumn && !columned)) {
+    if (pageHasBands_) NextPage();
+  } else if (band.ForceNewColumn && columnY_ > columnsTop_) {
+    NextColumn();
+  }
+  Place(band, columned);
+}
+
+void Layout::EndRun() {
+  if (!pageOpen_) OpenPage();
+  FinishPage();
+  totals_.DetailCount = detailCount_;
+  totals_.PageCount = pageNo_;
+}
+
+DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer) {
+  Layout layout(report, metrics, std::move(consumer));
+  RunReport(report, layout);
+  return layout.Totals();
+}
+
+}  // namespace kolvex

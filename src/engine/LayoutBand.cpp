@@ -1,0 +1,59 @@
+#include "engine/LayoutBand.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/LayoutGraphics.h"
+
+namespace kolvex {
+namespace {
+
+// Lengths that do not convert to a finite number (a definition may spell
+// "inf") count as zero rather than poisoning every position after them.
+double Finite(double v) { return std::isfinite(v) ? v : 0; }
+
+PageRect FieldRect(const TQRPrintable& field, double originX, double originY) {
+  return PageRect{originX + Finite(field.Size.Left), originY + Finite(field.Size.Top),
+                  std::max(0.0, Finite(field.Size.Width)),
+                  std::max(0.0, Finite(field.Size.Height))};
+}
+
+}  // namespace
+
+double BandLayout::Lay(const TQRBand& band, const PrintingContext& context, double originX,
+                       double originY, double maxHeight, std::vector<PageItem>& out) {
+  const double own = std::max(0.0, Finite(band.Height));
+  double height = own;
+  for (const TQRPrintable* field : band.Controls()) {
+    const PageRect rect = FieldRect(*field, originX, originY);
+    switch (field->Kind()) {
+      case ControlKind::Label:
+      case ControlKind::SysData:
+      case ControlKind::Expr: {
+        const auto& label = static_cast<const TQRCustomLabel&>(*field);
+        DeferredValue deferred = DeferredValue::None;
+        const std::string_view text = TextAtPrinting(label, context, scratch_, deferred);
+        const double top = rect.Y - originY;
+        const PageRect laid =
+            text_.Lay(label, text, deferred, rect, std::max(0.0, maxHeight - top), out);
+        if (laid.H > rect.H) {
+          const double below = std::max(0.0, own - (top + rect.H));
+          height = std::max(height, top + laid.H + below);
+        }
+        break;
+      }
+      case ControlKind::Shape:
+        LayShape(static_cast<const TQRShape&>(*field), rect, out);
+        break;
+      case ControlKind::Image:
+        LayImage(static_cast<const TQRImage&>(*field), rect, out);
+        break;
+      case ControlKind::BarCode:
+        LayBarcode(static_cast<const TBarCode&>(*field), rect, metrics_, out);
+        break;
+    }
+  }
+  return height;
+}
+
+}  // namespace kolvex

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Bands.h"
+#include "engine/Page.h"
+#include "engine/SysDataText.h"
+#include "engine/TextLayout.h"
+#include "engine/TextMetrics.h"
+
+namespace kolvex {
+
+// Lays one printing of a band: its fields with the values they hold now.
+class BandLayout {
+ public:
+  explicit BandLayout(TextMetrics& metrics) : metrics_(metrics), text_(metrics) {}
+
+  // Appends the band's items placed from (originX, originY), the band's top
+  // left on the page, and returns the band's height: its own, or more where
+  // an AutoStretch field grew (the room below the field is kept). No field
+  // stretches deeper than maxHeight from the band's top.
+  double Lay(const TQRBand& band, const PrintingContext& context, double originX, double originY,
+             double maxHeight, std::vector<PageItem>& out);
+
+ private:
+  TextMetrics& metrics_;
+  TextLayout text_;
+  std::string scratch_;
+};
+
+}  // namespace kolvex

@@ -1,0 +1,243 @@
+#include "engine/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Bands.h"
+#include "engine/QuickRep.h"
+#include "engine/TextEncoding.h"
+#include "engine/Units.h"
+
+namespace kolvex {
+
+const TFont& EffectiveFont(const TQRCustomLabel& field) {
+  static const TFont kNoReport;
+  if (field.Font) return *field.Font;
+  const TQRBand* band = field.Parent();
+  if (!band) return kNoReport;
+  if (band->Font) return *band->Font;
+  if (auto* report = dynamic_cast<const TQuickRep*>(band->Owner())) return report->Font;
+  return kNoReport;
+}
+
+PageFont PageFontOf(const TFont& font) {
+  // A size of zero or less would give text no height at all.
+  return PageFont{font.Name, static_cast<double>(std::max(font.Size, 1)), font.Style};
+}
+
+double LineStep(const FontMetrics& metrics, const PageFont& font) {
+  constexpr double kMinimum = 0.01;
+  if (metrics.LineHeightMM > kMinimum) return metrics.LineHeightMM;
+  const double extent = metrics.AscentMM + metrics.DescentMM;
+  if (extent > kMinimum) return extent;
+  return std::max(font.SizePt / kPointsPerMM, kMinimum);
+}
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::size_t NextBoundary(std::string_view s, std::size_t i) {
+  ++i;
+  while (i < s.size() && IsContinuation(s[i])) ++i;
+  return i;
+}
+
+// Breaks one paragraph (no line ends inside) of text[begin, end).
+class ParagraphBreaker {
+ public:
+  ParagraphBreaker(TextMetrics& metrics, const PageFont& font, std::string_view text,
+                   const LineBreaking& breaking, std::vector<TextLine>& out)
+      : metrics_(metrics), font_(font), text_(text), breaking_(breaking), out_(out) {}
+
+  void Break(std::size_t begin, std::size_t end) {
+    if (!breaking_.Wrap) return Emit(begin, end, -1);
+    const double whole = Measure(begin, end);
+    if (whole <= breaking_.Width) return Emit(begin, end, whole);
+
+    const std::size_t firstLine = out_.size();
+    // Spaces that open the paragraph belong to its first line.
+    std::size_t lineBegin = begin, lineEnd = begin, i = begin;
+    double lineWidth = 0;
+    bool paragraphStart = true;
+    while (!Full()) {
+      std::size_t gapBegin = i;
+      while (i < end && IsSpace(text_[i])) ++i;
+      const std::size_t wordBegin = i;
+      if (wordBegin == end) break;
+      while (i < end && !IsSpace(text_[i])) ++i;
+      const std::size_t wordEnd = i;
+
+      if (lineEnd > lineBegin) {
+        const double added = Measure(gapBegin, wordEnd);
+        if (lineWidth + added <= breaking_.Width) {
+          lineWidth += added;
+          lineEnd = wordEnd;
+          continue;
+        }
+        Emit(lineBegin, lineEnd, lineWidth);
+        paragraphStart = false;
+        gapBegin = wordBegin;
+      }
+      if (!paragraphStart) lineBegin = gapBegin;
+      paragraphStart = false;
+      // The word opens a line; cut it where it is wider than the field.
+      std::size_t pieceBegin = lineBegin;
+      while (!Full()) {
+        double width = 0;
+        const std::size_t pieceEnd = FitPrefix(pieceBegin, wordEnd, width);
+        if (pieceEnd == wordEnd) {
+          lineBegin = pieceBegin;
+          lineEnd = wordEnd;
+          lineWidth = width;
+          break;
+        }
+        Emit(pieceBegin, pieceEnd, width);
+        pieceBegin = pieceEnd;
+      }
+      i = wordEnd;
+    }
+    if (lineEnd > lineBegin && !Full()) Emit(lineBegin, lineEnd, lineWidth);
+    if (out_.size() == firstLine && !Full()) Emit(begin, begin, 0);  // only spaces
+  }
+
+  bool Full() const { return out_.size() >= breaking_.MaxLines; }
+
+ private:
+  double Measure(std::size_t begin, std::size_t end) {
+    return metrics_.Width(font_, text_.substr(begin, end - begin));
+  }
+
+  void Emit(std::size_t begin, std::size_t end, double width) {
+    out_.push_back(TextLine{begin, end - begin, width});
+  }
+
+  // The longest text_[begin, b) with b <= end on a character boundary that
+  // fits the width; at least one character. Probes grow by doubling, so the
+  // cost follows the piece, not the rest of the word.
+  std::size_t FitPrefix(std::size_t begin, std::size_t end, double& width) {
+    std::size_t good = NextBoundary(text_, begin);
+    width = Measure(begin, good);
+    if (width > breaking_.Width || good >= end) return std::min(good, end);
+    std::size_t bad = end;
+    for (std::size_t step = good - begin;;) {
+      std::size_t probe = std::min(end, good + step);
+      while (probe < end && IsContinuation(text_[probe])) ++probe;
+      const double w = Measure(begin, probe);
+      if (w > breaking_.Width) {
+        bad = probe;
+        break;
+      }
+      good = probe;
+      width = w;
+      if (probe == end) return end;
+      step *= 2;
+    }
+    while (true) {
+      std::size_t mid = good + (bad - good) / 2;
+      while (mid > good && IsContinuation(text_[mid])) --mid;
+      if (mid == good) {
+        mid = NextBoundary(text_, good);
+        if (mid >= bad) break;
+      }
+      const double w = Measure(begin, mid);
+      if (w <= breaking_.Width) {
+        good = mid;
+        width = w;
+      } else {
+        bad = mid;
+      }
+    }
+    return good;
+  }
+
+  TextMetrics& metrics_;
+  const PageFont& font_;
+  std::string_view text_;
+  const LineBreaking& breaking_;
+  std::vector<TextLine>& out_;
+};
+
+}  // namespace
+
+void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view text,
+                const LineBreaking& breaking, std::vector<TextLine>& out) {
+  ParagraphBreaker breaker(metrics, font, text, breaking, out);
+  std::size_t begin = 0;
+  while (begin < text.size() && !breaker.Full()) {
+    std::size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    breaker.Break(begin, end);
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+      ++end;
+    begin = end + 1;
+  }
+}
+
+double TextLayout::LineWidth(const PageFont& font, std::string_view text, TextLine& line) {
+  if (line.Width < 0) line.Width = metrics_.Width(font, text.substr(line.Begin, line.Length));
+  return line.Width;
+}
+
+PageRect TextLayout::Lay(const TQRCustomLabel& field, std::string_view text, DeferredValue deferred,
+                         PageRect rect, double maxHeight, std::vector<PageItem>& out) {
+  const TFont& textFont = EffectiveFont(field);
+  const PageFont font = PageFontOf(textFont);
+  if (!IsAscii(text)) {
+    utf8_ = ToUtf8(text);
+    text = utf8_;
+  }
+  const FontMetrics fm = metrics_.Metrics(font);
+  const double step = LineStep(fm, font);
+  const double ascent = fm.AscentMM > 0 ? fm.AscentMM : 0.8 * step;
+
+  const bool deferredTotal = deferred != DeferredValue::None;
+  const bool stretch = field.AutoStretch && !deferredTotal;
+
+  // Only lines that can show are made: within the field, or within the
+  // deepest the field may stretch to.
+  const double reach = stretch ? std::max(rect.H, maxHeight) : rect.H;
+  const double fitting = std::min(std::ceil(reach / step), static_cast<double>(text.size() + 1));
+  LineBreaking breaking;
+  breaking.Wrap = field.WordWrap && !field.AutoSize && !deferredTotal;
+  breaking.Width = rect.W;
+  breaking.MaxLines =
+      deferredTotal ? 1 : std::max<std::size_t>(1, static_cast<std::size_t>(fitting));
+  lines_.clear();
+  BreakLines(metrics_, font, text, breaking, lines_);
+  if (deferredTotal && lines_.empty()) lines_.push_back(TextLine{0, 0, 0});  // the total alone
+
+  if (field.AutoSize) {
+    double widest = 0;
+    for (TextLine& line : lines_) widest = std::max(widest, LineWidth(font, text, line));
+    if (deferredTotal) widest += metrics_.Width(font, "0000000000");  // room for any count
+    rect.X = AlignedLineX(rect, widest, field.Alignment);
+    rect.W = widest;
+  }
+  if (stretch) rect.H = std::max(rect.H, static_cast<double>(lines_.size()) * step);
+
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    TextLine& line = lines_[i];
+    if (line.Length == 0 && !deferredTotal) continue;
+    TextItem item;
+    item.Clip = rect;
+    item.X = field.Alignment == taLeftJustify
+                 ? rect.X
+                 : AlignedLineX(rect, LineWidth(font, text, line), field.Alignment);
+    item.Baseline = rect.Y + ascent + static_cast<double>(i) * step;
+    item.Font = font;
+    item.Color = textFont.Color;
+    item.Text.assign(text.substr(line.Begin, line.Length));
+    item.Deferred = deferred;
+    item.Align = field.Alignment;
+    out.emplace_back(std::move(item));
+  }
+  return rect;
+}
+
+}  // namespace kolvex

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Controls.h"
+#include "engine/Font.h"
+#include "engine/Page.h"
+#include "engine/TextMetrics.h"
+
+namespace kolvex {
+
+// The font a text field prints in: its own, else its band's, else the
+// report's as it is now (so a font set after reading takes effect).
+const TFont& EffectiveFont(const TQRCustomLabel& field);
+PageFont PageFontOf(const TFont& font);
+
+// Distance between baselines, never zero even for a font that measures nothing.
+double LineStep(const FontMetrics& metrics, const PageFont& font);
+
+struct TextLine {
+  std::size_t Begin = 0;  // byte offset into the text
+  std::size_t Length = 0;
+  double Width = -1;  // -1 while not measured
+};
+
+struct LineBreaking {
+  bool Wrap = true;
+  double Width = 0;  // the field's width; only with Wrap
+  std::size_t MaxLines = 1;
+};
+
+// Breaks UTF-8 text into lines, appended to out. CR, LF and CRLF always end a
+// line (a final one adds no empty line). With Wrap a line breaks at spaces so
+// that it stays within Width, and inside a word only when the word alone is
+// wider; spaces where a line was broken are dropped. At most MaxLines lines.
+void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view text,
+                const LineBreaking& breaking, std::vector<TextLine>& out);
+
+// Lays the text fields of bands as lines of TextItems.
+class TextLayout {
+ public:
+  explicit TextLayout(TextMetrics& metrics) : metrics_(metrics) {}
+
+  // Lays text (bytes of the values' code page) in the field's rectangle on
+  // the page. AutoSize gives the field the width of its widest line: the left
+  // edge stays, the right edge for right alignment, the centre for centred
+  // text. AutoStretch lets the field grow down to maxHeight. Appends one item
+  // per line that can show and returns the field's rectangle as laid.
+  PageRect Lay(const TQRCustomLabel& field, std::string_view text, DeferredValue deferred,
+               PageRect rect, double maxHeight, std::vector<PageItem>& out);
+
+ private:
+  double LineWidth(const PageFont& font, std::string_view text, TextLine& line);
+
+  TextMetrics& metrics_;
+  std::string utf8_;
+  std::vector<TextLine> lines_;
+};
+
+}  // namespace kolvex

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LayoutFixture.h"
+#include "engine/TextEncoding.h"
+#include "engine/TextLayout.h"
+
+namespace kolvex::testing {
+namespace {
+
+std::vector<std::string> Broken(std::string_view text, double width, bool wrap,
+                                std::size_t maxLines = 100) {
+  FixedPitchMetrics metrics;
+  std::vector<TextLine> lines;
+  BreakLines(metrics, PageFont{}, text, LineBreaking{wrap, width, maxLines}, lines);
+  std::vector<std::string> out;
+  for (const TextLine& line : lines) out.emplace_back(text.substr(line.Begin, line.Length));
+  return out;
+}
+
+struct BreakCase {
+  const char* name;
+  std::string text;
+  double width;  // 2 mm a character
+  bool wrap;
+  std::vector<std::string> lines;
+};
+
+class LineBreakingTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(LineBreakingTest, BreaksAsExpected) {
+  const BreakCase& c = GetParam();
+  EXPECT_EQ(Broken(c.text, c.width, c.wrap), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineBreakingTest,
+    ::testing::Values(
+        BreakCase{"FitsExactly", "abcd", 8, true, {"abcd"}},
+        BreakCase{"AtWordBoundaries", "aaa bbb ccc", 14, true, {"aaa bbb", "ccc"}},
+        BreakCase{"SpacesAtABreakAreDropped", "aa    bb", 4, true, {"aa", "bb"}},
+        BreakCase{"LeadingSpacesStay", "  aa bb", 8, true, {"  aa", "bb"}},
+        BreakCase{"WordWiderThanFieldIsCut", "abcdefghij", 8, true, {"abcd", "efgh", "ij"}},
+        BreakCase{"LongWordStartsItsOwnLineFirst",
+                  "ab abcdefghij x",
+                  8,
+                  true,
+                  {"ab", "abcd", "efgh", "ij x"}},
+        BreakCase{"CharacterWiderThanFieldTakesALine", "ab", 1, true, {"a", "b"}},
+        BreakCase{"NeverInsideACharacter",
+                  "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1",
+                  4,
+                  true,
+                  {"\xC3\xB1\xC3\xB1", "\xC3\xB1\xC3\xB1", "\xC3\xB1"}},
+        BreakCase{"OnlySpacesGiveOneLine", "      ", 2, true, {""}},
+        BreakCase{"LineEndsBreakAlways", "a\r\nb\rc\nd", 100, true, {"a", "b", "c", "d"}},
+        BreakCase{"EmptyLineBetweenTwoLineEnds", "a\n\nb", 100, true, {"a", "", "b"}},
+        BreakCase{"FinalLineEndAddsNoLine", "a\r\n", 100, true, {"a"}},
+        BreakCase{"EmptyTextHasNoLine", "", 100, true, {}},
+        BreakCase{"WithoutWrapOneLineIsCutByTheClip", "aaa bbb ccc", 4, false, {"aaa bbb ccc"}},
+        BreakCase{"WithoutWrapLineEndsStillBreak", "aaa\nbbb", 4, false, {"aaa", "bbb"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineBreaking, StopsAtTheLineLimit) {
+  EXPECT_EQ(Broken("a b c d e", 2, true, 2), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Broken(std::string(1000, 'x'), 2, true, 3), (std::vector<std::string>{"x", "x", "x"}));
+}
+
+TEST(LineBreaking, CuttingAHugeWordCostsLittlePerLine) {
+  FixedPitchMetrics metrics;
+  const std::string word(65535, 'x');
+  std::vector<TextLine> lines;
+  BreakLines(metrics, PageFont{}, word, LineBreaking{true, 20, 50}, lines);
+  ASSERT_EQ(lines.size(), 50u);
+  EXPECT_EQ(lines[49].Begin, 490u);
+  // Probes grow from the piece, never over the rest of the word.
+  EXPECT_LT(metrics.widthCalls, 50 * 12);
+}
+
+// A text field placed in a band at (10, 20) of a page, 20 mm wide, 10 mm high.
+class TextFieldTest : public ::testing::Test {
+ protected:
+  TextFieldTest() : band(AddBand(report, rbTitle, "B")), label(AddField<TQRLabel>(report, band)) {
+    label.Size = TQRSize{0, 0, 20, 10};
+  }
+  const std::vector<PageItem>& Lay(std::string_view text, double maxHeight = 100,
+                                   DeferredValue deferred = DeferredValue::None) {
+    items.clear();
+    laid = layout.Lay(label, text, deferred, PageRect{10, 20, label.Size.Width, label.Size.Height},
+                      maxHeight, items);
+    return items;
+  }
+  static std::vector<const TextItem*> Texts(const std::vector<PageItem>& items) {
+    std::vector<const TextItem*> out;
+    for (const PageItem& item : items) out.push_back(&std::get<TextItem>(item));
+    return out;
+  }
+
+  TQRep report;
+  TQRBand& band;
+  TQRLabel& label;
+  FixedPitchMetrics metrics;
+  TextLayout layout{metrics};
+  std::vector<PageItem> items;
+  PageRect laid;
+};
+
+struct AlignmentCase {
+  TAlignment alignment;
+  bool autoSize;
+  double lineX;  // "abc" is 6 mm wide in a field from 10 to 30
+  double fieldX, fieldW;
+};
+
+class TextAlignmentTest : public TextFieldTest,
+                          public ::testing::WithParamInterface<AlignmentCase> {};
+
+TEST_P(TextAlignmentTest, PlacesTheLineAndTheField) {
+  const AlignmentCase& c = GetParam();
+  label.Alignment = c.alignment;
+  label.AutoSize = c.autoSize;
+  Lay("abc");
+  ASSERT_EQ(items.size(), 1u);
+  const TextItem& line = std::get<TextItem>(items[0]);
+  EXPECT_DOUBLE_EQ(line.X, c.lineX);
+  EXPECT_DOUBLE_EQ(line.Clip.X, c.fieldX);
+  EXPECT_DOUBLE_EQ(line.Clip.W, c.fieldW);
+  EXPECT_DOUBLE_EQ(line.Baseline, 20 + FixedPitchMetrics::kAscent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, TextAlignmentTest,
+                         ::testing::Values(AlignmentCase{taLeftJustify, false, 10, 10, 20},
+                                           AlignmentCase{taRightJustify, false, 24, 10, 20},
+                                           AlignmentCase{taCenter, false, 17, 10, 20},
+                                           AlignmentCase{taLeftJustify, true, 10, 10, 6},
+                                           AlignmentCase{taRightJustify, true, 24, 24, 6},
+                                           AlignmentCase{taCenter, true, 17, 17, 6}));
+
+TEST_F(TextFieldTest, EveryWrappedLineIsAlignedOnItsOwn) {
+  label.Alignment = taRightJustify;
+  auto texts = Texts(Lay("aaaa bb"));
+  ASSERT_EQ(texts.size(), 1u);  // 14 mm fits in 20
+  texts = Texts(Lay("aaaaaaaa bb"));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_DOUBLE_EQ(texts[0]->X, 30 - 16);
+  EXPECT_DOUBLE_EQ(texts[1]->X, 30 - 4);
+  EXPECT_DOUBLE_EQ(texts[1]->Baseline - texts[0]->Baseline, FixedPitchMetrics::kLineHeight);
+}
+
+TEST_F(TextFieldTest, AutoSizeWidensToTheTextInsteadOfWrapping) {
+  label.AutoSize = true;
+  auto texts = Texts(Lay("aaaaaaaa bbbbbbbb"));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_DOUBLE_EQ(laid.W, 34);
+}
+
+TEST_F(TextFieldTest, WithoutStretchOnlyTheLinesInTheFieldAreMade) {
+  // 10 mm high: two 5 mm lines of the five that wrap.
+  auto texts = Texts(Lay("aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee"));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_DOUBLE_EQ(laid.H, 10);
+  for (const TextItem* t : texts) EXPECT_DOUBLE_EQ(t->Clip.H, 10);
+}
+
+TEST_F(TextFieldTest, AutoStretchGrowsTheFieldForEveryLine) {
+  label.AutoStretch = true;
+  auto texts = Texts(Lay("aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee"));
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_DOUBLE_EQ(laid.H, 25);
+  EXPECT_DOUBLE_EQ(texts[4]->Baseline, 20 + 4 + 4 * 5);
+  EXPECT_DOUBLE_EQ(texts[4]->Clip.H, 25);
+}
+
+TEST_F(TextFieldTest, AutoStretchStopsAtTheDeepestTheBandCanGo) {
+  label.AutoStretch = true;
+  std::string huge;
+  for (int i = 0; i < 65535 / 8; ++i) huge += "abcdefg ";
+  huge.resize(65535, 'z');
+  auto texts = Texts(Lay(huge, 297));
+  EXPECT_LE(texts.size(), 60u);
+  EXPECT_GE(laid.H, 297 - 5);
+  EXPECT_LE(laid.H, 297 + 5);
+}
+
+TEST_F(TextFieldTest, ShortFieldStillShowsItsFirstLine) {
+  label.Size.Height = 0;
+  EXPECT_EQ(Texts(Lay("abc")).size(), 1u);
+}
+
+TEST_F(TextFieldTest, TextIsConvertedFromTheCodePage) {
+  const int previous = SelectCodePage(1252);
+  auto texts =
+      Texts(Lay("Espa\xF1"
+                "a \x80"));
+  SelectCodePage(previous);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Text,
+            "Espa\xC3\xB1"
+            "a \xE2\x82\xAC");
+}
+
+TEST_F(TextFieldTest, DeferredTotalIsOneLineThatKeepsItsAlignment) {
+  label.Alignment = taRightJustify;
+  auto texts = Texts(Lay("Lineas: y otras cosas", 100, DeferredValue::DetailCount));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Deferred, DeferredValue::DetailCount);
+  EXPECT_EQ(texts[0]->Align, taRightJustify);
+  EXPECT_EQ(texts[0]->Text, "Lineas: y otras cosas");
+}
+
+TEST_F(TextFieldTest, EmptyPrefixOfADeferredTotalStillMakesItsLine) {
+  auto texts = Texts(Lay("", 100, DeferredValue::DetailCount));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Text, "");
+}
+
+TEST(EffectiveFont, FieldThenBandThenTheReportsFontAtPrinting) {
+  TQRep report;
+  TQRBand& band = AddBand(report, rbTitle, "B");
+  TQRLabel& label = AddField<TQRLabel>(report, band);
+  report.Font = TFont{"Courier New", 9, 0x0000FF, 0};
+  EXPECT_EQ(EffectiveFont(label).Name, "Courier New");
+  band.Font = TFont{"Arial", 12, clBlack, fsBold};
+  EXPECT_EQ(EffectiveFont(label).Size, 12);
+  label.Font = TFont{"Times New Roman", 7, 0x00FF00, fsItalic};
+  EXPECT_EQ(EffectiveFont(label).Name, "Times New Roman");
+
+  FixedPitchMetrics metrics;
+  TextLayout layout(metrics);
+  std::vector<PageItem> items;
+  layout.Lay(label, "x", DeferredValue::None, PageRect{0, 0, 10, 10}, 10, items);
+  const TextItem& text = std::get<TextItem>(items.at(0));
+  EXPECT_EQ(text.Font, (PageFont{"Times New Roman", 7, fsItalic}));
+  EXPECT_EQ(text.Color, 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace kolvex::testing
