@@ -2,6 +2,7 @@
 // Reads definitions written in a test into a fresh report, with the messages
 // and the reader's notes captured.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -63,8 +64,8 @@ class Definition : public ::testing::Test {
   MessageCapture messages;
 };
 
-// A file in the temporary directory, named after the running test so that
-// tests run in parallel never share one; removed with the object.
+// A file in the temporary directory, named after the process and the running
+// test so that tests run in parallel never share one; removed with the object.
 class TempFile {
  public:
   explicit TempFile(const std::string& contents) : path_(UniquePath()) {
@@ -80,7 +81,8 @@ class TempFile {
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    return ::testing::TempDir() + "kolvex_" + name + "_" + std::to_string(++counter) + ".def";
+    return ::testing::TempDir() + "kolvex_" + std::to_string(getpid()) + "_" + name + "_" +
+           std::to_string(++counter) + ".def";
   }
   std::string path_;
 };

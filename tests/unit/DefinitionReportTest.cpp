@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -171,8 +173,14 @@ TEST_F(Definition, ErrorInThirdBandKeepsWhatWasRead) {
 
 class DefinitionFile : public Definition {};
 
-TEST_F(DefinitionFile, MissingFileOrDirectoryLeavesTheReportAsItWas) {
+// Only regular files are read: opening a pipe would wait for a writer forever.
+TEST_F(DefinitionFile, MissingFileDirectoryOrPipeLeavesTheReportAsItWas) {
   report.ReportTitle = "antes";
+  const std::string pipe = ::testing::TempDir() + "kolvex_pipe_" + std::to_string(getpid());
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  LeaDefinicion(report, pipe);
+  std::remove(pipe.c_str());
   LeaDefinicion(report, ::testing::TempDir() + "no-such-definition.def");
   LeaDefinicion(report, ::testing::TempDir());
   LeaDefinicion(report, "");
