@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/LayoutBarcode.h"
 #include "engine/LayoutGraphics.h"
 
 namespace kolvex {

@@ -77,10 +77,4 @@ void LayImage(const TQRImage& image, const PageRect& rect, std::vector<PageItem>
   out.emplace_back(ImageItem{dest, rect, picture});
 }
 
-PageRect LayBarcode(const TBarCode& /*barcode*/, const PageRect& rect, TextMetrics& /*metrics*/,
-                    std::vector<PageItem>& /*out*/) {
-  // Bars come with the barcode encoders; until then a barcode draws nothing.
-  return rect;
-}
-
 }  // namespace kolvex

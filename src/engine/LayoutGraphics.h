@@ -3,7 +3,6 @@
 
 #include "engine/Controls.h"
 #include "engine/Page.h"
-#include "engine/TextMetrics.h"
 
 namespace kolvex {
 
@@ -20,12 +19,5 @@ void LayShape(const TQRShape& shape, const PageRect& rect, std::vector<PageItem>
 // The picture at its own size at the top left, centred with Center, or
 // filling rect with Stretch (which wins over Center); never outside rect.
 void LayImage(const TQRImage& image, const PageRect& rect, std::vector<PageItem>& out);
-
-// The one place where barcode bars are produced: the code of the field's
-// Text in its BarType, scaled to fill rect, with AutoWidth making the field
-// CharWidth screen pixels wide per character position, and human-readable
-// characters in Arial 8 below. Returns the rectangle the barcode takes.
-PageRect LayBarcode(const TBarCode& barcode, const PageRect& rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out);
 
 }  // namespace kolvex

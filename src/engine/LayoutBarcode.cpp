@@ -1,0 +1,63 @@
+#include "engine/LayoutBarcode.h"
+
+#include <algorithm>
+
+#include "engine/BarcodeEncoder.h"
+#include "engine/TextEncoding.h"
+#include "engine/TextLayout.h"
+#include "engine/Units.h"
+
+namespace kolvex {
+
+PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
+                    std::vector<PageItem>& out) {
+  const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
+  if (barcode.AutoWidth) {
+    const int positions = symbol.Valid ? symbol.CharacterPositions : 0;
+    rect.W = std::max(barcode.CharWidth, 1) * positions * kMMPerPixel;
+  }
+  const int total = symbol.TotalWidth();
+  if (!symbol.Valid || total <= 0 || rect.W <= 0 || rect.H <= 0) return rect;
+  const double unit = rect.W / total;  // millimetres per half-module
+
+  const FontMetrics fm = metrics.Metrics(kBarcodeTextFont);
+  const double textHeight = LineStep(fm, kBarcodeTextFont);
+  const bool text =
+      symbol.Placement != TextPlacement::kNone && !symbol.Texts.empty() && textHeight <= rect.H / 2;
+  const double bottom = rect.Y + rect.H;
+  const double barsBottom = text ? bottom - textHeight : bottom;
+
+  BarsItem bars;
+  bars.Bars.reserve(symbol.Bars.size());
+  double x = rect.X + symbol.QuietLeft * unit;
+  for (std::size_t i = 0; i < symbol.Widths.size(); ++i) {
+    const double w = symbol.Widths[i] * unit;
+    if (i % 2 == 0) {
+      const BarKind kind = i / 2 < symbol.Bars.size() ? symbol.Bars[i / 2] : BarKind::kNormal;
+      double top = rect.Y, end = barsBottom;
+      if (kind == BarKind::kGuard && symbol.Placement == TextPlacement::kBetweenGuards)
+        end = bottom;
+      else if (kind == BarKind::kShort)
+        top = end - (end - rect.Y) * kPostnetShortBarRatio;
+      bars.Bars.push_back(PageRect{x, top, w, end - top});
+    }
+    x += w;
+  }
+  out.emplace_back(std::move(bars));
+
+  if (!text) return rect;
+  const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
+  for (const BarcodeText& piece : symbol.Texts) {
+    TextItem item;
+    item.Text = ToUtf8(piece.Text);
+    const double centre = rect.X + (piece.Left + piece.Right) / 2.0 * unit;
+    item.X = centre - metrics.Width(kBarcodeTextFont, item.Text) / 2;
+    item.Baseline = bottom - descent;
+    item.Clip = rect;
+    item.Font = kBarcodeTextFont;
+    out.emplace_back(std::move(item));
+  }
+  return rect;
+}
+
+}  // namespace kolvex

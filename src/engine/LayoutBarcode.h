@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+#include "engine/Controls.h"
+#include "engine/Page.h"
+#include "engine/TextMetrics.h"
+
+namespace kolvex {
+
+// The human-readable characters of every barcode.
+inline const PageFont kBarcodeTextFont{"Arial", 8, 0};
+
+// The one place where barcode bars are produced: the code of the field's
+// Text in its BarType, quiet zones included, scaled to fill rect, the
+// field's rectangle on the page. AutoWidth first makes the field CharWidth
+// screen pixels wide per character position of the code. The human-readable
+// characters go below the bars, or between the guard bars of EAN and UPC,
+// when the bars keep at least half the height. A value the symbology cannot
+// encode draws nothing. Returns the rectangle the barcode takes.
+PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
+                    std::vector<PageItem>& out);
+
+}  // namespace kolvex
