@@ -133,12 +133,13 @@ TEST_F(CInterface, WithoutPrinterPreviewAndPrintSaySoOncePerCall) {
 TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
   lib->InitReport(Write("bad.def", "BANDA UNO TITULO BANDA DOS TITULO ALTO 1.2.3 BANDA TRES").c_str(),
                   "Titulo");
+  const std::string error = lib->Error();
+  EXPECT_NE(error.find("1.2.3"), std::string::npos);
   EXPECT_EQ(lib->FindBand("UNO"), 0);
   EXPECT_EQ(lib->FindBand("DOS"), 1);
   EXPECT_EQ(lib->FindBand("TRES"), -1);
   ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0].rfind("ERROR:", 0), 0u);
-  EXPECT_NE(lib->Error().find("1.2.3"), std::string::npos);
+  EXPECT_EQ(g_messages[0], error);
 }
 
 TEST_F(CInterface, CodePageSwitchReturnsThePreviousOne) {
