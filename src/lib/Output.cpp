@@ -1,8 +1,18 @@
 #include "lib/Output.h"
 
+#include <vector>
+
 #include "engine/KolvexError.h"
+#include "engine/Layout.h"
 #include "engine/ReportRun.h"
+#include "engine/TextEncoding.h"
 #include "model/RepDef.h"
+
+#ifndef _WIN32
+#include "platform/posix/PangoTextMetrics.h"
+#include "render/PdfExport.h"
+#include "render/PngExport.h"
+#endif
 
 namespace kolvex {
 namespace {
@@ -11,6 +21,22 @@ class DiscardSink : public BandSink {
  public:
   void PrintBand(TQRBand&, const RunState&) override {}
 };
+
+std::string Lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The format asked for, or the path's extension when none is.
+std::string ExportFormat(const std::string& path, const std::string& format) {
+  if (!format.empty()) return Lowered(format);
+  std::size_t slash = path.find_last_of("/\\");
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    throw KolvexError("ERROR: Falta el formato de exportacion de " + path);
+  return Lowered(path.substr(dot + 1));
+}
 
 }  // namespace
 
@@ -21,8 +47,25 @@ void PreviewReport(TQRep& report) {
   throw KolvexError("ERROR: La vista previa no esta disponible");
 }
 
-int ExportReport(TQRep&, const std::string&, const std::string&) {
-  throw KolvexError("ERROR: La exportacion no esta disponible");
+int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
+  const std::string kind = ExportFormat(path, format);
+  if (kind != "pdf" && kind != "png") {
+    bool known = kind == "html" || kind == "xlsx" || kind == "kvx";
+    throw KolvexError(known ? "ERROR: La exportacion a " + kind + " no esta disponible"
+                            : "ERROR: Formato de exportacion desconocido: " + kind);
+  }
+#ifdef _WIN32
+  (void)report;  // no painter here yet
+  throw KolvexError("ERROR: La exportacion a " + kind + " no esta disponible");
+#else
+  // One measurer for the layout and the painter: text lands where it was placed.
+  PangoTextMetrics metrics;
+  std::vector<Page> pages;
+  DocumentTotals totals =
+      LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
+  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, ToUtf8(report.ReportTitle));
+  return ExportPng(pages, totals, metrics, path);
+#endif
 }
 
 }  // namespace kolvex

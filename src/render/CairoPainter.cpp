@@ -30,33 +30,6 @@ void ClipTo(cairo_t* cr, const PageRect& rect) {
   cairo_clip(cr);
 }
 
-// The pen styles' patterns as GDI draws a one-pixel pen, in units of the line's width.
-std::span<const double> DashPattern(TPenStyle style) {
-  static constexpr double kDash[] = {18, 6};
-  static constexpr double kDot[] = {3, 3};
-  static constexpr double kDashDot[] = {9, 6, 3, 6};
-  static constexpr double kDashDotDot[] = {9, 3, 3, 3, 3, 3};
-  switch (style) {
-    case psDash:
-      return kDash;
-    case psDot:
-      return kDot;
-    case psDashDot:
-      return kDashDot;
-    case psDashDotDot:
-      return kDashDotDot;
-    default:
-      return {};
-  }
-}
-
-// The stroke of an inside-frame pen stays within the shape's bounds.
-PageRect InsideFrame(PageRect rect, const PenSpec& pen, double width) {
-  if (pen.Style != psInsideFrame) return rect;
-  double inset = std::min({width / 2, rect.W / 2, rect.H / 2});
-  return {rect.X + inset, rect.Y + inset, rect.W - 2 * inset, rect.H - 2 * inset};
-}
-
 }  // namespace
 
 void CheckPaperSize(const Page& page) {
@@ -98,7 +71,7 @@ bool CairoPainter::SetPen(cairo_t* cr, const PenSpec& pen, double& width) const 
   cairo_set_line_width(cr, width);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  std::span<const double> pattern = DashPattern(pen.Style);
+  std::span<const double> pattern = PenDashPattern(pen.Style);
   if (!pattern.empty()) {
     double unit = std::max(width, kMMPerPixel);
     double dashes[6];
@@ -184,7 +157,7 @@ void CairoPainter::Draw(cairo_t* cr, const RectItem& item) {
   }
   double width;
   if (!SetPen(cr, item.Pen, width)) return;
-  PageRect outline = InsideFrame(item.Rect, item.Pen, width);
+  PageRect outline = PenStrokeBounds(item.Rect, item.Pen, width);
   double x0 = outline.X, y0 = outline.Y, x1 = outline.X + outline.W, y1 = outline.Y + outline.H;
   Snap(cr, x0, y0, width, false, false);
   Snap(cr, x1, y1, width, false, false);
@@ -210,7 +183,7 @@ void CairoPainter::Draw(cairo_t* cr, const EllipseItem& item) {
   }
   double width;
   if (!SetPen(cr, item.Pen, width)) return;
-  PageRect outline = InsideFrame(item.Rect, item.Pen, width);
+  PageRect outline = PenStrokeBounds(item.Rect, item.Pen, width);
   if (IsEmpty(outline)) return;
   ellipse(outline);
   cairo_stroke(cr);
