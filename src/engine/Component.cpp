@@ -10,15 +10,11 @@ bool IsIdentStart(char c) {
 }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
+std::string Capitals(const std::string& name) {
+  std::string up = name;
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return up;
 }
 
 }  // namespace
@@ -36,12 +32,21 @@ void TComponent::SetName(const std::string& name) {
     if (!IsValidIdent(name))
       throw KolvexError("ERROR: \"" + name + "\" no es un nombre de componente valido");
     if (owner_) {
-      for (const auto& sibling : owner_->Components())
-        if (sibling.get() != this && SameIgnoringCase(sibling->Name(), name))
-          throw KolvexError("ERROR: Ya existe un componente llamado " + name);
+      TComponent* other = owner_->FindComponent(name);
+      if (other && other != this) throw KolvexError("ERROR: Ya existe un componente llamado " + name);
     }
   }
+  if (owner_) {
+    if (!name_.empty()) owner_->names_.erase(Capitals(name_));
+    if (!name.empty()) owner_->names_[Capitals(name)] = this;
+  }
   name_ = name;
+}
+
+TComponent* TComponent::FindComponent(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  auto it = names_.find(Capitals(name));
+  return it == names_.end() ? nullptr : it->second;
 }
 
 }  // namespace kolvex

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kolvex {
@@ -21,6 +22,8 @@ class TComponent {
 
   TComponent* Owner() const { return owner_; }
   const std::vector<std::unique_ptr<TComponent>>& Components() const { return owned_; }
+  // The owned component whose name equals this one regardless of letter case, or none.
+  TComponent* FindComponent(const std::string& name) const;
 
   // Creates a component owned by this one.
   template <class T, class... Args>
@@ -35,6 +38,8 @@ class TComponent {
   TComponent* owner_;
   std::string name_;
   std::vector<std::unique_ptr<TComponent>> owned_;
+  // Owned components by their name in capitals, so naming stays linear in the report's size.
+  std::unordered_map<std::string, TComponent*> names_;
 };
 
 bool IsValidIdent(const std::string& name);

@@ -11,10 +11,8 @@ NombreLeido LeaNombre(ReaderState& state) {
 }
 
 bool NombreEnUso(const TQRep& report, const std::string& name) {
-  if (name.empty()) return false;
-  for (const auto& component : report.Components())
-    if (component->Name() == name) return true;
-  return false;
+  const TComponent* component = report.FindComponent(name);
+  return component && component->Name() == name;
 }
 
 void AsigneNombre(ReaderState& state, TComponent& component, const NombreLeido& name) {
