@@ -20,14 +20,15 @@ constexpr double kMMPerPoint = kMMPerInch / 72.0;
 // The baseline is placed by an empty inline block one em high that sits on
 // it, with a line height of 0 for the text: the line box then starts exactly
 // one em above the baseline whatever the font's ascent, so `top` can be
-// computed from the size alone.
+// computed from the size alone. Kerning and ligatures are off, as in the
+// text metrics that laid the lines out.
 constexpr std::string_view kStyleSheet =
     "body{margin:0;background:#808080}"
     ".p{position:relative;overflow:hidden;background:#fff;margin:0 auto 4mm}"
     ".p+.p{break-before:page}"
     ".c,.l,.g{position:absolute}"
     ".c{overflow:hidden}"
-    ".l{white-space:pre;font-kerning:none;font-variant-ligatures:none}"
+    ".l{white-space:pre;line-height:0;font-kerning:none;font-variant-ligatures:none}"
     ".l>i{display:inline-block;height:1em}"
     ".g{left:0;top:0;width:100%;height:100%;pointer-events:none}"
     ".d{position:absolute;width:0;height:0;overflow:hidden}"
@@ -230,12 +231,13 @@ std::string HtmlWriter::Head() const {
     out += ";margin:0}";
   }
   for (const auto& [style, id] : styles_) {
-    out += "\n.f" + std::to_string(id) + "{font:";
-    if (style.Style & fsItalic) out += "italic ";
-    if (style.Style & fsBold) out += "bold ";
+    // Longhands: the font shorthand would turn kerning back on.
+    out += "\n.f" + std::to_string(id) + "{font-size:";
     AppendNumber(out, style.SizePt);
-    out += "pt/0 ";
+    out += "pt;font-family:";
     out += CssFontFamily(style.Family);
+    if (style.Style & fsBold) out += ";font-weight:bold";
+    if (style.Style & fsItalic) out += ";font-style:italic";
     out += ";color:";
     AppendHexColor(out, style.Color);
     if (style.Style & (fsUnderline | fsStrikeOut)) {

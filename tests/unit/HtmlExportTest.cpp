@@ -131,8 +131,8 @@ TEST_F(HtmlExportTest, LinePlacesTheBaselineOneEmBelowItsTop) {
   std::string css = html["css"];
   std::string cls = std::string(html["lines"][0]["class"]).substr(2);
   EXPECT_NE(css.find("." + cls +
-                     "{font:bold 12pt/0 'Arial','Liberation Sans',sans-serif;color:#ff0000;"
-                     "text-decoration:underline}"),
+                     "{font-size:12pt;font-family:'Arial','Liberation Sans',sans-serif;"
+                     "font-weight:bold;color:#ff0000;text-decoration:underline}"),
             std::string::npos)
       << css;
 }
