@@ -95,7 +95,7 @@ void Layout::OpenPage() {
   double y = top_;
   for (TQRBand* band : headers_) {
     const std::size_t mark = page_.Items.size();
-    const double h = bands_.Lay(*band, Context(), left_, y, printable, page_.Items);
+    const double h = bands_.Lay(*band, report_->Font, Context(), left_, y, printable, page_.Items);
     if (y + h > bottom_) CutItemsAt(page_.Items, mark, bottom_);
     y = std::min(bottom_, y + h);
   }
@@ -105,7 +105,7 @@ void Layout::OpenPage() {
   double footers = 0;
   for (TQRBand* band : footers_) {
     scratch_.clear();
-    footers += bands_.Lay(*band, Context(), left_, 0, printable, scratch_);
+    footers += bands_.Lay(*band, report_->Font, Context(), left_, 0, printable, scratch_);
   }
   footerTop_ = std::max(bodyTop_, bottom_ - footers);
   columnsTop_ = columnY_ = columnsBottom_ = bodyTop_;
@@ -115,7 +115,7 @@ void Layout::OpenPage() {
 void Layout::FinishPage() {
   double y = footerTop_;
   for (TQRBand* band : footers_)
-    y += bands_.Lay(*band, Context(), left_, y, bottom_ - top_, page_.Items);
+    y += bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - top_, page_.Items);
   pageOpen_ = false;
   lastPageItems_ = page_.Items.size();
   consumer_(std::move(page_));
@@ -151,7 +151,7 @@ double Layout::ChildrenHeight(const TQRBand& band, int depth) {
   double total = 0;
   for (TQRChildBand* child : ChildrenOf(*report_, &band)) {
     scratch_.clear();
-    total += bands_.Lay(*child, Context(), 0, 0, footerTop_ - bodyTop_, scratch_);
+    total += bands_.Lay(*child, report_->Font, Context(), 0, 0, footerTop_ - bodyTop_, scratch_);
     total += ChildrenHeight(*child, depth + 1);
   }
   return total;
@@ -162,7 +162,8 @@ void Layout::Place(TQRBand& band, bool columned) {
     const double x = columned ? left_ + column_ * columnWidth_ : left_;
     const double y = columned ? columnY_ : columnsBottom_;
     const std::size_t mark = page_.Items.size();
-    const double h = bands_.Lay(band, Context(), x, y, footerTop_ - bodyTop_, page_.Items);
+    const double h =
+        bands_.Lay(band, report_->Font, Context(), x, y, footerTop_ - bodyTop_, page_.Items);
     const double below = band.AlignToBottom ? ChildrenHeight(band, 0) : 0;
     if (h + below <= footerTop_ - y) {
       double top = y;

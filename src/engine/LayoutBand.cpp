@@ -21,8 +21,10 @@ PageRect FieldRect(const TQRPrintable& field, double originX, double originY) {
 
 }  // namespace
 
-double BandLayout::Lay(const TQRBand& band, const PrintingContext& context, double originX,
-                       double originY, double maxHeight, std::vector<PageItem>& out) {
+double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const PrintingContext& context,
+                       double originX, double originY, double maxHeight,
+                       std::vector<PageItem>& out) {
+  const TFont& bandFont = band.Font ? *band.Font : reportFont;
   const double own = std::max(0.0, Finite(band.Height));
   double height = own;
   for (const TQRPrintable* field : band.Controls()) {
@@ -35,8 +37,8 @@ double BandLayout::Lay(const TQRBand& band, const PrintingContext& context, doub
         DeferredValue deferred = DeferredValue::None;
         const std::string_view text = TextAtPrinting(label, context, scratch_, deferred);
         const double top = rect.Y - originY;
-        const PageRect laid =
-            text_.Lay(label, text, deferred, rect, std::max(0.0, maxHeight - top), out);
+        const PageRect laid = text_.Lay(label, label.Font ? *label.Font : bandFont, text, deferred,
+                                        rect, std::max(0.0, maxHeight - top), out);
         if (laid.H > rect.H) {
           const double below = std::max(0.0, own - (top + rect.H));
           height = std::max(height, top + laid.H + below);

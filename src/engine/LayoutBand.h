@@ -18,9 +18,10 @@ class BandLayout {
   // Appends the band's items placed from (originX, originY), the band's top
   // left on the page, and returns the band's height: its own, or more where
   // an AutoStretch field grew (the room below the field is kept). No field
-  // stretches deeper than maxHeight from the band's top.
-  double Lay(const TQRBand& band, const PrintingContext& context, double originX, double originY,
-             double maxHeight, std::vector<PageItem>& out);
+  // stretches deeper than maxHeight from the band's top. A text field prints
+  // in its own font, else the band's, else reportFont.
+  double Lay(const TQRBand& band, const TFont& reportFont, const PrintingContext& context,
+             double originX, double originY, double maxHeight, std::vector<PageItem>& out);
 
  private:
   TextMetrics& metrics_;

@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Bands.h"
-#include "engine/QuickRep.h"
 #include "engine/TextEncoding.h"
 #include "engine/Units.h"
 
 namespace kolvex {
-
-const TFont& EffectiveFont(const TQRCustomLabel& field) {
-  static const TFont kNoReport;
-  if (field.Font) return *field.Font;
-  const TQRBand* band = field.Parent();
-  if (!band) return kNoReport;
-  if (band->Font) return *band->Font;
-  if (auto* report = dynamic_cast<const TQuickRep*>(band->Owner())) return report->Font;
-  return kNoReport;
-}
 
 PageFont PageFontOf(const TFont& font) {
   // A size of zero or less would give text no height at all.
@@ -170,8 +158,8 @@ void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view tex
   ParagraphBreaker breaker(metrics, font, text, breaking, out);
   std::size_t begin = 0;
   while (begin < text.size() && !breaker.Full()) {
-    std::size_t end = text.find_first_of("\r\n", begin);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = begin;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     breaker.Break(begin, end);
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
       ++end;
@@ -184,9 +172,9 @@ double TextLayout::LineWidth(const PageFont& font, std::string_view text, TextLi
   return line.Width;
 }
 
-PageRect TextLayout::Lay(const TQRCustomLabel& field, std::string_view text, DeferredValue deferred,
-                         PageRect rect, double maxHeight, std::vector<PageItem>& out) {
-  const TFont& textFont = EffectiveFont(field);
+PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std::string_view text,
+                         DeferredValue deferred, PageRect rect, double maxHeight,
+                         std::vector<PageItem>& out) {
   const PageFont font = PageFontOf(textFont);
   if (!IsAscii(text)) {
     utf8_ = ToUtf8(text);

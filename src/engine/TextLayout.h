@@ -11,9 +11,6 @@
 
 namespace kolvex {
 
-// The font a text field prints in: its own, else its band's, else the
-// report's as it is now (so a font set after reading takes effect).
-const TFont& EffectiveFont(const TQRCustomLabel& field);
 PageFont PageFontOf(const TFont& font);
 
 // Distance between baselines, never zero even for a font that measures nothing.
@@ -43,13 +40,13 @@ class TextLayout {
  public:
   explicit TextLayout(TextMetrics& metrics) : metrics_(metrics) {}
 
-  // Lays text (bytes of the values' code page) in the field's rectangle on
-  // the page. AutoSize gives the field the width of its widest line: the left
+  // Lays text (bytes of the values' code page) in font in the field's
+  // rectangle on the page. AutoSize gives the field the width of its widest line: the left
   // edge stays, the right edge for right alignment, the centre for centred
   // text. AutoStretch lets the field grow down to maxHeight. Appends one item
   // per line that can show and returns the field's rectangle as laid.
-  PageRect Lay(const TQRCustomLabel& field, std::string_view text, DeferredValue deferred,
-               PageRect rect, double maxHeight, std::vector<PageItem>& out);
+  PageRect Lay(const TQRCustomLabel& field, const TFont& font, std::string_view text,
+               DeferredValue deferred, PageRect rect, double maxHeight, std::vector<PageItem>& out);
 
  private:
   double LineWidth(const PageFont& font, std::string_view text, TextLine& line);

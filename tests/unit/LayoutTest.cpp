@@ -327,6 +327,24 @@ TEST(LayoutBands, SubDetailFramesAndChildrenFollowEachOther) {
     EXPECT_DOUBLE_EQ(FindText(pages[0], order[i])->Baseline, tops[i] + 4) << order[i];
 }
 
+TEST(LayoutBands, FieldFontThenBandFontThenTheReportsAsItIsAtPrinting) {
+  LaidReport laid(100, 100);
+  TQRBand& plain = laid.Band(rbTitle, "A", 10);
+  laid.Text(plain, "report");
+  TQRBand& styled = laid.Band(rbTitle, "B", 10);
+  styled.Font = TFont{"Arial", 12, clBlack, fsBold};
+  laid.Text(styled, "band");
+  laid.Text(styled, "field").Font = TFont{"Times New Roman", 7, 0x00FF00, fsItalic};
+  laid.report.Font = TFont{"Courier New", 9, 0x0000FF, 0};  // as SetFont does after reading
+  auto& pages = laid.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(FindText(pages[0], "report")->Font, (PageFont{"Courier New", 9, 0}));
+  EXPECT_EQ(FindText(pages[0], "report")->Color, 0x0000FFu);
+  EXPECT_EQ(FindText(pages[0], "band")->Font, (PageFont{"Arial", 12, fsBold}));
+  EXPECT_EQ(FindText(pages[0], "field")->Font, (PageFont{"Times New Roman", 7, fsItalic}));
+  EXPECT_EQ(FindText(pages[0], "field")->Color, 0x00FF00u);
+}
+
 TEST(LayoutBands, TenThousandFieldsInOneBand) {
   LaidReport laid(210, 297);
   TQRBand& band = laid.Band(rbTitle, "T", 10);

@@ -88,8 +88,8 @@ class TextFieldTest : public ::testing::Test {
   const std::vector<PageItem>& Lay(std::string_view text, double maxHeight = 100,
                                    DeferredValue deferred = DeferredValue::None) {
     items.clear();
-    laid = layout.Lay(label, text, deferred, PageRect{10, 20, label.Size.Width, label.Size.Height},
-                      maxHeight, items);
+    laid = layout.Lay(label, TFont{}, text, deferred,
+                      PageRect{10, 20, label.Size.Width, label.Size.Height}, maxHeight, items);
     return items;
   }
   static std::vector<const TextItem*> Texts(const std::vector<PageItem>& items) {
@@ -214,26 +214,6 @@ TEST_F(TextFieldTest, EmptyPrefixOfADeferredTotalStillMakesItsLine) {
   auto texts = Texts(Lay("", 100, DeferredValue::DetailCount));
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->Text, "");
-}
-
-TEST(EffectiveFont, FieldThenBandThenTheReportsFontAtPrinting) {
-  TQRep report;
-  TQRBand& band = AddBand(report, rbTitle, "B");
-  TQRLabel& label = AddField<TQRLabel>(report, band);
-  report.Font = TFont{"Courier New", 9, 0x0000FF, 0};
-  EXPECT_EQ(EffectiveFont(label).Name, "Courier New");
-  band.Font = TFont{"Arial", 12, clBlack, fsBold};
-  EXPECT_EQ(EffectiveFont(label).Size, 12);
-  label.Font = TFont{"Times New Roman", 7, 0x00FF00, fsItalic};
-  EXPECT_EQ(EffectiveFont(label).Name, "Times New Roman");
-
-  FixedPitchMetrics metrics;
-  TextLayout layout(metrics);
-  std::vector<PageItem> items;
-  layout.Lay(label, "x", DeferredValue::None, PageRect{0, 0, 10, 10}, 10, items);
-  const TextItem& text = std::get<TextItem>(items.at(0));
-  EXPECT_EQ(text.Font, (PageFont{"Times New Roman", 7, fsItalic}));
-  EXPECT_EQ(text.Color, 0x00FF00u);
 }
 
 }  // namespace
