@@ -1,17 +1,33 @@
 #pragma once
+#include <bitset>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kolvex {
 
 // Whole-name match with "*", "?" and "[...]" sets; ASCII letters match in
-// either case; under a double-byte code page a lead byte and its trail form one character.
+// either case. The code page (CurrentCodePage() unless given) says which bytes
+// form one character: a lead byte and its trail under a double-byte one.
 class TMask {
  public:
   explicit TMask(const std::string& mask);
+  TMask(const std::string& mask, int codePage);
   bool Matches(const std::string& name) const;
 
  private:
-  std::string mask_;
+  struct Token {
+    enum Kind { Star, AnyOne, Literal, Set };
+    explicit Token(Kind k, std::string b = {}) : kind(k), bytes(std::move(b)) {}
+    Kind kind;
+    std::string bytes;     // Literal: the bytes of one character
+    std::bitset<256> set;  // Set: the single-byte characters it holds
+    bool negated = false;  // Set: "[!...]"
+  };
+  bool TokenMatches(const Token& token, const char* ch, std::size_t length) const;
+
+  int codePage_;
+  std::vector<Token> tokens_;
 };
 
 // Position of the first installed printer whose name matches the mask; -1 when

@@ -1,0 +1,158 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lib/CashDrawer.h"
+
+namespace kolvex {
+namespace {
+
+using namespace std::string_literals;
+
+// The pulse of a common receipt printer: ESC p 0 25 250.
+const std::string kPulse = "\x1Bp\x00\x19\xFA"s;
+
+int32_t Send(const std::string& device, const std::string& bytes) {
+  return AbraCaja(device.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+class CashDrawerFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kolvex-drawer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Create(const std::string& content) const {
+    const std::string path = dir_ + "/port";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(CashDrawerFile, OverwritesFromTheStartAndKeepsTheRest) {
+  struct Case {
+    std::string before, bytes, after;
+  };
+  const Case cases[] = {
+      {"ABCDEFGH", "xy", "xyCDEFGH"},
+      {"AB", "wxyz", "wxyz"},
+      {"ABC", "", "ABC"},  // nothing to send: opened, closed, 1
+      {"ABCDEFGH", kPulse, kPulse + "FGH"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Create(c.before);
+    EXPECT_EQ(Send(path, c.bytes), 1) << c.before;
+    EXPECT_EQ(Read(path), c.after) << c.before;
+  }
+}
+
+TEST_F(CashDrawerFile, TwoCallsInARowBothSucceed) {
+  const std::string path = Create("------");
+  EXPECT_EQ(Send(path, "ab"), 1);
+  EXPECT_EQ(Send(path, "c"), 1);
+  EXPECT_EQ(Read(path), "cb----");
+}
+
+TEST_F(CashDrawerFile, WhatCannotBeOpenedGivesMinusOne) {
+  const std::string missing = dir_ + "/COM9";
+  EXPECT_EQ(AbraCaja(nullptr, "x", 1), -1);
+  EXPECT_EQ(Send("", "x"), -1);
+  EXPECT_EQ(Send(missing, "x"), -1);
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "the device must never be created";
+  EXPECT_EQ(Send(dir_, "x"), -1);  // a directory
+}
+
+TEST_F(CashDrawerFile, FileLockedByAnotherHolderIsRefused) {
+  const std::string path = Create("ABC");
+  const int holder = ::open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Send(path, "x"), -1);
+  EXPECT_EQ(Read(path), "ABC");
+  ::close(holder);
+  EXPECT_EQ(Send(path, "x"), 1);
+}
+
+TEST_F(CashDrawerFile, FifoWithoutReaderDoesNotBlock) {
+  const std::string path = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(Send(path, kPulse), 1);
+}
+
+// A serial port as a pseudo-terminal: what the call writes to the slave
+// arrives at the master.
+class CashDrawerTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[256];
+    ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    slaveName_ = name;
+  }
+  void TearDown() override {
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  // Everything that has arrived at the master, waiting for the first bytes.
+  std::string Received() const {
+    std::string out;
+    pollfd ready{master_, POLLIN, 0};
+    int wait = 5000;  // only a guard against a test that would hang
+    while (::poll(&ready, 1, wait) == 1 && (ready.revents & POLLIN)) {
+      char buffer[64];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+      wait = 100;
+    }
+    return out;
+  }
+  bool IsExclusive() const {
+    int exclusive = 0;
+    ::ioctl(slave_, TIOCGEXCL, &exclusive);
+    return exclusive != 0;
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::string slaveName_;
+};
+
+TEST_F(CashDrawerTerminal, BytesReachTheDevice) {
+  EXPECT_EQ(Send(slaveName_, kPulse), 1);
+  EXPECT_EQ(Received(), kPulse);
+  EXPECT_FALSE(IsExclusive()) << "the terminal must be handed back to others";
+  EXPECT_EQ(Send(slaveName_, "2"), 1);
+  EXPECT_EQ(Received(), "2");
+}
+
+TEST_F(CashDrawerTerminal, TerminalHeldExclusivelyIsRefused) {
+  ASSERT_EQ(::ioctl(slave_, TIOCEXCL), 0);
+  EXPECT_EQ(Send(slaveName_, "A"), -1);
+  EXPECT_TRUE(IsExclusive()) << "the holder keeps its exclusive use";
+  ASSERT_EQ(::ioctl(slave_, TIOCNXCL), 0);
+  EXPECT_EQ(Send(slaveName_, "B"), 1);
+  EXPECT_EQ(Received(), "B") << "nothing may have been sent while it was held";
+}
+
+}  // namespace
+}  // namespace kolvex
