@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/Page.h"
+
+namespace kolvex {
+
+// The pages of a run as they were saved, with the totals that their deferred
+// texts show, so a loaded report paints exactly as the saved one did.
+struct SavedDocument {
+  std::vector<Page> Pages;
+  DocumentTotals Totals;
+};
+
+// The engine's own saved-report format (.kvx). Pictures shared between items
+// are stored once and come back shared.
+std::vector<uint8_t> EncodeReport(const std::vector<Page>& pages, const DocumentTotals& totals);
+
+// Throws KolvexError for a file that is not a saved report, is of a later
+// major version, or is damaged in any way; never reads past the bytes given
+// nor allocates more than they can describe.
+SavedDocument DecodeReport(std::span<const uint8_t> bytes);
+
+void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals, std::ostream& out);
+
+// Writes beside the target and renames, so a failure never leaves a partial
+// file where the report should be, and an older file there stays whole.
+void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
+                const std::string& path);
+
+SavedDocument LoadReport(const std::string& path);
+
+}  // namespace kolvex

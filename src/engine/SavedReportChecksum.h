@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace kolvex {
+
+// CRC-32 as in zlib and PNG (reflected polynomial 0xEDB88320): it finds every
+// burst of damage up to 32 bits and almost any other.
+uint32_t Crc32(std::span<const uint8_t> bytes);
+
+}  // namespace kolvex

@@ -1,0 +1,338 @@
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "engine/KolvexError.h"
+#include "engine/SavedReport.h"
+#include "engine/SavedReportBytes.h"
+#include "engine/SavedReportChecksum.h"
+#include "engine/SavedReportFormat.h"
+
+namespace kolvex {
+namespace {
+
+using kvx::ItemTag;
+using kvx::Section;
+
+struct Tables {
+  std::vector<double> numbers;
+  std::vector<std::string> strings;
+  std::vector<PageFont> fonts;
+  std::vector<PenSpec> pens;
+  std::vector<std::shared_ptr<const TPicture>> pictures;
+};
+
+// Field reads of one record, resolving table indexes; the mirror of the
+// writer's sinks.
+class FieldReader {
+ public:
+  FieldReader(ByteReader& in, const Tables& tables) : in_(in), tables_(tables) {}
+
+  double Number() { return tables_.numbers[Index(tables_.numbers.size())]; }
+  const std::string& String() { return tables_.strings[Index(tables_.strings.size())]; }
+  const PageFont& Font() { return tables_.fonts[Index(tables_.fonts.size())]; }
+  const PenSpec& Pen() { return tables_.pens[Index(tables_.pens.size())]; }
+  std::shared_ptr<const TPicture> Picture() {
+    const uint64_t reference = in_.Varint();
+    if (reference == kvx::kNoPicture) return nullptr;
+    if (reference > tables_.pictures.size()) ThrowCorruptReport("una imagen que no existe");
+    return tables_.pictures[static_cast<std::size_t>(reference - 1)];
+  }
+  TColor Color() { return in_.Varint32(); }
+  uint8_t Byte() { return in_.Byte(); }
+  bool Flag() {
+    const uint8_t value = in_.Byte();
+    if (value > 1) ThrowCorruptReport("un valor logico desconocido");
+    return value == 1;
+  }
+  template <class Enum>
+  Enum Enumeration(Enum last) {
+    const uint8_t value = in_.Byte();
+    if (value > static_cast<uint8_t>(last))
+      ThrowCorruptReport("un valor de enumeracion desconocido");
+    return static_cast<Enum>(value);
+  }
+  ByteReader& Bytes() { return in_; }
+
+ private:
+  std::size_t Index(std::size_t tableSize) {
+    const uint64_t index = in_.Varint();
+    if (index >= tableSize) ThrowCorruptReport("una referencia fuera de su tabla");
+    return static_cast<std::size_t>(index);
+  }
+
+  ByteReader& in_;
+  const Tables& tables_;
+};
+
+// ---- Fields in the writer's order. Fields that a later minor version adds
+// are read only while the record has bytes left; whatever follows the known
+// ones is skipped with the record.
+
+PageRect GetRect(FieldReader& in) {
+  PageRect r;
+  r.X = in.Number();
+  r.Y = in.Number();
+  r.W = in.Number();
+  r.H = in.Number();
+  return r;
+}
+
+PageFont GetFont(FieldReader& in) {
+  PageFont font;
+  font.Family = in.String();
+  font.SizePt = in.Number();
+  font.Style = in.Byte();
+  return font;
+}
+
+PenSpec GetPen(FieldReader& in) {
+  PenSpec pen;
+  pen.Style = in.Enumeration(psInsideFrame);
+  pen.WidthMM = in.Number();
+  pen.Color = in.Color();
+  return pen;
+}
+
+std::shared_ptr<const TPicture> GetPicture(FieldReader& in) {
+  auto picture = std::make_shared<TPicture>();
+  picture->Format = in.Enumeration(PictureFormat::Jpeg);
+  picture->Width = in.Bytes().Zigzag32();
+  picture->Height = in.Bytes().Zigzag32();
+  ByteReader data = in.Bytes().Framed();
+  const auto bytes = data.Raw(data.Remaining());
+  picture->Bytes.assign(bytes.begin(), bytes.end());
+  return picture;
+}
+
+TextItem GetText(FieldReader& in) {
+  TextItem text;
+  text.Clip = GetRect(in);
+  text.X = in.Number();
+  text.Baseline = in.Number();
+  text.Font = in.Font();
+  text.Color = in.Color();
+  text.Text = in.String();
+  text.Deferred = in.Enumeration(DeferredValue::PageCount);
+  text.Align = in.Enumeration(taCenter);
+  return text;
+}
+
+LineItem GetLine(FieldReader& in) {
+  LineItem line;
+  line.X1 = in.Number();
+  line.Y1 = in.Number();
+  line.X2 = in.Number();
+  line.Y2 = in.Number();
+  line.Pen = in.Pen();
+  return line;
+}
+
+template <class Shape>
+Shape GetShape(FieldReader& in) {
+  Shape shape;
+  shape.Rect = GetRect(in);
+  shape.Pen = in.Pen();
+  shape.Filled = in.Flag();
+  shape.Fill = in.Color();
+  return shape;
+}
+
+ImageItem GetImage(FieldReader& in) {
+  ImageItem image;
+  image.Dest = GetRect(in);
+  image.Clip = GetRect(in);
+  image.Picture = in.Picture();
+  return image;
+}
+
+// The smallest bar: four one-byte number indexes.
+constexpr std::size_t kMinBarBytes = 4;
+
+BarsItem GetBars(FieldReader& in) {
+  BarsItem bars;
+  bars.Color = in.Color();
+  const std::size_t count = in.Bytes().Count(kMinBarBytes);
+  bars.Bars.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) bars.Bars.push_back(GetRect(in));
+  return bars;
+}
+
+// The smallest item record: a tag and an empty length.
+constexpr std::size_t kMinItemBytes = 2;
+
+std::optional<PageItem> GetItem(uint64_t tag, FieldReader& in) {
+  switch (tag) {
+    case static_cast<uint64_t>(ItemTag::Text):
+      return GetText(in);
+    case static_cast<uint64_t>(ItemTag::Line):
+      return GetLine(in);
+    case static_cast<uint64_t>(ItemTag::Rect):
+      return GetShape<RectItem>(in);
+    case static_cast<uint64_t>(ItemTag::Ellipse):
+      return GetShape<EllipseItem>(in);
+    case static_cast<uint64_t>(ItemTag::Image):
+      return GetImage(in);
+    case static_cast<uint64_t>(ItemTag::Bars):
+      return GetBars(in);
+    default:
+      return std::nullopt;  // a kind of a later version
+  }
+}
+
+Page GetPage(ByteReader in, const Tables& tables) {
+  FieldReader fields(in, tables);
+  Page page;
+  page.WidthMM = fields.Number();
+  page.LengthMM = fields.Number();
+  const std::size_t count = in.Count(kMinItemBytes);
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t tag = in.Varint();
+    ByteReader record = in.Framed();
+    FieldReader itemFields(record, tables);
+    if (auto item = GetItem(tag, itemFields)) page.Items.push_back(std::move(*item));
+  }
+  return page;
+}
+
+// Tables whose entries carry their own length.
+template <class Entry, class Get>
+std::vector<Entry> GetEntryTable(ByteReader in, std::size_t minEntryBytes, const Tables& tables,
+                                 Get get) {
+  std::vector<Entry> entries;
+  const std::size_t count = in.Count(minEntryBytes);
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ByteReader entry = in.Framed();
+    FieldReader fields(entry, tables);
+    entries.push_back(get(fields));
+  }
+  return entries;
+}
+
+std::vector<double> GetNumbers(ByteReader in) {
+  std::vector<double> numbers;
+  const std::size_t count = in.Count(8);
+  numbers.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) numbers.push_back(in.Float64());
+  return numbers;
+}
+
+std::vector<std::string> GetStrings(ByteReader in) {
+  std::vector<std::string> strings;
+  const std::size_t count = in.Count(1);
+  strings.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto bytes = in.Raw(in.Varint());
+    strings.emplace_back(bytes.begin(), bytes.end());
+  }
+  return strings;
+}
+
+DocumentTotals GetTotals(ByteReader in) {
+  DocumentTotals totals;
+  totals.DetailCount = in.Zigzag32();
+  totals.PageCount = in.Zigzag32();
+  return totals;
+}
+
+// The sections of the body by kind, before any is read, so that the tables
+// can be read in the order their entries refer to each other.
+struct Sections {
+  std::optional<ByteReader> totals, numbers, strings, fonts, pens, pictures;
+  std::vector<ByteReader> pages;
+};
+
+Sections SplitSections(ByteReader body) {
+  Sections sections;
+  auto once = [](std::optional<ByteReader>& slot, ByteReader payload) {
+    if (slot) ThrowCorruptReport("una seccion repetida");
+    slot = payload;
+  };
+  while (!body.AtEnd()) {
+    const uint64_t tag = body.Varint();
+    ByteReader payload = body.Framed();
+    switch (tag) {
+      case static_cast<uint64_t>(Section::Totals):
+        once(sections.totals, payload);
+        break;
+      case static_cast<uint64_t>(Section::Numbers):
+        once(sections.numbers, payload);
+        break;
+      case static_cast<uint64_t>(Section::Strings):
+        once(sections.strings, payload);
+        break;
+      case static_cast<uint64_t>(Section::Fonts):
+        once(sections.fonts, payload);
+        break;
+      case static_cast<uint64_t>(Section::Pens):
+        once(sections.pens, payload);
+        break;
+      case static_cast<uint64_t>(Section::Pictures):
+        once(sections.pictures, payload);
+        break;
+      case static_cast<uint64_t>(Section::Page):
+        sections.pages.push_back(payload);
+        break;
+      default:
+        break;  // a section of a later version
+    }
+  }
+  return sections;
+}
+
+// Magic, version and checksum; the body between header and checksum.
+std::span<const uint8_t> CheckEnvelope(std::span<const uint8_t> bytes) {
+  const std::size_t magicBytes = std::min(bytes.size(), kvx::kMagic.size());
+  if (bytes.empty() ||
+      !std::equal(bytes.begin(), bytes.begin() + magicBytes, kvx::kMagic.begin())) {
+    throw KolvexError("ERROR: El archivo no es un informe guardado de Kolvex");
+  }
+  if (bytes.size() < kvx::kHeaderSize + kvx::kChecksumSize) {
+    throw KolvexError("ERROR: El informe guardado esta incompleto");
+  }
+  ByteReader header(bytes.subspan(kvx::kMagic.size(), 4));
+  const uint16_t major = header.Uint16();
+  const uint16_t minor = header.Uint16();
+  if (major > kvx::kMajorVersion) {
+    throw KolvexError("ERROR: El informe guardado es de una version posterior (" +
+                      std::to_string(major) + "." + std::to_string(minor) +
+                      "); esta version lee la " + std::to_string(kvx::kMajorVersion));
+  }
+  if (major < kvx::kMajorVersion) {
+    throw KolvexError("ERROR: Version desconocida de informe guardado (" + std::to_string(major) +
+                      ")");
+  }
+  const std::size_t checked = bytes.size() - kvx::kChecksumSize;
+  ByteReader trailer(bytes.subspan(checked));
+  if (trailer.Uint32() != Crc32(bytes.first(checked))) {
+    throw KolvexError(
+        "ERROR: El informe guardado esta incompleto o corrupto (la suma de control no coincide)");
+  }
+  return bytes.subspan(kvx::kHeaderSize, checked - kvx::kHeaderSize);
+}
+
+}  // namespace
+
+SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
+  Sections sections = SplitSections(ByteReader(CheckEnvelope(bytes)));
+
+  Tables tables;
+  if (sections.numbers) tables.numbers = GetNumbers(*sections.numbers);
+  if (sections.strings) tables.strings = GetStrings(*sections.strings);
+  // Minimum entry sizes: the length byte and one byte per field.
+  if (sections.fonts) tables.fonts = GetEntryTable<PageFont>(*sections.fonts, 4, tables, GetFont);
+  if (sections.pens) tables.pens = GetEntryTable<PenSpec>(*sections.pens, 4, tables, GetPen);
+  if (sections.pictures) {
+    tables.pictures =
+        GetEntryTable<std::shared_ptr<const TPicture>>(*sections.pictures, 5, tables, GetPicture);
+  }
+
+  SavedDocument document;
+  if (sections.totals) document.Totals = GetTotals(*sections.totals);
+  document.Pages.reserve(sections.pages.size());
+  for (const ByteReader& page : sections.pages) document.Pages.push_back(GetPage(page, tables));
+  return document;
+}
+
+}  // namespace kolvex

@@ -1,0 +1,342 @@
+// Encoding runs twice over the same field order: once to count what the
+// tables hold, once to write the pages with table indexes. Both passes go
+// through the same PutFields functions, so they cannot disagree.
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/KolvexError.h"
+#include "engine/SavedReport.h"
+#include "engine/SavedReportBytes.h"
+#include "engine/SavedReportChecksum.h"
+#include "engine/SavedReportFormat.h"
+
+namespace kolvex {
+namespace {
+
+using kvx::ItemTag;
+using kvx::Section;
+
+// Distinct values in the order they get their indexes: most used first, so
+// the common ones take one-byte varints; ties keep the order of first use,
+// so the same pages always give the same bytes.
+template <class Key, class Value = Key>
+class FrequencyPool {
+ public:
+  void Count(const Key& key, const Value& value) {
+    auto [it, added] = entries_.try_emplace(key, Entry{0, values_.size()});
+    if (added) values_.push_back(value);
+    ++it->second.uses;
+  }
+
+  void Finish() {
+    std::vector<Entry*> byUse;
+    byUse.reserve(entries_.size());
+    for (auto& [key, entry] : entries_) byUse.push_back(&entry);
+    std::sort(byUse.begin(), byUse.end(), [](const Entry* a, const Entry* b) {
+      return a->uses != b->uses ? a->uses > b->uses : a->firstUse < b->firstUse;
+    });
+    ordered_.clear();
+    ordered_.reserve(byUse.size());
+    for (std::size_t i = 0; i < byUse.size(); ++i) {
+      ordered_.push_back(values_[byUse[i]->firstUse]);
+      byUse[i]->index = i;
+    }
+  }
+
+  uint64_t IndexOf(const Key& key) const {
+    const auto it = entries_.find(key);
+    // The counting pass saw every value; a miss is a fault of this writer.
+    if (it == entries_.end()) throw KolvexError("ERROR: Fallo interno al guardar el informe");
+    return it->second.index;
+  }
+
+  const std::vector<Value>& Ordered() const { return ordered_; }
+
+ private:
+  struct Entry {
+    std::size_t uses = 0;
+    std::size_t firstUse = 0;
+    std::size_t index = 0;
+  };
+  std::unordered_map<Key, Entry> entries_;
+  std::vector<Value> values_;  // in order of first use
+  std::vector<Value> ordered_;
+};
+
+struct Pools {
+  FrequencyPool<uint64_t, double> numbers;  // keyed by bits: -0.0 and NaNs stay apart
+  FrequencyPool<std::string> strings;
+  FrequencyPool<std::string, PageFont> fonts;  // keyed by IdentityOf
+  FrequencyPool<std::string, PenSpec> pens;
+  FrequencyPool<const TPicture*> pictures;  // shared_ptr identity
+
+  void Finish() {
+    numbers.Finish();
+    strings.Finish();
+    fonts.Finish();
+    pens.Finish();
+    pictures.Finish();
+  }
+};
+
+// ---- Field order of every record; Out is one of the sinks below.
+
+template <class Out>
+void PutFields(Out& out, const PageRect& r) {
+  out.Number(r.X);
+  out.Number(r.Y);
+  out.Number(r.W);
+  out.Number(r.H);
+}
+
+template <class Out>
+void PutFields(Out& out, const PageFont& font) {
+  out.String(font.Family);
+  out.Number(font.SizePt);
+  out.Byte(font.Style);
+}
+
+template <class Out>
+void PutFields(Out& out, const PenSpec& pen) {
+  out.Byte(static_cast<uint8_t>(pen.Style));
+  out.Number(pen.WidthMM);
+  out.Unsigned(pen.Color);
+}
+
+template <class Out>
+void PutFields(Out& out, const TPicture& picture) {
+  out.Byte(static_cast<uint8_t>(picture.Format));
+  out.Signed(picture.Width);
+  out.Signed(picture.Height);
+  out.Blob(picture.Bytes);
+}
+
+template <class Out>
+void PutFields(Out& out, const TextItem& text) {
+  PutFields(out, text.Clip);
+  out.Number(text.X);
+  out.Number(text.Baseline);
+  out.Font(text.Font);
+  out.Unsigned(text.Color);
+  out.String(text.Text);
+  out.Byte(static_cast<uint8_t>(text.Deferred));
+  out.Byte(static_cast<uint8_t>(text.Align));
+}
+
+template <class Out>
+void PutFields(Out& out, const LineItem& line) {
+  out.Number(line.X1);
+  out.Number(line.Y1);
+  out.Number(line.X2);
+  out.Number(line.Y2);
+  out.Pen(line.Pen);
+}
+
+template <class Out, class Shape>
+void PutShapeFields(Out& out, const Shape& shape) {
+  PutFields(out, shape.Rect);
+  out.Pen(shape.Pen);
+  out.Byte(shape.Filled ? 1 : 0);
+  out.Unsigned(shape.Fill);
+}
+
+template <class Out>
+void PutFields(Out& out, const RectItem& rect) {
+  PutShapeFields(out, rect);
+}
+
+template <class Out>
+void PutFields(Out& out, const EllipseItem& ellipse) {
+  PutShapeFields(out, ellipse);
+}
+
+template <class Out>
+void PutFields(Out& out, const ImageItem& image) {
+  PutFields(out, image.Dest);
+  PutFields(out, image.Clip);
+  out.Picture(image.Picture);
+}
+
+template <class Out>
+void PutFields(Out& out, const BarsItem& bars) {
+  out.Unsigned(bars.Color);
+  out.Unsigned(bars.Bars.size());
+  for (const PageRect& bar : bars.Bars) PutFields(out, bar);
+}
+
+constexpr ItemTag TagOf(const TextItem&) { return ItemTag::Text; }
+constexpr ItemTag TagOf(const LineItem&) { return ItemTag::Line; }
+constexpr ItemTag TagOf(const RectItem&) { return ItemTag::Rect; }
+constexpr ItemTag TagOf(const EllipseItem&) { return ItemTag::Ellipse; }
+constexpr ItemTag TagOf(const ImageItem&) { return ItemTag::Image; }
+constexpr ItemTag TagOf(const BarsItem&) { return ItemTag::Bars; }
+
+template <class Out>
+void PutFields(Out& out, const Page& page) {
+  out.Number(page.WidthMM);
+  out.Number(page.LengthMM);
+  out.Unsigned(page.Items.size());
+  for (const PageItem& item : page.Items) {
+    std::visit(
+        [&out](const auto& kind) {
+          out.Record(TagOf(kind), [&kind](auto& fields) { PutFields(fields, kind); });
+        },
+        item);
+  }
+}
+
+// ---- Sinks
+
+// The plain bytes of a value, for telling fonts and pens apart: every field
+// that the format stores takes part, with nothing to keep in step by hand.
+class IdentitySink {
+ public:
+  explicit IdentitySink(ByteWriter& out) : out_(out) {}
+  void Number(double value) { out_.Float64(value); }
+  void String(const std::string& text) { out_.Framed(AsBytes(text)); }
+  void Byte(uint8_t value) { out_.Byte(value); }
+  void Unsigned(uint64_t value) { out_.Varint(value); }
+  void Signed(int64_t value) { out_.Zigzag(value); }
+
+ private:
+  static std::span<const uint8_t> AsBytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+  }
+  ByteWriter& out_;
+};
+
+template <class T>
+std::string IdentityOf(const T& value) {
+  ByteWriter bytes;
+  IdentitySink sink(bytes);
+  PutFields(sink, value);
+  const auto span = bytes.Bytes();
+  return std::string(span.begin(), span.end());
+}
+
+class CountingSink {
+ public:
+  explicit CountingSink(Pools& pools) : pools_(pools) {}
+  void Number(double value) { pools_.numbers.Count(std::bit_cast<uint64_t>(value), value); }
+  void String(const std::string& text) { pools_.strings.Count(text, text); }
+  void Font(const PageFont& font) {
+    PutFields(*this, font);
+    pools_.fonts.Count(IdentityOf(font), font);
+  }
+  void Pen(const PenSpec& pen) {
+    PutFields(*this, pen);
+    pools_.pens.Count(IdentityOf(pen), pen);
+  }
+  void Picture(const std::shared_ptr<const TPicture>& picture) {
+    if (picture) pools_.pictures.Count(picture.get(), picture.get());
+  }
+  void Byte(uint8_t) {}
+  void Unsigned(uint64_t) {}
+  void Signed(int64_t) {}
+  template <class Fields>
+  void Record(ItemTag, Fields&& put) {
+    put(*this);
+  }
+
+ private:
+  Pools& pools_;
+};
+
+class WritingSink {
+ public:
+  WritingSink(ByteWriter& out, const Pools& pools) : out_(out), pools_(pools) {}
+  void Number(double value) { out_.Varint(pools_.numbers.IndexOf(std::bit_cast<uint64_t>(value))); }
+  void String(const std::string& text) { out_.Varint(pools_.strings.IndexOf(text)); }
+  void Font(const PageFont& font) { out_.Varint(pools_.fonts.IndexOf(IdentityOf(font))); }
+  void Pen(const PenSpec& pen) { out_.Varint(pools_.pens.IndexOf(IdentityOf(pen))); }
+  void Picture(const std::shared_ptr<const TPicture>& picture) {
+    out_.Varint(picture ? pools_.pictures.IndexOf(picture.get()) + 1 : kvx::kNoPicture);
+  }
+  void Blob(std::span<const uint8_t> bytes) { out_.Framed(bytes); }
+  void Byte(uint8_t value) { out_.Byte(value); }
+  void Unsigned(uint64_t value) { out_.Varint(value); }
+  void Signed(int64_t value) { out_.Zigzag(value); }
+  template <class Fields>
+  void Record(ItemTag tag, Fields&& put) {
+    ByteWriter payload;
+    WritingSink fields(payload, pools_);
+    put(fields);
+    out_.Record(static_cast<uint64_t>(tag), payload);
+  }
+
+ private:
+  ByteWriter& out_;
+  const Pools& pools_;
+};
+
+// A table of entries that each carry their length, so that entries written
+// with more fields than a reader knows can still be read.
+template <class T>
+void PutEntryTable(ByteWriter& file, Section section, const std::vector<T>& entries,
+                   const Pools& pools) {
+  ByteWriter table;
+  table.Varint(entries.size());
+  for (const auto& entry : entries) {
+    ByteWriter fields;
+    WritingSink sink(fields, pools);
+    if constexpr (std::is_pointer_v<T>) {
+      PutFields(sink, *entry);
+    } else {
+      PutFields(sink, entry);
+    }
+    table.Framed(fields);
+  }
+  file.Record(static_cast<uint64_t>(section), table);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeReport(const std::vector<Page>& pages, const DocumentTotals& totals) {
+  Pools pools;
+  CountingSink counter(pools);
+  for (const Page& page : pages) PutFields(counter, page);
+  pools.Finish();
+
+  ByteWriter file;
+  file.Raw(kvx::kMagic);
+  file.Uint16(kvx::kMajorVersion);
+  file.Uint16(kvx::kMinorVersion);
+
+  ByteWriter section;
+  section.Zigzag(totals.DetailCount);
+  section.Zigzag(totals.PageCount);
+  file.Record(static_cast<uint64_t>(Section::Totals), section);
+
+  section = ByteWriter();
+  section.Varint(pools.numbers.Ordered().size());
+  for (double value : pools.numbers.Ordered()) section.Float64(value);
+  file.Record(static_cast<uint64_t>(Section::Numbers), section);
+
+  section = ByteWriter();
+  section.Varint(pools.strings.Ordered().size());
+  for (const std::string& text : pools.strings.Ordered()) {
+    section.Varint(text.size());
+    section.Raw(text);
+  }
+  file.Record(static_cast<uint64_t>(Section::Strings), section);
+
+  PutEntryTable(file, Section::Fonts, pools.fonts.Ordered(), pools);
+  PutEntryTable(file, Section::Pens, pools.pens.Ordered(), pools);
+  PutEntryTable(file, Section::Pictures, pools.pictures.Ordered(), pools);
+
+  for (const Page& page : pages) {
+    ByteWriter body;
+    WritingSink sink(body, pools);
+    PutFields(sink, page);
+    file.Record(static_cast<uint64_t>(Section::Page), body);
+  }
+
+  file.Uint32(Crc32(file.Bytes()));
+  return std::move(file).Take();
+}
+
+}  // namespace kolvex

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "SavedReportTestTools.h"
+#include "engine/KolvexError.h"
+#include "engine/SavedReport.h"
+
+namespace kolvex {
+namespace {
+
+using testing::CountTextItems;
+using testing::EveryKindDocument;
+using testing::ExpectSameDocument;
+using testing::FieldCount;
+using testing::Listing;
+
+SavedDocument RoundTrip(const SavedDocument& document) {
+  return DecodeReport(EncodeReport(document.Pages, document.Totals));
+}
+
+struct DocumentCase {
+  const char* name;
+  SavedDocument (*make)();
+};
+
+TEST(SavedReportTest, DocumentsComeBackFieldByFieldAndBitForBit) {
+  const DocumentCase cases[] = {
+      {"every item kind", EveryKindDocument},
+      {"no pages, totals unknown", [] { return SavedDocument{}; }},
+      {"one blank page",
+       [] {
+         return SavedDocument{{Page{}}, {0, 1}};
+       }},
+      {"a short listing", [] { return Listing(3); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SavedDocument document = c.make();
+    ExpectSameDocument(document, RoundTrip(document));
+  }
+}
+
+// A field added to a page struct must be added to the format too, or saving
+// would drop it without a word.
+TEST(SavedReportTest, PageStructsHoldOnlyFieldsTheFormatStores) {
+  const struct {
+    const char* type;
+    std::size_t fields, stored;
+  } cases[] = {
+      {"PageRect", FieldCount<PageRect>(), 4},
+      {"PageFont", FieldCount<PageFont>(), 3},
+      {"TextItem", FieldCount<TextItem>(), 8},
+      {"PenSpec", FieldCount<PenSpec>(), 3},
+      {"LineItem", FieldCount<LineItem>(), 5},
+      {"RectItem", FieldCount<RectItem>(), 4},
+      {"EllipseItem", FieldCount<EllipseItem>(), 4},
+      {"ImageItem", FieldCount<ImageItem>(), 3},
+      {"BarsItem", FieldCount<BarsItem>(), 2},
+      {"TPicture", FieldCount<TPicture>(), 4},
+      {"Page", FieldCount<Page>(), 3},
+      {"DocumentTotals", FieldCount<DocumentTotals>(), 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.fields, c.stored) << c.type
+                                  << " has fields that the saved-report format does not store";
+  }
+}
+
+TEST(SavedReportTest, SharedPicturesAreStoredOnceAndComeBackShared) {
+  const SavedDocument document = EveryKindDocument();
+  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+
+  const auto& bitmap = std::get<ImageItem>(document.Pages[0].Items[6]).Picture->Bytes;
+  ASSERT_EQ(std::get<ImageItem>(document.Pages[2].Items[0]).Picture.get(),
+            std::get<ImageItem>(document.Pages[0].Items[6]).Picture.get());
+  const auto first = std::search(file.begin(), file.end(), bitmap.begin(), bitmap.end());
+  ASSERT_NE(first, file.end());
+  EXPECT_EQ(std::search(first + 1, file.end(), bitmap.begin(), bitmap.end()), file.end())
+      << "the shared picture is stored twice";
+
+  const SavedDocument loaded = DecodeReport(file);
+  auto picture = [&](std::size_t page, std::size_t item) {
+    return std::get<ImageItem>(loaded.Pages[page].Items[item]).Picture.get();
+  };
+  EXPECT_EQ(picture(0, 6), picture(2, 0));
+  EXPECT_NE(picture(0, 6), picture(0, 7));
+  EXPECT_NE(picture(2, 1), picture(2, 2));
+  EXPECT_EQ(picture(2, 3), nullptr);
+}
+
+// The same pages always give the same bytes, and nothing the format stores is
+// lost on the way back.
+TEST(SavedReportTest, EncodingIsStableThroughALoad) {
+  const SavedDocument document = EveryKindDocument();
+  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+  EXPECT_EQ(file, EncodeReport(document.Pages, document.Totals));
+  const SavedDocument loaded = DecodeReport(file);
+  EXPECT_EQ(file, EncodeReport(loaded.Pages, loaded.Totals));
+}
+
+TEST(SavedReportTest, LongListingRoundTripsCompactly) {
+  const SavedDocument document = Listing(2000);
+  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+  ExpectSameDocument(document, DecodeReport(file));
+
+  std::size_t textBytes = 0;
+  for (const Page& page : document.Pages) {
+    for (const PageItem& item : page.Items) {
+      if (auto* text = std::get_if<TextItem>(&item)) textBytes += text->Text.size();
+    }
+  }
+  const std::size_t texts = CountTextItems(document.Pages);
+  const double perText = static_cast<double>(file.size()) / static_cast<double>(texts);
+  std::cout << "2000 pages, " << texts << " text items (" << textBytes
+            << " bytes of text): " << file.size() << " bytes, " << perText << " per text item\n";
+  ::testing::Test::RecordProperty("bytes_per_text_item", std::to_string(perText));
+  // Six lengths, a font, a colour and a string per text; stored raw they
+  // would take over 60 bytes before the text itself.
+  EXPECT_LT(perText, 24.0);
+}
+
+class SavedReportFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvx-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(SavedReportFileTest, SavedFileLoadsAsItWasAndReplacesAnOlderOne) {
+  const std::string path = (dir_ / "informe.kvx").string();
+  SaveReport(Listing(2).Pages, Listing(2).Totals, path);
+  const SavedDocument document = EveryKindDocument();
+  SaveReport(document.Pages, document.Totals, path);
+
+  ExpectSameDocument(document, LoadReport(path));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"informe.kvx"}) << "a temporary file was left";
+}
+
+TEST_F(SavedReportFileTest, FailedSaveLeavesNoFileBehind) {
+  const SavedDocument document = EveryKindDocument();
+  // A directory where the file should go: the rename fails.
+  std::filesystem::create_directory(dir_ / "taken.kvx");
+  EXPECT_THROW(SaveReport(document.Pages, document.Totals, (dir_ / "taken.kvx").string()),
+               KolvexError);
+  EXPECT_THROW(SaveReport(document.Pages, document.Totals, (dir_ / "none" / "x.kvx").string()),
+               KolvexError);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken.kvx"});
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "taken.kvx"));
+
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  EXPECT_THROW(SaveReport(document.Pages, document.Totals, broken), KolvexError);
+}
+
+TEST_F(SavedReportFileTest, UnreadablePathsAreRefused) {
+  const SavedDocument document = EveryKindDocument();
+  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+  const std::string cut = (dir_ / "cut.kvx").string();
+  std::ofstream(cut, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()),
+             static_cast<std::streamsize>(file.size() / 2));
+
+  for (const std::string& path : {(dir_ / "missing.kvx").string(), dir_.string(), cut}) {
+    SCOPED_TRACE(path);
+    try {
+      LoadReport(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const KolvexError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("ERROR: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kolvex
