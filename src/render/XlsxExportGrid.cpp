@@ -1,0 +1,108 @@
+#include "render/XlsxExportGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace kolvex {
+namespace {
+
+constexpr double kLastColumnMinMM = 10;
+
+struct PlacedText {
+  std::size_t PageNo = 0;
+  double Left = 0;  // the field's left edge: the same for every value of a column
+  double Right = 0;
+  double X = 0;  // the line's own left end orders texts within a cell
+  double Baseline = 0;
+  int Row = 0, Column = 0;
+  std::string Text;
+};
+
+std::vector<PlacedText> VisibleTexts(const std::vector<Page>& pages, const DocumentTotals& totals) {
+  std::vector<PlacedText> texts;
+  for (std::size_t pageNo = 0; pageNo < pages.size(); ++pageNo) {
+    for (const PageItem& item : pages[pageNo].Items) {
+      const auto* text = std::get_if<TextItem>(&item);
+      if (!text || !(text->Clip.W > 0) || !(text->Clip.H > 0)) continue;
+      if (!std::isfinite(text->Clip.X) || !std::isfinite(text->Clip.W) ||
+          !std::isfinite(text->Baseline))
+        continue;
+      std::string shown = text->Text + DeferredText(text->Deferred, totals);
+      if (shown.empty()) continue;
+      double x = std::isfinite(text->X) ? text->X : text->Clip.X;
+      texts.push_back({pageNo, text->Clip.X, text->Clip.X + text->Clip.W, x, text->Baseline, 0, 0,
+                       std::move(shown)});
+    }
+  }
+  return texts;
+}
+
+// Starts of clusters of sorted values, each cluster no wider than tolerance.
+std::vector<double> ClusterStarts(std::vector<double> values, double tolerance) {
+  std::sort(values.begin(), values.end());
+  std::vector<double> starts;
+  for (double v : values)
+    if (starts.empty() || v - starts.back() > tolerance) starts.push_back(v);
+  return starts;
+}
+
+int ClusterOf(const std::vector<double>& starts, double value) {
+  auto after = std::upper_bound(starts.begin(), starts.end(), value);
+  return static_cast<int>(std::max<std::ptrdiff_t>(after - starts.begin() - 1, 0));
+}
+
+}  // namespace
+
+SheetLayout PlaceTextsInCells(const std::vector<Page>& pages, const DocumentTotals& totals,
+                              double toleranceMM) {
+  SheetLayout sheet;
+  std::vector<PlacedText> texts = VisibleTexts(pages, totals);
+  if (texts.empty()) return sheet;
+
+  std::vector<double> lefts;
+  for (const PlacedText& text : texts) lefts.push_back(text.Left);
+  std::vector<double> columns = ClusterStarts(std::move(lefts), toleranceMM);
+  double lastRight = columns.back() + kLastColumnMinMM;
+  for (PlacedText& text : texts) {
+    text.Column = ClusterOf(columns, text.Left);
+    if (text.Column + 1 == static_cast<int>(columns.size()))
+      lastRight = std::max(lastRight, text.Right);
+  }
+  for (std::size_t i = 0; i + 1 < columns.size(); ++i)
+    sheet.ColumnWidthsMM.push_back(columns[i + 1] - columns[i]);
+  sheet.ColumnWidthsMM.push_back(lastRight - columns.back());
+
+  // Rows in reading order: by page, then by baseline.
+  std::stable_sort(texts.begin(), texts.end(), [](const PlacedText& a, const PlacedText& b) {
+    return a.PageNo != b.PageNo ? a.PageNo < b.PageNo : a.Baseline < b.Baseline;
+  });
+  int row = -1;
+  double rowStart = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    bool newPage = i == 0 || texts[i].PageNo != texts[i - 1].PageNo;
+    if (newPage || texts[i].Baseline - rowStart > toleranceMM) {
+      ++row;
+      rowStart = texts[i].Baseline;
+    }
+    texts[i].Row = row;
+  }
+
+  std::stable_sort(texts.begin(), texts.end(), [](const PlacedText& a, const PlacedText& b) {
+    if (a.Row != b.Row) return a.Row < b.Row;
+    if (a.Column != b.Column) return a.Column < b.Column;
+    return a.X < b.X;
+  });
+  for (PlacedText& text : texts) {
+    if (!sheet.Cells.empty() && sheet.Cells.back().Row == text.Row &&
+        sheet.Cells.back().Column == text.Column) {
+      sheet.Cells.back().Text += ' ';
+      sheet.Cells.back().Text += text.Text;
+    } else {
+      sheet.Cells.push_back({text.Row, text.Column, std::move(text.Text)});
+    }
+  }
+  return sheet;
+}
+
+}  // namespace kolvex

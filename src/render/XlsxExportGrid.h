@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Page.h"
+
+namespace kolvex {
+
+// Fields whose left edges, or lines whose baselines, lie this close together
+// share a column or a row.
+constexpr double kCellToleranceMM = 1.5;
+
+struct SheetCell {
+  int Row = 0;  // 0-based
+  int Column = 0;
+  std::string Text;  // UTF-8
+};
+
+struct SheetLayout {
+  std::vector<SheetCell> Cells;  // by row, then by column
+  std::vector<double> ColumnWidthsMM;
+};
+
+// Places the texts of the whole document in a grid: the columns are found
+// from the left edges of the fields on every page, the rows from the
+// baselines of each page, the pages one after another. Texts that fall into
+// one cell are joined left to right with a space.
+SheetLayout PlaceTextsInCells(const std::vector<Page>& pages, const DocumentTotals& totals,
+                              double toleranceMM = kCellToleranceMM);
+
+}  // namespace kolvex

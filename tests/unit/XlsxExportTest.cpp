@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "HtmlExportTestTools.h"
+#include "engine/KolvexError.h"
+#include "render/XlsxExport.h"
+#include "render/XlsxExportGrid.h"
+
+namespace kolvex::testing {
+namespace {
+
+// A text in a field whose left edge is fieldX, drawn from lineX (a right
+// aligned value starts further right the shorter it is).
+TextItem Cell(std::string text, double fieldX, double baseline, double lineX = -1) {
+  return MakeText(std::move(text), lineX < 0 ? fieldX : lineX, baseline,
+                  {fieldX, baseline - 4, 40, 5});
+}
+
+// An invoice listing: description, quantity and a right-aligned amount, its
+// header repeated on the second page.
+std::vector<Page> TwoPageTable(const std::vector<std::string>& descriptions) {
+  auto header = [](Page& page) {
+    page.Items.push_back(Cell("Articulo", 10, 20));
+    page.Items.push_back(Cell("Cant.", 80, 20.4));
+    page.Items.push_back(Cell("Importe", 130, 19.8, 150));
+  };
+  std::vector<Page> pages(2);
+  header(pages[0]);
+  header(pages[1]);
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    Page& page = pages[i < 2 ? 0 : 1];
+    double baseline = 30 + 6 * static_cast<double>(i % 2);
+    page.Items.push_back(Cell(descriptions[i], 10, baseline));
+    page.Items.push_back(Cell(std::to_string(i + 1), 80.6, baseline));
+    page.Items.push_back(Cell(std::to_string(10 * (i + 1)) + ".50", 130, baseline, 160 - i));
+  }
+  return pages;
+}
+
+using CellAt = std::tuple<int, int, std::string>;
+
+std::vector<CellAt> CellsOf(const SheetLayout& sheet) {
+  std::vector<CellAt> cells;
+  for (const SheetCell& cell : sheet.Cells) cells.emplace_back(cell.Row, cell.Column, cell.Text);
+  return cells;
+}
+
+TEST(XlsxGridTest, TableRowsFollowOneAnotherAcrossPages) {
+  SheetLayout sheet = PlaceTextsInCells(TwoPageTable({"Pan", "Leche", "Queso"}), {});
+  EXPECT_EQ(CellsOf(sheet), (std::vector<CellAt>{
+                                {0, 0, "Articulo"},
+                                {0, 1, "Cant."},
+                                {0, 2, "Importe"},
+                                {1, 0, "Pan"},
+                                {1, 1, "1"},
+                                {1, 2, "10.50"},
+                                {2, 0, "Leche"},
+                                {2, 1, "2"},
+                                {2, 2, "20.50"},
+                                {3, 0, "Articulo"},
+                                {3, 1, "Cant."},
+                                {3, 2, "Importe"},
+                                {4, 0, "Queso"},
+                                {4, 1, "3"},
+                                {4, 2, "30.50"},
+                            }));
+  // Each column as wide as the space to the next; the last one to its fields' end.
+  ASSERT_EQ(sheet.ColumnWidthsMM.size(), 3u);
+  EXPECT_DOUBLE_EQ(sheet.ColumnWidthsMM[0], 70);
+  EXPECT_DOUBLE_EQ(sheet.ColumnWidthsMM[1], 50);
+  EXPECT_DOUBLE_EQ(sheet.ColumnWidthsMM[2], 40);
+}
+
+TEST(XlsxGridTest, NearbyEdgesAndBaselinesShareACell) {
+  struct Case {
+    const char* what;
+    std::vector<TextItem> texts;
+    std::vector<CellAt> cells;
+  };
+  const Case cases[] = {
+      {"edges within the tolerance",
+       {Cell("a", 10, 20), Cell("b", 11.4, 30)},
+       {{0, 0, "a"}, {1, 0, "b"}}},
+      {"edges beyond it", {Cell("a", 10, 20), Cell("b", 11.6, 30)}, {{0, 0, "a"}, {1, 1, "b"}}},
+      {"a column never grows wider than the tolerance",
+       {Cell("a", 10, 20), Cell("b", 11, 30), Cell("c", 12, 40)},
+       {{0, 0, "a"}, {1, 0, "b"}, {2, 1, "c"}}},
+      {"baselines within the tolerance",
+       {Cell("a", 10, 20), Cell("b", 60, 21.4)},
+       {{0, 0, "a"}, {0, 1, "b"}}},
+      {"baselines beyond it", {Cell("a", 10, 20), Cell("b", 60, 21.6)}, {{0, 0, "a"}, {1, 1, "b"}}},
+      {"one cell, joined left to right",
+       {Cell("dos", 10, 20, 20), Cell("uno", 10, 20.5, 12)},
+       {{0, 0, "uno dos"}}},
+      {"reading order, not drawing order",
+       {Cell("abajo", 10, 50), Cell("arriba", 10, 20)},
+       {{0, 0, "arriba"}, {1, 0, "abajo"}}},
+  };
+  for (const Case& c : cases) {
+    Page page;
+    page.Items.assign(c.texts.begin(), c.texts.end());
+    EXPECT_EQ(CellsOf(PlaceTextsInCells({page}, {})), c.cells) << c.what;
+  }
+}
+
+TEST(XlsxGridTest, ShowsWhatThePagesShow) {
+  TextItem total = Cell("Lineas: ", 10, 20);
+  total.Deferred = DeferredValue::DetailCount;
+  TextItem unknown = Cell("Paginas: ", 10, 30);
+  unknown.Deferred = DeferredValue::PageCount;
+  TextItem hidden = Cell("oculto", 10, 40);
+  hidden.Clip.W = 0;
+  TextItem nan = Cell("nan", 10, std::numeric_limits<double>::quiet_NaN());
+  Page page;
+  page.Items = {total, unknown, hidden, nan, Cell("", 10, 50), RectItem{}};
+  EXPECT_EQ(CellsOf(PlaceTextsInCells({page}, {7, -1})),
+            (std::vector<CellAt>{{0, 0, "Lineas: 7"}, {1, 0, "Paginas: "}}));
+  EXPECT_TRUE(PlaceTextsInCells({Page{}}, {}).Cells.empty());
+}
+
+// Prints the sheet as openpyxl reads it: each cell with its type and whether
+// it holds a formula, and the column widths.
+constexpr char kReadSheetScript[] = R"PY(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+cells = [[c.row - 1, c.column - 1, c.value, c.data_type, c.number_format]
+         for row in sheet.iter_rows() for c in row if c.value is not None]
+widths = {k: v.width for k, v in sheet.column_dimensions.items()}
+print(json.dumps({"sheets": len(book.worksheets), "title": book.properties.title,
+                  "cells": cells, "widths": widths}))
+)PY";
+
+class XlsxExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunCommand(SystemPython() + " -c 'import openpyxl; print(1)' 2>/dev/null") != "1\n")
+      GTEST_SKIP() << "python3-openpyxl is not installed";
+  }
+  nlohmann::json ReadBack(const std::string& path) {
+    std::string script = dir_ / "read.py";
+    std::ofstream(script) << kReadSheetScript;
+    std::string output = RunCommand(SystemPython() + " " + script + " '" + path + "' 2>&1");
+    nlohmann::json sheet = nlohmann::json::parse(output, nullptr, false);
+    EXPECT_FALSE(sheet.is_discarded()) << output;
+    return sheet;
+  }
+  TempDir dir_;
+  std::string xlsx_ = dir_ / "out.xlsx";
+};
+
+TEST_F(XlsxExportTest, ValuesLandInTheirCellsAsText) {
+  // Values a spreadsheet would take for formulas or numbers.
+  std::vector<Page> pages = TwoPageTable({"=1+1", "+5", "-3", "@x"});
+  ASSERT_EQ(ExportXlsx(pages, {}, xlsx_, "Ventas"), 2);
+  nlohmann::json sheet = ReadBack(xlsx_);
+  EXPECT_EQ(sheet["sheets"], 1);
+  EXPECT_EQ(sheet["title"], "Ventas");
+
+  const std::vector<CellAt> expected = {
+      {0, 0, "Articulo"}, {0, 1, "Cant."},   {0, 2, "Importe"}, {1, 0, "=1+1"},  {1, 1, "1"},
+      {1, 2, "10.50"},    {2, 0, "+5"},      {2, 1, "2"},       {2, 2, "20.50"}, {3, 0, "Articulo"},
+      {3, 1, "Cant."},    {3, 2, "Importe"}, {4, 0, "-3"},      {4, 1, "3"},     {4, 2, "30.50"},
+      {5, 0, "@x"},       {5, 1, "4"},       {5, 2, "40.50"},
+  };
+  std::vector<CellAt> cells;
+  for (const auto& cell : sheet["cells"]) {
+    std::string value = cell[2].is_string() ? std::string(cell[2]) : cell[2].dump();
+    cells.emplace_back(cell[0], cell[1], value);
+    EXPECT_EQ(cell[3], "s") << value << " is not a string";
+    EXPECT_EQ(cell[4], "@") << value << " is not formatted as text";
+  }
+  EXPECT_EQ(cells, expected);
+  // The description column is the widest, as on paper.
+  ASSERT_TRUE(sheet["widths"].contains("A") && sheet["widths"].contains("B"));
+  EXPECT_GT(sheet["widths"]["A"].get<double>(), sheet["widths"]["B"].get<double>());
+}
+
+TEST_F(XlsxExportTest, OverlongCellsAreCutBetweenCharacters) {
+  std::string longText;
+  for (int i = 0; i < 20000; ++i) longText += "\xC3\xB1";  // ñ
+  Page page;
+  page.Items.push_back(Cell(longText, 10, 20));
+  page.Items.push_back(Cell(longText, 10, 20.5));  // same cell: 40001 characters
+  ASSERT_EQ(ExportXlsx({page}, {}, xlsx_), 1);
+  nlohmann::json sheet = ReadBack(xlsx_);
+  ASSERT_EQ(sheet["cells"].size(), 1u);
+  std::string value = sheet["cells"][0][2];
+  std::size_t characters = 0;
+  for (char c : value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  EXPECT_EQ(characters, 32767u);
+  EXPECT_EQ(value.substr(value.size() - 2), "\xC3\xB1");  // a whole last character
+}
+
+TEST_F(XlsxExportTest, FailuresLeaveNoFileBehind) {
+  const std::string paths[] = {dir_ / "missing/out.xlsx", dir_.Path().string()};
+  for (const std::string& path : paths) {
+    EXPECT_THROW(
+        try { ExportXlsx(TwoPageTable({"Pan"}), {}, path); } catch (const KolvexError& e) {
+          EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
+          throw;
+        },
+        KolvexError)
+        << path;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
+  std::string temporary = dir_.Path().filename().string() + ".tmp-";
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path().parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
+}
+
+}  // namespace
+}  // namespace kolvex::testing
