@@ -149,6 +149,33 @@ TEST_F(PagedReport, ForceNewColumnWithOneColumnStartsAPage) {
   EXPECT_EQ(TextLines(pages[0]), (Lines{"P1", "T", "F"}));
 }
 
+TEST_F(PagedReport, PageNumberOfABandThatMovesIsItsNewPages) {
+  laid.SysData(*detail, qrsPageNumber, "p").Size.Left = 50;
+  laid.Records(2, 8);
+  auto& pages = laid.Run();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(TextLines(pages[1]), (Lines{"P2", "R8", "p2", "S", "F"}));
+}
+
+TEST_F(PagedReport, PageHeaderAndFooterBringTheirChildBandsToEveryPage) {
+  auto& headerChild = static_cast<TQRChildBand&>(laid.Band(rbChild, "BAJOCABECERA", 5));
+  headerChild.SetParentBand(header);
+  laid.Text(headerChild, "h");
+  auto& footerChild = static_cast<TQRChildBand&>(laid.Band(rbChild, "BAJOPIE", 5));
+  footerChild.SetParentBand(footer);
+  laid.Text(footerChild, "f");
+  laid.Records(2, 10);
+  auto& pages = laid.Run();
+  ASSERT_EQ(pages.size(), 2u);  // the body shrinks to 70 mm: the title and six records
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_DOUBLE_EQ(BaselineOf(p, "h"), 10 + 4);
+    EXPECT_DOUBLE_EQ(BaselineOf(p, "F"), 85 + 4);
+    EXPECT_DOUBLE_EQ(BaselineOf(p, "f"), 95 + 4);
+  }
+  EXPECT_DOUBLE_EQ(BaselineOf(0, "R6"), 75 + 4);
+  EXPECT_DOUBLE_EQ(BaselineOf(1, "R7"), 15 + 4);
+}
+
 TEST_F(PagedReport, DetailNumberAndDeferredDetailCount) {
   TQRSysData& number = laid.SysData(*detail, qrsDetailNo, "#");
   number.Size.Left = 50;
