@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libgtk-3-dev librsvg2-dev
-  fonts-liberation2 fontconfig
+  fonts-liberation2 fontconfig locales
   nlohmann-json3-dev libxlsxwriter-dev libqrencode-dev qrencode
   zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl
   g++-mingw-w64-i686-posix wine wine32:i386 libcups2:i386
