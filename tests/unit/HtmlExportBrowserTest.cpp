@@ -95,7 +95,6 @@ std::shared_ptr<const TPicture> BluePicture() {
 struct Region {
   const char* What;
   PageRect Area;  // holds the item with room to spare for a misplaced one
-  bool ComparedWithCairo = true;
 };
 
 TEST_F(HtmlBrowserTest, ChromiumDrawsThePageWhereCairoDoes) {
@@ -144,24 +143,19 @@ TEST_F(HtmlBrowserTest, ChromiumDrawsThePageWhereCairoDoes) {
       {"bars", {46, 44, 14, 12}},
       {"picture clipped to its field", {62, 44, 17, 14}},
       {"ellipse", {4, 53, 28, 16}},
-      // Cairo draws a deferred line where the layout put its text alone.
-      {"right-aligned page number", {50, 58, 46, 12}, false},
+      {"right-aligned page number", {50, 58, 46, 12}},
   };
-  bool failed = false;
   for (const Region& region : regions) {
     SCOPED_TRACE(region.What);
     InkBox seen = InkIn(browser, region.Area);
     ASSERT_TRUE(seen.Found) << "nothing drawn";
-    if (region.ComparedWithCairo) {
-      InkBox expected = InkIn(cairo, region.Area);
-      ASSERT_TRUE(expected.Found);
-      for (auto [got, want, edge] : {std::tuple{seen.Left, expected.Left, "left"},
-                                     {seen.Top, expected.Top, "top"},
-                                     {seen.Right, expected.Right, "right"},
-                                     {seen.Bottom, expected.Bottom, "bottom"}}) {
-        EXPECT_NEAR(got, want, kToleranceMM) << edge;
-        failed |= std::abs(got - want) > kToleranceMM;
-      }
+    InkBox expected = InkIn(cairo, region.Area);
+    ASSERT_TRUE(expected.Found);
+    for (auto [got, want, edge] : {std::tuple{seen.Left, expected.Left, "left"},
+                                   {seen.Top, expected.Top, "top"},
+                                   {seen.Right, expected.Right, "right"},
+                                   {seen.Bottom, expected.Bottom, "bottom"}}) {
+      EXPECT_NEAR(got, want, kToleranceMM) << edge;
     }
   }
   // Baselines and clips, measured against the page itself.
@@ -171,7 +165,7 @@ TEST_F(HtmlBrowserTest, ChromiumDrawsThePageWhereCairoDoes) {
   EXPECT_NEAR(InkIn(browser, {55, 17, 27, 15}).Right, 75, 0.2) << "clip's right edge";
   EXPECT_NEAR(InkIn(browser, {62, 44, 17, 14}).Right, 72, 0.2) << "picture's clip";
   EXPECT_NEAR(InkIn(browser, {50, 58, 46, 12}).Right, 90, kToleranceMM) << "page number";
-  if (failed || HasFailure()) KeepForInspection(shot, reference);
+  if (HasFailure()) KeepForInspection(shot, reference);
 }
 
 TEST_F(HtmlBrowserTest, PrintsOnePageOfItsOwnSizePerSection) {
