@@ -42,7 +42,7 @@ configure_build() {  # dir, extra cmake args...
 
 build() {
   configure_build build
-  configure_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DKOLVEX_BENCH=OFF
+  configure_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DKOLVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
 }
 
 run_tests() {
