@@ -9,6 +9,13 @@
 #include "engine/QuickRep.h"
 
 namespace kolvex {
+namespace {
+
+// Heights summed in floating point may overshoot by rounding: a band that
+// fits to within this (mm) fits.
+constexpr double kFitTolerance = 1e-6;
+
+}  // namespace
 
 Layout::Layout(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer)
     : report_(&report),
@@ -63,7 +70,7 @@ PrintingContext Layout::Context() const {
   return PrintingContext{&runClock_, &report_->ReportTitle, pageNo_, state_.DetailNo};
 }
 
-bool Layout::SpansColumns(const TQRBand& band) const {
+bool Layout::FlowsInColumns(const TQRBand& band) const {
   if (columns_ < 2) return false;
   const TQRBand* b = &band;
   for (std::size_t depth = 0; b && b->BandType() == rbChild; ++depth) {
@@ -165,13 +172,13 @@ void Layout::Place(TQRBand& band, bool columned) {
     const double h =
         bands_.Lay(band, report_->Font, Context(), x, y, footerTop_ - bodyTop_, page_.Items);
     const double below = band.AlignToBottom ? ChildrenHeight(band, 0) : 0;
-    if (h + below <= footerTop_ - y) {
+    if (h + below <= footerTop_ - y + kFitTolerance) {
       double top = y;
       if (band.AlignToBottom) {
         top = footerTop_ - h - below;
         ShiftItems(page_.Items, mark, top - y);
       }
-      return Advance(columned, top + h);
+      return Advance(columned, std::min(top + h, footerTop_));
     }
     if (!pageHasBands_) {
       // Taller than a page: it stays here, cut where the footers begin.
@@ -190,7 +197,7 @@ void Layout::PrintBand(TQRBand& band, const RunState& state) {
   state_ = state;
   if (&band == detail_) ++detailCount_;
   if (!pageOpen_) OpenPage();
-  const bool columned = SpansColumns(band);
+  const bool columned = FlowsInColumns(band);
   // A forced break before a band never leaves a page without bands.
   if (band.ForceNewPage || (band.ForceNewColumn && !columned)) {
     if (pageHasBands_) NextPage();

@@ -46,7 +46,7 @@ class Layout : public BandSink {
 
  private:
   PrintingContext Context() const;
-  bool SpansColumns(const TQRBand& band) const;
+  bool FlowsInColumns(const TQRBand& band) const;
   void OpenPage();
   void FinishPage();
   void NextPage();

@@ -261,6 +261,14 @@ TEST(LayoutPaper, NoPrintableAreaIsAClearError) {
   }
 }
 
+TEST(LayoutPaper, BandsThatFillThePageExactlyStayOnIt) {
+  LaidReport laid(100, 0.3);  // 0.1 + 0.1 + 0.1 is a little more than 0.3
+  laid.Text(laid.Band(rbDetail, "D", 0.1), "", 0, 0, 10, 0.1);
+  laid.Records(0, 3);
+  ASSERT_EQ(laid.Run().size(), 1u);
+  EXPECT_EQ(TextLines(laid.pages[0]), (Lines{"R1", "R2", "R3"}));
+}
+
 TEST(LayoutPaper, HeaderAndFooterFillingThePageStillEndEveryBand) {
   LaidReport laid(100, 20);
   laid.Text(laid.Band(rbPageHeader, "H", 15), "H");
