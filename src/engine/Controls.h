@@ -72,6 +72,7 @@ enum TQRSysDataType : uint8_t {
   qrsReportTitle = 4,
   qrsDetailCount = 5,
   qrsDetailNo = 6,
+  qrsPageCount = 7,  // extension: the document's number of pages
 };
 
 class TQRSysData : public TQRCustomLabel {

@@ -15,6 +15,9 @@ namespace {
 // fits to within this (mm) fits.
 constexpr double kFitTolerance = 1e-6;
 
+// How far a continuous page may run: far beyond any roll of paper.
+constexpr double kEndlessMM = 1e9;
+
 }  // namespace
 
 Layout::Layout(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer)
@@ -41,7 +44,10 @@ void Layout::StartRun(TQuickRep& report) {
   left_ = margin(page.LeftMargin);
   top_ = margin(page.TopMargin);
   width_ = paperWidth_ - left_ - margin(page.RightMargin);
-  bottom_ = paperLength_ - margin(page.BottomMargin);
+  // A custom paper of length 0 is a roll: one page as long as what it prints.
+  continuous_ = page.PaperSize() == TQRPaperSize::Custom && paperLength_ == 0;
+  bottomMargin_ = margin(page.BottomMargin);
+  bottom_ = continuous_ ? kEndlessMM : paperLength_ - bottomMargin_;
   if (!std::isfinite(paperWidth_) || !std::isfinite(paperLength_) || !(width_ > 0) ||
       !(bottom_ - top_ > 0))
     throw KolvexError("ERROR: La pagina no tiene area imprimible.");
@@ -92,7 +98,7 @@ bool Layout::FlowsInColumns(const TQRBand& band) const {
 void Layout::OpenPage() {
   page_ = Page{};
   page_.WidthMM = paperWidth_;
-  page_.LengthMM = paperLength_;
+  page_.LengthMM = paperLength_;  // a continuous page's is known when it is done
   page_.Items.reserve(lastPageItems_);
   pageOpen_ = true;
   pageHasBands_ = false;
@@ -120,15 +126,23 @@ void Layout::OpenPage() {
 }
 
 void Layout::FinishPage() {
+  if (continuous_) footerTop_ = columnsBottom_;
   double y = footerTop_;
   for (TQRBand* band : footers_)
     y += bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - top_, page_.Items);
+  if (continuous_) page_.LengthMM = y + bottomMargin_;
   pageOpen_ = false;
   lastPageItems_ = page_.Items.size();
   consumer_(std::move(page_));
 }
 
 void Layout::NextPage() {
+  if (continuous_) {
+    // A roll has no page to break to: the next columns start below these.
+    columnsTop_ = columnY_ = columnsBottom_;
+    column_ = 0;
+    return;
+  }
   FinishPage();
   OpenPage();
 }
@@ -171,10 +185,10 @@ void Layout::Place(TQRBand& band, bool columned) {
     const std::size_t mark = page_.Items.size();
     const double h =
         bands_.Lay(band, report_->Font, Context(), x, y, footerTop_ - bodyTop_, page_.Items);
-    const double below = band.AlignToBottom ? ChildrenHeight(band, 0) : 0;
+    const double below = band.AlignToBottom && !continuous_ ? ChildrenHeight(band, 0) : 0;
     if (h + below <= footerTop_ - y + kFitTolerance) {
       double top = y;
-      if (band.AlignToBottom) {
+      if (band.AlignToBottom && !continuous_) {
         top = footerTop_ - h - below;
         ShiftItems(page_.Items, mark, top - y);
       }
@@ -200,7 +214,7 @@ void Layout::PrintBand(TQRBand& band, const RunState& state) {
   const bool columned = FlowsInColumns(band);
   // A forced break before a band never leaves a page without bands.
   if (band.ForceNewPage || (band.ForceNewColumn && !columned)) {
-    if (pageHasBands_) NextPage();
+    if (pageHasBands_ && !continuous_) NextPage();
   } else if (band.ForceNewColumn && columnY_ > columnsTop_) {
     NextColumn();
   }

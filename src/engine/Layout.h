@@ -27,7 +27,9 @@ using PageConsumer = std::function<void(Page&& page)>;
 // one column, then the next; columns share the width equally and a band's
 // fields are placed from its column's left. Title, summary, page header and
 // footer span the whole width. AlignToBottom prints a band (with its children)
-// at the foot of the current page or column.
+// at the foot of the current page or column. A custom paper of length 0 is a
+// roll: one continuous page exactly as long as what it prints, footers at its
+// end, where page breaks and AlignToBottom have nothing to do.
 class Layout : public BandSink {
  public:
   Layout(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer);
@@ -73,7 +75,8 @@ class Layout : public BandSink {
 
   // Geometry of the run, millimetres on the paper.
   double paperWidth_ = 0, paperLength_ = 0;
-  double left_ = 0, top_ = 0, width_ = 0, bottom_ = 0;
+  double left_ = 0, top_ = 0, width_ = 0, bottom_ = 0, bottomMargin_ = 0;
+  bool continuous_ = false;  // a roll: one page as long as its content
   int columns_ = 1;
   double columnWidth_ = 0;
 

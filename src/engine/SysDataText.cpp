@@ -47,6 +47,9 @@ std::string_view SysDataText(const TQRSysData& field, const PrintingContext& con
     case qrsDetailNo:
       AppendNumber(out, context.DetailNo);
       break;
+    case qrsPageCount:
+      deferred = DeferredValue::PageCount;
+      break;
   }
   return out;
 }

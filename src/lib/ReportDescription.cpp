@@ -52,6 +52,7 @@ const char* NoteName(ReadNote::Kind k) {
     case ReadNote::FieldAttribute: return "band attribute inside a field";
     case ReadNote::ConversionError: return "conversion error";
     case ReadNote::NamingError: return "naming error";
+    case ReadNote::Extension: return "extension";
     default: return "error";
   }
   return "?";
@@ -85,7 +86,8 @@ std::string SizeText(const TQRSize& s) {
 
 std::string FieldText(const TQRPrintable& f) {
   static const char* const kSysData[] = {"time",         "date",         "date-time", "page number",
-                                         "report title", "detail count", "detail number"};
+                                         "report title", "detail count", "detail number",
+                                         "page count"};
   static const char* const kShapes[] = {"rectangle",      "circle",         "vertical line",
                                         "horizontal line", "top and bottom", "right and left",
                                         "rounded rectangle"};
@@ -99,7 +101,7 @@ std::string FieldText(const TQRPrintable& f) {
       break;
     case ControlKind::SysData: {
       const auto& d = static_cast<const TQRSysData&>(f);
-      s = std::string("system data ") + (d.Data <= qrsDetailNo ? kSysData[d.Data] : "?");
+      s = std::string("system data ") + (d.Data <= qrsPageCount ? kSysData[d.Data] : "?");
       if (!d.Text.empty()) s += " after \"" + d.Text + "\"";
       break;
     }

@@ -26,7 +26,7 @@ constexpr Keyword<TAlignment> kAlignments[] = {
 constexpr Keyword<TQRSysDataType> kSystemData[] = {
     {"HORA", qrsTime},         {"FECHA", qrsDate},         {"FECHAHORA", qrsDateTime},
     {"NUMPAG", qrsPageNumber}, {"TITREP", qrsReportTitle}, {"TOTDET", qrsDetailCount},
-    {"NUMDET", qrsDetailNo},
+    {"NUMDET", qrsDetailNo},   {"TOTPAG", qrsPageCount},
 };
 
 TQRCustomLabel& CreateTextField(TQRep& report, TQRBand& band, const NombreLeido& name,
@@ -149,9 +149,10 @@ bool LeaPartir(ReaderState& state) {
 
 void LeaDatoSistema(ReaderState& state, TQRSysData& field) {
   state.SigToken();
-  if (const TQRSysDataType* data = BusquePalabraClave(kSystemData, state.Token()))
+  if (const TQRSysDataType* data = BusquePalabraClave(kSystemData, state.Token())) {
     field.Data = *data;
-  else
+    if (*data == qrsPageCount) state.Note(ReadNote::Extension, "TOTPAG: number of pages");
+  } else
     field.Text = state.Token();
   state.SigToken();
 }

@@ -18,6 +18,7 @@ struct ReadNote {
     ConversionError,  // a number that does not convert (reading ended)
     NamingError,      // a name the naming rule rejects (reading ended)
     ReadError,        // the file could not be read on (reading ended)
+    Extension,        // a construct of the language's extensions (continuous page, TOTPAG, QR)
   };
   Kind kind;
   int line;    // 1-based

@@ -30,6 +30,8 @@ void LeaReporte(TQRep& report, ReaderState& state) {
       report.Page.SetPaperSize(paper.Size);
       if (paper.Width) report.Page.SetWidth(report.ToMM(*paper.Width, false));
       if (paper.Length) report.Page.SetLength(report.ToMM(*paper.Length, true));
+      if (paper.Length && *paper.Length == 0 && paper.Width && *paper.Width > 0)
+        state.Note(ReadNote::Extension, "PAPEL with length 0: continuous page");
     } else if (state.Is("FUENTE")) {
       report.Font = LeaFuente(state);
     } else if (state.Is("MARGEN")) {

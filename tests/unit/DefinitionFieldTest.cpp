@@ -125,7 +125,7 @@ TEST_F(Fields, EverySystemDatum) {
   const std::pair<const char*, TQRSysDataType> data[] = {
       {"HORA", qrsTime},         {"FECHA", qrsDate},         {"FECHAHORA", qrsDateTime},
       {"NUMPAG", qrsPageNumber}, {"TITREP", qrsReportTitle}, {"TOTDET", qrsDetailCount},
-      {"NUMDET", qrsDetailNo}};
+      {"NUMDET", qrsDetailNo},   {"TOTPAG", qrsPageCount}};
   std::string statements;
   for (auto [keyword, type] : data)
     statements +=

@@ -247,7 +247,8 @@ TEST(LayoutPaper, NoPrintableAreaIsAClearError) {
     double width, length, left, top, right, bottom;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Paper& p : {Paper{0, 100, 0, 0, 0, 0}, Paper{100, 0, 0, 0, 0, 0},
+  // A length of 0 is a roll (a continuous page); a negative one is no paper.
+  for (const Paper& p : {Paper{0, 100, 0, 0, 0, 0}, Paper{100, -5, 0, 0, 0, 0},
                          Paper{-50, 100, 0, 0, 0, 0}, Paper{100, 100, 60, 0, 40, 0},
                          Paper{100, 100, 0, 50, 0, 60}, Paper{nan, 100, 0, 0, 0, 0}}) {
     LaidReport laid(p.width, p.length);
