@@ -1,5 +1,6 @@
 #include "engine/Messages.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -20,6 +21,8 @@ std::string& Last() {
   static std::string last;
   return last;
 }
+// Every export clears the last error: without one set that costs no lock.
+std::atomic<bool> g_hasLast{false};
 
 }  // namespace
 
@@ -47,11 +50,14 @@ void SetMessageRoute(std::function<void(const char*)> route) {
 void SetLastError(const std::string& text) {
   std::lock_guard<std::mutex> lock(Lock());
   Last() = text;
+  g_hasLast.store(!text.empty());
 }
 
 void ClearLastError() {
+  if (!g_hasLast.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> lock(Lock());
   Last().clear();
+  g_hasLast.store(false);
 }
 
 std::string GetLastError() {
