@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,25 @@ InkBox InkIn(const PngImage& png, const PageRect& region) {
   if (right < 0) return box;
   return {true, left / kPixelsPerMM, top / kPixelsPerMM, (right + 1) / kPixelsPerMM,
           (bottom + 1) / kPixelsPerMM};
+}
+
+// The "Page N size: W x H pts" lines of pdfinfo, in points.
+std::vector<std::pair<double, double>> PageSizes(const std::string& info) {
+  std::vector<std::pair<double, double>> sizes;
+  std::istringstream lines(info);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find(" size:");
+    if (line.rfind("Page", 0) != 0 || at == std::string::npos) continue;
+    const char* p = line.c_str() + at + 6;
+    const char* end = line.c_str() + line.size();
+    double width = 0, height = 0;
+    while (p < end && *p == ' ') ++p;
+    p = std::from_chars(p, end, width).ptr;
+    while (p < end && (*p == ' ' || *p == 'x')) ++p;
+    std::from_chars(p, end, height);
+    sizes.emplace_back(width, height);
+  }
+  return sizes;
 }
 
 class HtmlBrowserTest : public HtmlExportFixture {
@@ -188,10 +208,7 @@ TEST_F(HtmlBrowserTest, PrintsOnePageOfItsOwnSizePerSection) {
   ASSERT_TRUE(std::filesystem::exists(pdf)) << "nothing printed";
 
   std::string info = RunCommand("pdfinfo -f 1 -l 99 '" + pdf + "' 2>/dev/null");
-  std::regex pageSize(R"(Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+) pts)");
-  std::vector<std::pair<double, double>> sizes;
-  for (std::sregex_iterator it(info.begin(), info.end(), pageSize), end; it != end; ++it)
-    sizes.emplace_back(std::stod((*it)[2]), std::stod((*it)[3]));
+  std::vector<std::pair<double, double>> sizes = PageSizes(info);
   ASSERT_EQ(sizes.size(), std::size(sheets)) << info;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     SCOPED_TRACE(sheets[i].Text);

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,22 +100,18 @@ TEST_F(HtmlExportTest, OneSectionPerPageAtItsPaperSize) {
   std::vector<Page> pages = {OnePage({}, 210, 297), OnePage({}, 80, 120.5), OnePage({}, 210, 297)};
   nlohmann::json html = Export(pages);
   ASSERT_EQ(html["sections"].size(), pages.size());
-  std::string css = html["css"];
-  const std::regex sectionStyle(R"(width:([\d.]+)mm;height:([\d.]+)mm;page:(\w+))");
+  auto mm = [](const nlohmann::json& text) { return std::string(text); };
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    std::string style = html["sections"][i]["style"];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(style, m, sectionStyle)) << style;
-    EXPECT_DOUBLE_EQ(std::stod(m[1]), pages[i].WidthMM);
-    EXPECT_DOUBLE_EQ(std::stod(m[2]), pages[i].LengthMM);
+    const nlohmann::json& style = html["sections"][i]["style"];
+    EXPECT_EQ(mm(style["width"]), i == 1 ? "80mm" : "210mm");
+    EXPECT_EQ(mm(style["height"]), i == 1 ? "120.5mm" : "297mm");
     // Printing takes the size from the named page the section is on.
-    std::smatch size;
-    const std::regex pageRule("@page " + m[3].str() + R"(\{size:([\d.]+)mm ([\d.]+)mm;margin:0\})");
-    ASSERT_TRUE(std::regex_search(css, size, pageRule)) << m[3];
-    EXPECT_DOUBLE_EQ(std::stod(size[1]), pages[i].WidthMM);
-    EXPECT_DOUBLE_EQ(std::stod(size[2]), pages[i].LengthMM);
+    std::string name = style["page"];
+    ASSERT_TRUE(html["pages"].contains(name)) << name;
+    EXPECT_EQ(html["pages"][name], (std::vector<double>{pages[i].WidthMM, pages[i].LengthMM}));
   }
-  EXPECT_NE(css.find(".p+.p{break-before:page}"), std::string::npos);
+  EXPECT_EQ(html["pages"].size(), 2u);
+  EXPECT_NE(std::string(html["css"]).find(".p+.p{break-before:page}"), std::string::npos);
 }
 
 TEST_F(HtmlExportTest, LinePlacesTheBaselineOneEmBelowItsTop) {

@@ -29,10 +29,11 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // Prints, as JSON, what a browser would build from the file: the title, the
-// elements no export should contain, the sections with the tags of their
-// children, the text lines, the picture symbols and their uses.
+// elements no export should contain, the sections with their style and the
+// tags of their children, the text lines, the picture symbols and their uses,
+// and the sizes of the named pages for printing.
 constexpr char kHtmlOutlineScript[] = R"PY(
-import json, sys
+import json, re, sys
 from html.parser import HTMLParser
 VOID = {"meta", "link", "br", "img", "input", "hr"}
 class Outline(HTMLParser):
@@ -48,7 +49,8 @@ class Outline(HTMLParser):
         if self.stack and self.stack[-1][0] == "section":
             self.out["sections"][-1]["children"].append(tag)
         if tag == "section":
-            self.out["sections"].append({"style": a.get("style", ""), "children": []})
+            style = dict(p.split(":", 1) for p in a.get("style", "").split(";") if p)
+            self.out["sections"].append({"style": style, "children": []})
         elif tag == "div" and "c" in cls:
             self.out["clips"].append(a.get("style", ""))
         elif tag == "div" and "l" in cls:
@@ -81,6 +83,8 @@ class Outline(HTMLParser):
 p = Outline()
 p.feed(open(sys.argv[1], encoding="utf-8").read())
 p.close()
+p.out["pages"] = {m[0]: [float(m[1]), float(m[2])] for m in
+                  re.findall(r"@page (\w+)\{size:([\d.]+)mm ([\d.]+)mm;margin:0\}", p.out["css"])}
 print(json.dumps(p.out))
 )PY";
 
