@@ -15,7 +15,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libgtk-3-dev librsvg2-dev
   fonts-liberation2 fontconfig locales
   nlohmann-json3-dev libxlsxwriter-dev libqrencode-dev qrencode
-  zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl
+  zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl chromium
   g++-mingw-w64-i686-posix wine wine32:i386 libcups2:i386
 )
 
@@ -52,6 +52,7 @@ run_tests() {
   echo "== sanitizer run"
   configure_build build-asan -DKOLVEX_SANITIZE=ON -DKOLVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+     LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0 \
      ctest --output-on-failure -j "$JOBS" --timeout 900) || failed=1
   echo "== Win32 DLL under Wine"
   if [ -x tests/win32/run_wine_tests.sh ]; then
