@@ -4,7 +4,6 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
-#include "engine/ReportRun.h"
 #include "engine/TextEncoding.h"
 #include "model/RepDef.h"
 
@@ -16,11 +15,6 @@
 
 namespace kolvex {
 namespace {
-
-class DiscardSink : public BandSink {
- public:
-  void PrintBand(TQRBand&, const RunState&) override {}
-};
 
 std::string Lowered(std::string text) {
   for (char& c : text)
@@ -39,13 +33,6 @@ std::string ExportFormat(const std::string& path, const std::string& format) {
 }
 
 }  // namespace
-
-// Until pages can be drawn, a preview runs the report and shows nothing.
-void PreviewReport(TQRep& report) {
-  DiscardSink sink;
-  RunReport(report, sink);
-  throw KolvexError("ERROR: La vista previa no esta disponible");
-}
 
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
   const std::string kind = ExportFormat(path, format);
