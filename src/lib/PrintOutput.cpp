@@ -1,23 +1,69 @@
-#include "engine/KolvexError.h"
-#include "engine/ReportRun.h"
+#include <memory>
+#include <string>
+
+#include "engine/Layout.h"
+#include "engine/QRPrinter.h"
+#include "engine/TextEncoding.h"
 #include "lib/Output.h"
+#include "lib/Progress.h"
 #include "model/RepDef.h"
+#include "platform/PrintJob.h"
 
 namespace kolvex {
 namespace {
 
-class DiscardSink : public BandSink {
- public:
-  void PrintBand(TQRBand&, const RunState&) override {}
-};
+// Job names are IPP names: at most 255 bytes.
+constexpr std::size_t kMaxJobTitle = 255;
+
+// Thrown through the layout when the user cancels from the progress display.
+struct PrintCancelled {};
+
+// Cut at a character boundary, so the name stays valid UTF-8.
+std::string JobTitle(const std::string& reportTitle) {
+  std::string title = ToUtf8(reportTitle);
+  if (title.empty()) return "Kolvex";
+  if (title.size() > kMaxJobTitle) {
+    std::size_t end = kMaxJobTitle;
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) --end;
+    title.resize(end);
+  }
+  return title;
+}
+
+// The report's printer by its index in the printer list; none (the system's
+// default) for -1 or an index the list does not have.
+std::string PrinterOf(const TQRep& report) {
+  const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
+  const int index = report.PrinterSettings.PrinterIndex;
+  if (index < 0 || index >= static_cast<int>(printers.size())) return {};
+  return printers[static_cast<std::size_t>(index)];
+}
 
 }  // namespace
 
-// Until the print job exists, a print runs the report and sends nothing.
 void PrintReport(TQRep& report) {
-  DiscardSink sink;
-  RunReport(report, sink);
-  throw KolvexError("ERROR: La impresion no esta disponible");
+  PrintJobSettings settings;
+  settings.Printer = PrinterOf(report);
+  settings.Title = JobTitle(report.ReportTitle);
+  settings.Copies = report.PrinterSettings.Copies;
+  settings.PaperWidthMM = report.Page.Width();
+  settings.PaperLengthMM = report.Page.Length();
+
+  std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
+  std::unique_ptr<ProgressReporter> progress = OpenProgress(report);
+  int generated = 0;
+  DocumentTotals totals;
+  try {
+    totals = LayOutReport(report, job->Metrics(), [&](Page&& page) {
+      job->AddPage(std::move(page));
+      ++generated;
+      if (progress && !progress->PageGenerated(generated)) throw PrintCancelled{};
+    });
+  } catch (const PrintCancelled&) {
+    return;
+  }
+  if (progress) progress->Sending();
+  job->Send(totals);
 }
 
 }  // namespace kolvex

@@ -96,8 +96,8 @@ inline std::string CupsServerUnavailable() {
   return {};
 }
 
-// How a job ended on the server, found by its title.
-struct FinishedJob {
+// A job of the server, found by its title.
+struct ServerJob {
   int Id = 0;
   std::string Queue;
   ipp_jstate_t State = IPP_JSTATE_PENDING;
@@ -160,17 +160,34 @@ class PrivateCupsServer {
     environment.Set("PRINTER", nullptr);
   }
 
-  // The job of that title once it has finished, asked on a connection of
-  // its own (libcups keeps each thread's first server); none when no such job
+  // The job of that title once it has finished; none when no such job
   // finished before the limit.
-  std::optional<FinishedJob> WaitForJob(
-      const std::string& title, std::chrono::seconds limit = std::chrono::seconds(60)) const {
+  std::optional<ServerJob> WaitForJob(const std::string& title,
+                                      std::chrono::seconds limit = std::chrono::seconds(60)) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
       if (auto job = FindJob(title); job && job->State >= IPP_JSTATE_CANCELED) return job;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+  }
+
+  // The last job of that title in any state; none when the server has no
+  // such job. Asked on a connection of its own: libcups keeps each thread's
+  // first server.
+  std::optional<ServerJob> FindJob(const std::string& title) const {
+    http_t* http =
+        httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http) return std::nullopt;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::optional<ServerJob> found;
+    for (int i = 0; i < count; ++i)
+      if (jobs[i].title && title == jobs[i].title)
+        found = ServerJob{jobs[i].id, jobs[i].dest ? jobs[i].dest : "", jobs[i].state};
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return found;
   }
 
   const std::string& Dir() const { return dir_; }
@@ -181,21 +198,6 @@ class PrivateCupsServer {
  private:
   static std::string Script() {
     return Quoted(std::string(KOLVEX_SOURCE_DIR) + "/tests/fixtures/cups_server.sh");
-  }
-
-  std::optional<FinishedJob> FindJob(const std::string& title) const {
-    http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
-                                5000, nullptr);
-    if (!http) return std::nullopt;
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    std::optional<FinishedJob> found;
-    for (int i = 0; i < count; ++i)
-      if (jobs[i].title && title == jobs[i].title)
-        found = FinishedJob{jobs[i].id, jobs[i].dest ? jobs[i].dest : "", jobs[i].state};
-    cupsFreeJobs(count, jobs);
-    httpClose(http);
-    return found;
   }
 
   std::string dir_, server_;
@@ -248,19 +250,17 @@ class RawPrinterListener {
   int Port() const { return port_; }
   std::string DeviceUri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
 
-  // The first job whose bytes hold the marker, once it has arrived whole;
-  // none when it did not arrive before the limit.
-  std::optional<std::string> WaitForJob(const std::string& marker,
-                                        std::chrono::seconds limit = std::chrono::seconds(60)) {
+  // The jobs whose bytes hold the marker, once that many have arrived whole;
+  // fewer when they did not arrive before the limit.
+  std::vector<std::string> WaitForJobs(const std::string& marker, std::size_t count = 1,
+                                       std::chrono::seconds limit = std::chrono::seconds(60)) {
     std::unique_lock<std::mutex> lock(mutex_);
-    std::optional<std::string> found;
+    std::vector<std::string> found;
     arrived_.wait_for(lock, limit, [&] {
+      found.clear();
       for (const std::string& job : jobs_)
-        if (job.find(marker) != std::string::npos) {
-          found = job;
-          return true;
-        }
-      return false;
+        if (job.find(marker) != std::string::npos) found.push_back(job);
+      return found.size() >= count;
     });
     return found;
   }
@@ -306,8 +306,7 @@ class RawPrinterListener {
 // A private CUPS server for one test, with CUPS_SERVER pointing at it.
 class CupsServerTest : public ::testing::Test {
  protected:
-  // The queues as the script takes them: "NAME" or "NAME:MEDIA", "+" before
-  // the default's name. None: the script's own set.
+  // The queues as PrivateCupsServer::Start takes them.
   virtual std::vector<std::string> Queues() const { return {}; }
 
   void SetUp() override {

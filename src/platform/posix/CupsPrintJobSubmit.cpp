@@ -1,0 +1,223 @@
+#include "platform/posix/CupsPrintJobSubmit.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "engine/KolvexError.h"
+#include "platform/posix/CupsConnection.h"
+#include "platform/posix/CupsPrintJobMedia.h"
+
+namespace kolvex {
+namespace {
+
+// Longer than a listing's: the server answers the end of a document only
+// once it has stored all of it.
+constexpr double kJobSilenceSeconds = 5.0;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+int GiveUp(http_t*, void*) { return 0; }
+
+std::string CupsReason() {
+  const char* reason = cupsLastErrorString();
+  return std::string(" (") + (reason && *reason ? reason : "sin detalle") + ")";
+}
+
+// A server that drops the connection while the document goes out must not
+// end the host's process with SIGPIPE: the signal is held back on this
+// thread for the length of the job, and one that arrived is discarded.
+class SigpipeHeldBack {
+ public:
+  SigpipeHeldBack() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    blocked_ = pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+  }
+  ~SigpipeHeldBack() {
+    if (!blocked_) return;
+    if (!wasPending_) {
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+  SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+ private:
+  sigset_t pipe_, old_;
+  bool wasPending_ = false;
+  bool blocked_ = false;
+};
+
+struct DestinationInfoFree {
+  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+class JobOptions {
+ public:
+  JobOptions() = default;
+  ~JobOptions() { cupsFreeOptions(count_, options_); }
+  JobOptions(const JobOptions&) = delete;
+  JobOptions& operator=(const JobOptions&) = delete;
+
+  // A later value of a name replaces the earlier one.
+  void Set(const char* name, const std::string& value) {
+    count_ = cupsAddOption(name, value.c_str(), count_, &options_);
+  }
+  int Count() const { return count_; }
+  cups_option_t* Options() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+class PdfFile {
+ public:
+  explicit PdfFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0)
+      throw KolvexError("ERROR: No se puede leer el documento para imprimir " + path + " (" +
+                        std::strerror(errno) + ")");
+  }
+  ~PdfFile() { ::close(fd_); }
+  PdfFile(const PdfFile&) = delete;
+  PdfFile& operator=(const PdfFile&) = delete;
+
+  // Bytes read into the buffer; 0 at the end; throws on a read error.
+  std::size_t Read(char* buffer, std::size_t size) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR)
+        throw KolvexError(std::string("ERROR: No se puede leer el documento para imprimir (") +
+                          std::strerror(errno) + ")");
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// "name" or "name/instance", as the printer list writes them; empty: the
+// server's default.
+const cups_dest_t* FindDestination(const CupsDestinations& dests, const std::string& printer) {
+  if (printer.empty()) return dests.DefaultIndex() >= 0 ? &dests[dests.DefaultIndex()] : nullptr;
+  const std::size_t slash = printer.find('/');
+  const std::string name = printer.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
+  for (int i = 0; i < dests.size(); ++i)
+    if (strcasecmp(dests[i].name, name.c_str()) == 0 &&
+        strcasecmp(dests[i].instance ? dests[i].instance : "", instance.c_str()) == 0)
+      return &dests[i];
+  return nullptr;
+}
+
+// As CUPS_SERVER names it: a host with its port, or a local socket's path.
+std::string ServerShown() {
+  const std::string server = cupsServer();
+  if (server.empty() || server[0] == '/') return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+std::string Shown(const std::string& printer) {
+  return printer.empty() ? "predeterminada" : printer;
+}
+
+// One job under way: cancelled unless it was completed.
+class JobUnderWay {
+ public:
+  JobUnderWay(http_t* http, cups_dest_t* dest, int id) : http_(http), dest_(dest), id_(id) {}
+  ~JobUnderWay() {
+    if (!done_) cupsCancelDestJob(http_, dest_, id_);
+  }
+  JobUnderWay(const JobUnderWay&) = delete;
+  JobUnderWay& operator=(const JobUnderWay&) = delete;
+  void Done() { done_ = true; }
+
+ private:
+  http_t* http_;
+  cups_dest_t* dest_;
+  int id_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) {
+  const std::string media = PwgMediaName(settings.PaperWidthMM, settings.PaperLengthMM);
+  PdfFile file(pdfPath);
+  SigpipeHeldBack sigpipe;
+  const std::string printer = Shown(settings.Printer);
+
+  const CupsConnection cups;
+  if (!cups)
+    throw KolvexError("ERROR: No se puede conectar con el servidor de impresion " + ServerShown() +
+                      CupsReason());
+  http_t* http = cups.get();
+
+  // The whole list rather than cupsGetNamedDest, which looks for a name it
+  // does not find on connections of its own, without our time limits. It
+  // also brings the user's instances and their options.
+  const CupsDestinations dests(cups);
+  if (dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+    throw KolvexError("ERROR: El servidor de impresion " + ServerShown() + " no responde" +
+                      CupsReason());
+  // The API takes the destination as writable but only reads it.
+  auto* dest = const_cast<cups_dest_t*>(FindDestination(dests, settings.Printer));
+  if (!dest) {
+    if (settings.Printer.empty()) throw KolvexError("ERROR: No hay impresora predeterminada");
+    throw KolvexError("ERROR: La impresora " + printer + " no existe en el servidor de impresion " +
+                      ServerShown());
+  }
+  // The listing keeps the connection's short limits: a silent server is
+  // found out there. The job's requests may take longer.
+  httpSetTimeout(http, kJobSilenceSeconds, GiveUp, nullptr);
+  std::unique_ptr<cups_dinfo_t, DestinationInfoFree> info(cupsCopyDestInfo(http, dest));
+  if (!info)
+    throw KolvexError("ERROR: No se puede consultar la impresora " + printer + CupsReason());
+
+  // The destination's own options (an instance's, the user's defaults) first,
+  // as lp does; what the report asks for overrides them.
+  JobOptions options;
+  for (int i = 0; i < dest->num_options; ++i)
+    options.Set(dest->options[i].name, dest->options[i].value);
+  options.Set(CUPS_COPIES, std::to_string(settings.Copies > 0 ? settings.Copies : 1));
+  options.Set(CUPS_MEDIA, media);
+
+  int jobId = 0;
+  const ipp_status_t created = cupsCreateDestJob(
+      http, dest, info.get(), &jobId, settings.Title.c_str(), options.Count(), options.Options());
+  if (created > IPP_STATUS_OK_CONFLICTING || jobId <= 0)
+    throw KolvexError("ERROR: La impresora " + printer + " no acepto el trabajo" + CupsReason());
+  JobUnderWay job(http, dest, jobId);
+
+  const std::string sendError = "ERROR: No se pudo enviar el trabajo a la impresora " + printer;
+  if (cupsStartDestDocument(http, dest, info.get(), jobId, settings.Title.c_str(), CUPS_FORMAT_PDF,
+                            0, nullptr, 1) != HTTP_STATUS_CONTINUE)
+    throw KolvexError(sendError + CupsReason());
+  auto buffer = std::make_unique<char[]>(kChunkBytes);
+  while (const std::size_t n = file.Read(buffer.get(), kChunkBytes)) {
+    if (cupsWriteRequestData(http, buffer.get(), n) != HTTP_STATUS_CONTINUE) {
+      cupsFinishDestDocument(http, dest, info.get());  // reads the server's reason
+      throw KolvexError(sendError + CupsReason());
+    }
+  }
+  if (cupsFinishDestDocument(http, dest, info.get()) > IPP_STATUS_OK_CONFLICTING)
+    throw KolvexError(sendError + CupsReason());
+  job.Done();
+}
+
+}  // namespace kolvex

@@ -1,0 +1,324 @@
+// PrintRep as a host sees it: the library loaded with dlopen after a private
+// CUPS server with several cups-pdf queues and a raw one has started, since
+// the library reads the printer list once per process. cups-pdf shows what a
+// queue made of the job (its page count and size); the raw queue's listener
+// keeps the bytes the library sent.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CupsFixture.h"
+#include "LibraryLoader.h"
+#include "PaintTestTools.h"
+
+namespace kolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using kolvex_host::Kolvex;
+
+std::vector<std::string> g_messages;
+void KOLVEX_API Capture(const char* text) { g_messages.emplace_back(text); }
+
+// A title no other job of any process has; cups-pdf names its file after it.
+std::string UniqueTitle(const std::string& what) {
+  static int counter = 0;
+  return "Kvx" + std::to_string(::getpid()) + "n" + std::to_string(++counter) + what;
+}
+
+// One text field per detail record on a band 80 mm high, 10 mm margins: a
+// page takes (length - 20) / 80 records.
+std::string Definition(const std::string& paper, const std::string& printer = "") {
+  return "MEDIDA MILIMETROS\n" + paper + "\nMARGEN 10 10 10 10\n" + printer +
+         "\nBANDA LINEA DETALLE\n  ALTO 80\n"
+         "  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 8\n";
+}
+
+struct PdfFacts {
+  int pages = -1;
+  double width = 0, length = 0;  // points
+  std::string text;
+};
+
+PdfFacts ReadPdf(const std::string& path) {
+  PdfFacts facts;
+  std::istringstream info(RunCommand("pdfinfo '" + path + "' 2>/dev/null"));
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("Pages:", 0) == 0) facts.pages = std::stoi(line.substr(6));
+    if (line.rfind("Page size:", 0) == 0)
+      std::sscanf(line.c_str() + 10, "%lf x %lf", &facts.width, &facts.length);
+  }
+  facts.text = RunCommand("pdftotext '" + path + "' - 2>/dev/null");
+  return facts;
+}
+
+constexpr double kPointsPerMM = 72 / 25.4;
+
+class PrintRepThroughCups : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    unavailable_ = new std::string(CupsServerUnavailable());
+    if (!unavailable_->empty()) return;
+    printer_ = new RawPrinterListener;
+    cups_ = new PrivateCupsServer;
+    // The server lists them by name: KolvexGone comes first.
+    startError_ =
+        new std::string(cups_->Start({"KolvexPDF1", "KolvexPDF2", "+KolvexPDF3", "KolvexGone",
+                                      "KolvexRefuse", "KolvexRaw=" + printer_->DeviceUri()}));
+    environment_ = new ScopedEnvironment;
+    cups_->Use(*environment_);
+    environment_->Set("DISPLAY", nullptr);
+    environment_->Set("WAYLAND_DISPLAY", nullptr);
+    if (startError_->empty()) lib_ = new Kolvex(KOLVEX_LIBRARY);
+    char pattern[] = "/tmp/kolvex-print-test-XXXXXX";
+    dir_ = new std::string(::mkdtemp(pattern) ? pattern : "/tmp");
+  }
+  // The library stays loaded, as in a host; the server goes.
+  static void TearDownTestSuite() {
+    if (cups_ && !cups_->Stop()) ADD_FAILURE() << "could not stop cupsd";
+    delete cups_;
+    delete printer_;
+    delete environment_;
+    if (dir_) fs::remove_all(*dir_);
+    cups_ = nullptr;
+    printer_ = nullptr;
+    environment_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!unavailable_->empty()) GTEST_SKIP() << *unavailable_;
+    ASSERT_TRUE(startError_->empty()) << *startError_;
+    g_messages.clear();
+    lib_->SetMessageHandler(Capture);
+    lib_->SetPrinter("");  // every test starts on the default printer
+  }
+  void TearDown() override {
+    for (const std::string& title : titles_)
+      for (const std::string& file : CupsPdfOutputs(title)) fs::remove(file);
+  }
+
+  std::string Title(const std::string& what) {
+    titles_.push_back(UniqueTitle(what));
+    return titles_.back();
+  }
+
+  // A new report of the definition and title with one detail record per line.
+  void Document(const std::string& definition, const char* title,
+                const std::vector<std::string>& lines) {
+    const std::string path = *dir_ + "/report.def";
+    std::ofstream(path, std::ios::binary) << definition;
+    lib_->InitReport(path.c_str(), title);
+    const int band = lib_->FindBand("LINEA");
+    ASSERT_GE(band, 0);
+    for (const std::string& line : lines) lib_->AgrItem(band, 0, line.c_str());
+  }
+
+  static std::vector<std::string> Lines(int n) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= n; ++i) lines.push_back("Renglon" + std::to_string(i));
+    return lines;
+  }
+
+  // The raw queue's jobs of that title, each kept as a file to read back.
+  std::vector<std::string> RawJobs(const std::string& title, std::size_t count) {
+    std::vector<std::string> paths;
+    for (const std::string& job : printer_->WaitForJobs(title, count)) {
+      paths.push_back(*dir_ + "/" + title + "-" + std::to_string(paths.size()) + ".pdf");
+      std::ofstream(paths.back(), std::ios::binary) << job;
+    }
+    return paths;
+  }
+
+  static Kolvex* lib_;
+  static std::string* dir_;
+  static PrivateCupsServer* cups_;
+  static RawPrinterListener* printer_;
+
+ private:
+  static std::string* unavailable_;
+  static std::string* startError_;
+  static ScopedEnvironment* environment_;
+  std::vector<std::string> titles_;
+};
+Kolvex* PrintRepThroughCups::lib_ = nullptr;
+std::string* PrintRepThroughCups::dir_ = nullptr;
+PrivateCupsServer* PrintRepThroughCups::cups_ = nullptr;
+RawPrinterListener* PrintRepThroughCups::printer_ = nullptr;
+std::string* PrintRepThroughCups::unavailable_ = nullptr;
+std::string* PrintRepThroughCups::startError_ = nullptr;
+ScopedEnvironment* PrintRepThroughCups::environment_ = nullptr;
+
+TEST_F(PrintRepThroughCups, OneJobInTheChosenQueueWithThePagesAndPaperOfTheReport) {
+  struct Case {
+    const char* maskBefore;  // SetPrinter before InitReport; null: none
+    std::string printerStatement;
+    const char* maskAfter;  // SetPrinter after InitReport; null: none
+    std::string paper;
+    int records;
+    std::string queue;
+    double widthMM, lengthMM;
+    int pages;
+  };
+  const Case cases[] = {
+      {nullptr, "", "*PDF2*", "PAPEL A4", 5, "KolvexPDF2", 210, 297, 2},
+      {nullptr, "", "kolvexpdf1", "PAPEL CARTA", 7, "KolvexPDF1", 215.9, 279.4, 3},
+      // A mask that matches nothing: the system's default printer.
+      {nullptr, "", "*Ninguna*", "PAPEL A5", 1, "KolvexPDF3", 148, 210, 1},
+      {nullptr, "", nullptr, "PAPEL 80 200", 5, "KolvexPDF3", 80, 200, 3},
+      {"*PDF1*", "IMPRESORA '*PDF2*'", nullptr, "PAPEL 80 200", 2, "KolvexPDF2", 80, 200, 1},
+      {"*PDF2*", "", nullptr, "PAPEL A4", 1, "KolvexPDF2", 210, 297, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string title = Title("Cola");
+    SCOPED_TRACE(title + " " + c.queue + " " + c.paper);
+    g_messages.clear();
+    if (c.maskBefore) lib_->SetPrinter(c.maskBefore);
+    Document(Definition(c.paper, c.printerStatement), title.c_str(), Lines(c.records));
+    if (c.maskAfter) lib_->SetPrinter(c.maskAfter);
+    lib_->PrintRep();
+    EXPECT_EQ(g_messages, std::vector<std::string>{});
+    const auto job = cups_->WaitForJob(title);
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->Queue, c.queue);
+    EXPECT_EQ(job->State, IPP_JSTATE_COMPLETED);
+    const std::vector<std::string> outputs = CupsPdfOutputs(title);
+    ASSERT_EQ(outputs.size(), 1u);
+    const PdfFacts pdf = ReadPdf(outputs[0]);
+    EXPECT_EQ(pdf.pages, c.pages);
+    // cups-pdf gives custom sizes in whole points.
+    EXPECT_NEAR(pdf.width, c.widthMM * kPointsPerMM, 1.5);
+    EXPECT_NEAR(pdf.length, c.lengthMM * kPointsPerMM, 1.5);
+    lib_->SetPrinter("");
+  }
+}
+
+TEST_F(PrintRepThroughCups, EveryPrintSendsTheWholeDocumentFromTheFirstRecord) {
+  const std::string title = Title("Crudo");
+  lib_->SetPrinter("KolvexRaw");
+  Document(Definition("PAPEL 80 200"), title.c_str(), {"Pan", "Leche", "Cafe"});
+  lib_->PrintRep();
+  lib_->PrintRep();
+  EXPECT_EQ(g_messages, std::vector<std::string>{});
+  const std::vector<std::string> jobs = RawJobs(title, 2);
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const std::string& job : jobs) {
+    const PdfFacts pdf = ReadPdf(job);
+    EXPECT_EQ(pdf.pages, 2) << job;
+    EXPECT_NEAR(pdf.width, 80 * kPointsPerMM, 0.01) << job;
+    EXPECT_NEAR(pdf.length, 200 * kPointsPerMM, 0.01) << job;
+    const std::size_t pan = pdf.text.find("Pan"), leche = pdf.text.find("Leche"),
+                      cafe = pdf.text.find("Cafe");
+    EXPECT_TRUE(pan < leche && leche < cafe && cafe != std::string::npos) << pdf.text;
+  }
+  const auto job = cups_->WaitForJob(title);
+  ASSERT_TRUE(job.has_value());
+  EXPECT_EQ(job->Queue, "KolvexRaw");
+}
+
+TEST_F(PrintRepThroughCups, AReportWithoutATitleIsPrintedAsKolvex) {
+  lib_->SetPrinter("KolvexRaw");
+  Document(Definition("PAPEL A4"), nullptr, {"SinTitulo"});
+  lib_->PrintRep();
+  EXPECT_EQ(g_messages, std::vector<std::string>{});
+  const auto job = cups_->WaitForJob("Kolvex");
+  ASSERT_TRUE(job.has_value());
+  EXPECT_EQ(job->Queue, "KolvexRaw");
+}
+
+// The printer list is read once, so a queue removed or closed afterwards is
+// still offered; the job then fails with the reason, once per call, and the
+// next print on a working queue goes out.
+TEST_F(PrintRepThroughCups, AQueueGoneOrClosedAfterSetPrinterGivesTheReason) {
+  ASSERT_TRUE(cups_->Client("cupsreject KolvexRefuse"));
+  struct Case {
+    const char* queue;
+    std::string adminArguments;  // lpadmin after SetPrinter; empty: none
+    std::string expectedStart;
+  };
+  const std::string server = cups_->Server();
+  const Case cases[] = {
+      {"KolvexGone", "-x KolvexGone",
+       "ERROR: La impresora KolvexGone no existe en el servidor de impresion " + server},
+      {"KolvexRefuse", "", "ERROR: La impresora KolvexRefuse no acepto el trabajo ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    g_messages.clear();
+    const std::string title = Title("Falla");
+    Document(Definition("PAPEL A4"), title.c_str(), {"Uno"});
+    lib_->SetPrinter(c.queue);
+    if (!c.adminArguments.empty()) {
+      ASSERT_TRUE(cups_->Admin(c.adminArguments));
+    }
+    lib_->PrintRep();
+    lib_->PrintRep();
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0].rfind(c.expectedStart, 0), 0u) << g_messages[0];
+    EXPECT_EQ(g_messages[1], g_messages[0]);
+    EXPECT_EQ(lib_->Error(), g_messages[0]);
+  }
+  const std::string title = Title("Despues");
+  lib_->SetPrinter("KolvexRaw");
+  Document(Definition("PAPEL A4"), title.c_str(), {"Sigue"});
+  lib_->PrintRep();
+  EXPECT_EQ(g_messages.size(), 2u);  // only those of the failed prints
+  EXPECT_EQ(RawJobs(title, 1).size(), 1u);
+}
+
+// Without any server the printer list is empty for the life of the process,
+// so this runs in a process of its own, started afresh.
+class PrintRepWithoutServer : public ::testing::Test {};
+
+// The failure, or empty.
+std::string PrintWithoutAnyPrinter() {
+  const std::string server = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  ::unsetenv("DISPLAY");
+  Kolvex lib(KOLVEX_LIBRARY);
+  lib.SetMessageHandler(Capture);
+  char pattern[] = "/tmp/kolvex-no-printer-XXXXXX";
+  if (!::mkdtemp(pattern)) return "mkdtemp failed";
+  const std::string dir = pattern, definition = dir + "/report.def", pdf = dir + "/out.pdf";
+  std::ofstream(definition) << Definition("PAPEL A4");
+  lib.InitReport(definition.c_str(), "SinImpresora");
+  const int band = lib.FindBand("LINEA");
+  for (const char* value : {"Primero", "Segundo", "Tercero"}) lib.AgrItem(band, 0, value);
+  std::string failure;
+  for (std::size_t call = 1; call <= 2; ++call) {
+    lib.PrintRep();
+    if (g_messages != std::vector<std::string>(call, "ERROR: No hay impresora definida."))
+      failure += "after PrintRep " + std::to_string(call) + ": " +
+                 std::to_string(g_messages.size()) + " messages, the last \"" +
+                 (g_messages.empty() ? "" : g_messages.back()) + "\"; ";
+  }
+  if (lib.ExportRep(pdf.c_str(), "pdf") != 1) failure += "export failed: " + lib.Error() + "; ";
+  const std::string text = ReadPdf(pdf).text;
+  for (const char* value : {"Primero", "Segundo", "Tercero"})
+    if (text.find(value) == std::string::npos) failure += std::string("no ") + value + "; ";
+  fs::remove_all(dir);
+  return failure;
+}
+
+TEST_F(PrintRepWithoutServer, SaysThereIsNoPrinterOncePerCallAndKeepsTheDocument) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string failure = PrintWithoutAnyPrinter();
+        std::fputs(failure.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(failure.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kolvex::testing

@@ -1,0 +1,167 @@
+// Handing a finished PDF to CUPS: media names, copies, the default
+// destination, and the errors a host sees when the job cannot go out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "CupsFixture.h"
+#include "engine/KolvexError.h"
+#include "platform/posix/CupsPrintJobMedia.h"
+#include "platform/posix/CupsPrintJobSubmit.h"
+
+namespace kolvex::testing {
+namespace {
+
+TEST(PwgMediaName, StandardPapersByTheirNameOthersAsCustomSizes) {
+  struct Case {
+    double width, length;
+    const char* name;
+  };
+  const Case cases[] = {
+      {210, 297, "iso_a4_210x297mm"},           {148, 210, "iso_a5_148x210mm"},
+      {215.9, 279.4, "na_letter_8.5x11in"},     {215.9, 355.6, "na_legal_8.5x14in"},
+      {80, 200, "custom_80x200mm_80x200mm"},    {80.5, 200, "custom_80.5x200mm_80.5x200mm"},
+      {58, 3000, "custom_58x3000mm_58x3000mm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PwgMediaName(c.width, c.length), c.name) << c.width;
+}
+
+TEST(PwgMediaName, NoPaperForASizeOfNothing) {
+  const double sizes[][2] = {{0, 297},
+                             {210, -1},
+                             {0.001, 297},
+                             {std::numeric_limits<double>::quiet_NaN(), 297},
+                             {210, std::numeric_limits<double>::infinity()}};
+  for (const auto& size : sizes)
+    EXPECT_THROW(PwgMediaName(size[0], size[1]), KolvexError) << size[0] << " x " << size[1];
+}
+
+// Not a drawable PDF, but a raw queue passes any bytes on untouched.
+std::string WriteDocument(const std::string& dir, const std::string& marker) {
+  const std::string path = dir + "/" + marker + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n% " << marker << "\n%%EOF\n";
+  return path;
+}
+
+std::string Submitted(const PrintJobSettings& settings, const std::string& path) {
+  return OnNewThread([&]() -> std::string {
+    try {
+      SubmitPdfJob(settings, path);
+      return {};
+    } catch (const KolvexError& e) {
+      return e.what();
+    }
+  });
+}
+
+class CupsJobSubmission : public CupsServerTest {
+ protected:
+  std::vector<std::string> Queues() const override {
+    return {"KolvexPdf", "+KolvexRaw=" + printer_.DeviceUri(),
+            "KolvexClosed=" + printer_.DeviceUri()};
+  }
+  RawPrinterListener printer_;
+};
+
+TEST_F(CupsJobSubmission, TheWholeDocumentReachesThePrinterOncePerCopy) {
+  struct Case {
+    const char* printer;
+    int copies, expectedCopies;
+  };
+  const Case cases[] = {{"", 1, 1}, {"KolvexRaw", 2, 2}, {"KolvexRaw", 0, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string title = "Copias" + std::to_string(++n) + "x";
+    const std::string path = WriteDocument(dir_, title);
+    std::ifstream in(path, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), {});
+    PrintJobSettings settings{c.printer, title, c.copies, 80, 200};
+    ASSERT_EQ(Submitted(settings, path), "") << title;
+    const std::vector<std::string> jobs = printer_.WaitForJobs(title);
+    ASSERT_EQ(jobs.size(), 1u) << title;
+    std::string expected;
+    for (int i = 0; i < c.expectedCopies; ++i) expected += document;
+    EXPECT_EQ(jobs[0], expected) << title;
+    const auto finished = Cups().WaitForJob(title);
+    ASSERT_TRUE(finished.has_value()) << title;
+    EXPECT_EQ(finished->Queue, "KolvexRaw") << title;
+    EXPECT_EQ(finished->State, IPP_JSTATE_COMPLETED) << title;
+  }
+}
+
+TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
+  ASSERT_TRUE(Cups().Client("cupsreject KolvexClosed"));
+  struct Case {
+    const char* printer;
+    bool documentExists;
+    std::string expected;  // the start of the error
+    bool cupsReason;       // followed by CUPS's reason in brackets
+  };
+  const Case cases[] = {
+      {"Desaparecida", true,
+       "ERROR: La impresora Desaparecida no existe en el servidor de impresion " + server_, false},
+      {"KolvexClosed", true, "ERROR: La impresora KolvexClosed no acepto el trabajo (", true},
+      {"KolvexRaw", false, "ERROR: No se puede leer el documento para imprimir", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path =
+        c.documentExists ? WriteDocument(dir_, "Rechazo") : dir_ + "/no-such.pdf";
+    const std::string error = Submitted(PrintJobSettings{c.printer, "Rechazo", 1, 210, 297}, path);
+    EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    if (c.cupsReason) {
+      EXPECT_GT(error.size(), c.expected.size() + 1) << error;
+      EXPECT_EQ(error.back(), ')') << error;
+    }
+  }
+  EXPECT_TRUE(printer_.Jobs().empty());
+}
+
+// A server that is not there, or takes the connection and never answers:
+// the job fails with an error instead of holding the host.
+class UnreachablePrintServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kolvex-print-job-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Error(int port) {
+    const std::string server = "127.0.0.1:" + std::to_string(port);
+    environment_.Set("CUPS_SERVER", server.c_str());
+    return Submitted(PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297},
+                     WriteDocument(dir_, "SinServidor"));
+  }
+  std::string dir_;
+  ScopedEnvironment environment_;
+};
+
+TEST_F(UnreachablePrintServer, ClosedPort) {
+  const int port = FreeLoopbackPort();
+  const std::string error = Error(port);
+  const std::string expected =
+      "ERROR: No se puede conectar con el servidor de impresion 127.0.0.1:" + std::to_string(port) +
+      " (";
+  EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+}
+
+TEST_F(UnreachablePrintServer, SilentServer) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string error = Error(ntohs(address.sin_port));
+  ::close(listener);
+  EXPECT_EQ(error.rfind("ERROR: El servidor de impresion 127.0.0.1:", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace kolvex::testing
