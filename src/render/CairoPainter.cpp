@@ -1,7 +1,5 @@
 #include "render/CairoPainter.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -15,8 +13,6 @@
 
 namespace kolvex {
 namespace {
-
-constexpr double kMMPerPoint = kMMPerInch / 72.0;
 
 void SetColor(cairo_t* cr, TColor color) {
   cairo_set_source_rgb(cr, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
@@ -123,13 +119,9 @@ void CairoPainter::Draw(cairo_t* cr, const TextItem& item) {
     if (item.Align != taLeftJustify)
       x = AlignedLineX(item.Clip, fonts_.Width(item.Font, completed), item.Align);
   }
-  PangoLayout* layout = fonts_.LayoutFor(item.Font, deferred.empty() ? item.Text : completed);
   ClipTo(cr, item.Clip);
   SetColor(cr, item.Color);
-  cairo_translate(cr, x, item.Baseline);
-  cairo_scale(cr, kMMPerPoint, kMMPerPoint);
-  cairo_move_to(cr, 0, -static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
-  pango_cairo_show_layout(cr, layout);
+  fonts_.ShowText(cr, item.Font, deferred.empty() ? item.Text : completed, x, item.Baseline);
 }
 
 void CairoPainter::Draw(cairo_t* cr, const LineItem& item) {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "LayoutFixture.h"
 #include "PaintTestTools.h"
@@ -52,14 +51,20 @@ TEST_F(PaintExportReportTest, APdfOfTheWholeDocument) {
   int pages = Export("ticket.pdf", "");
   ASSERT_GT(pages, 1);
   std::string info = RunCommand("pdfinfo " + dir_ / "ticket.pdf");
-  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(pages) + "\n")));
-  EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +226.77[0-9]* x 283.46[0-9]* pts")))
-      << info;
+  EXPECT_EQ(testing::NumbersIn(testing::LineStartingWith(info, "Pages:")),
+            std::vector<double>{static_cast<double>(pages)});
+  std::vector<double> size = testing::NumbersIn(testing::LineStartingWith(info, "Page size:"));
+  ASSERT_EQ(size.size(), 2u) << info;
+  EXPECT_NEAR(size[0], 80 * 72 / 25.4, 0.01);
+  EXPECT_NEAR(size[1], 100 * 72 / 25.4, 0.01);
   std::string text = RunCommand("pdftotext -layout " + dir_ / "ticket.pdf" + " -");
   for (const char* expected : {"Tienda Kolvex", "Articulo 1\n", "Articulo 25", "Lineas: 25"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-  const std::regex shop("Tienda");
-  EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), shop), {}), pages);
+  int shops = 0;
+  for (std::size_t at = text.find("Tienda"); at != std::string::npos;
+       at = text.find("Tienda", at + 1))
+    ++shops;
+  EXPECT_EQ(shops, pages);
 }
 
 TEST_F(PaintExportReportTest, TheFormatComesFromTheArgumentOrTheExtension) {

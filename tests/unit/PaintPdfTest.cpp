@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
 #include "engine/KolvexError.h"
@@ -26,13 +24,12 @@ WordBox FindWord(const std::string& bbox, int pageNo, const std::string& word) {
   std::size_t page = 0;
   for (int i = 0; i < pageNo; ++i) page = bbox.find("<page ", page + 1);
   std::size_t end = bbox.find("</page>", page);
-  std::regex pattern(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word +
-      "</word>");
-  std::smatch match;
-  std::string text = bbox.substr(page, end - page);
-  if (!std::regex_search(text, match, pattern)) return {};
-  return {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), true};
+  std::size_t at = bbox.find(">" + word + "</word>", page);
+  if (page == std::string::npos || at == std::string::npos || at > end) return {};
+  std::size_t start = bbox.rfind("<word ", at);
+  std::vector<double> box = testing::NumbersIn(bbox.substr(start, at - start));
+  if (box.size() != 4) return {};
+  return {box[0], box[1], box[2], box[3], true};
 }
 
 class PaintPdfTest : public ::testing::Test {
@@ -54,14 +51,15 @@ TEST_F(PaintPdfTest, OnePdfPageOfTheExactSizePerPage) {
   pages[2].WidthMM = 297;
   pages[2].LengthMM = 210;
   std::string info = RunCommand("pdfinfo -f 1 -l 3 " + Export(pages));
-  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +3\n"))) << info;
-  EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Factura ñ\n"))) << info;
+  EXPECT_EQ(testing::NumbersIn(testing::LineStartingWith(info, "Pages:")), std::vector<double>{3})
+      << info;
+  EXPECT_NE(testing::LineStartingWith(info, "Title:").find("Factura ñ"), std::string::npos) << info;
   for (int i = 0; i < 3; ++i) {
-    std::smatch size;
-    std::regex pattern("Page +" + std::to_string(i + 1) + " size: +([0-9.]+) x ([0-9.]+) pts");
-    ASSERT_TRUE(std::regex_search(info, size, pattern)) << info;
-    EXPECT_NEAR(std::stod(size[1]), pages[i].WidthMM * kPtPerMM, 0.01);
-    EXPECT_NEAR(std::stod(size[2]), pages[i].LengthMM * kPtPerMM, 0.01);
+    std::vector<double> size = testing::NumbersIn(
+        testing::LineStartingWith(info, "Page    " + std::to_string(i + 1) + " size:"));
+    ASSERT_GE(size.size(), 3u) << info;
+    EXPECT_NEAR(size[1], pages[i].WidthMM * kPtPerMM, 0.01);
+    EXPECT_NEAR(size[2], pages[i].LengthMM * kPtPerMM, 0.01);
   }
 }
 
@@ -130,10 +128,11 @@ TEST_F(PaintPdfTest, FontsAreEmbedded) {
   page.Items.push_back(MakeText("Courier", 20, 40, {0, 0, 210, 297}, {"Courier New", 10, 0}));
   std::string fonts = RunCommand("pdffonts " + Export({page}));
   for (const char* name : {"LiberationSans", "LiberationMono"}) {
-    std::smatch line;
-    ASSERT_TRUE(std::regex_search(fonts, line, std::regex(std::string(".*") + name + ".*")))
-        << fonts;
-    EXPECT_TRUE(std::regex_search(line.str(), std::regex(" yes +yes +(yes|no) "))) << line.str();
+    std::size_t at = fonts.find(name);
+    ASSERT_NE(at, std::string::npos) << fonts;
+    std::string line = fonts.substr(at, fonts.find('\n', at) - at);
+    // The columns after the encoding: embedded, subset.
+    EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
   }
 }
 

@@ -22,12 +22,16 @@ PenSpec Pen(TPenStyle style = psSolid, double widthMM = 0.1, TColor color = clBl
   return {style, widthMM, color};
 }
 
-std::shared_ptr<const TPicture> Bitmap(int width, int height, uint32_t rgb) {
+std::shared_ptr<const TPicture> Decoded(PictureFormat format, testing::ByteVector bytes) {
   auto picture = std::make_shared<TPicture>();
-  picture->Format = PictureFormat::Bitmap;
-  picture->Bytes = testing::MakeBmp(width, height, rgb);
+  picture->Format = format;
+  picture->Bytes = std::move(bytes);
   DecodePicture(*picture);
   return picture;
+}
+
+std::shared_ptr<const TPicture> Bitmap(int width, int height, uint32_t rgb) {
+  return Decoded(PictureFormat::Bitmap, testing::MakeBmp(width, height, rgb));
 }
 
 class PaintPngTest : public ::testing::Test {
@@ -149,6 +153,24 @@ TEST_F(PaintPngTest, PicturesFillTheirDestinationWithinTheirField) {
   };
   for (const Probe& p : probes)
     EXPECT_EQ(png.Pixel(p.X, p.Y), p.Rgb) << p.What << std::hex << " got " << png.Pixel(p.X, p.Y);
+}
+
+// Metafiles are drawn at the output's resolution into their destination:
+// the fixtures are red rectangles with a black outline over the whole picture.
+TEST_F(PaintPngTest, MetafilesAreDrawnIntoTheirDestination) {
+  const std::pair<const char*, testing::ByteVector> metafiles[] = {{"wmf", testing::MakeWmf(true)},
+                                                                   {"emf", testing::MakeEmf()}};
+  for (const auto& [name, bytes] : metafiles) {
+    SCOPED_TRACE(name);
+    Page page = SmallPage();
+    page.Items.push_back(
+        ImageItem{{10, 10, 20, 10}, {0, 0, 40, 30}, Decoded(PictureFormat::Metafile, bytes)});
+    PngImage png = Render(page);
+    EXPECT_EQ(png.Pixel(200, 150), 0xFF0000u) << std::hex << png.Pixel(200, 150);
+    EXPECT_EQ(png.Pixel(110, 110), 0xFF0000u) << std::hex << png.Pixel(110, 110);
+    EXPECT_EQ(png.Pixel(95, 150), kWhite);
+    EXPECT_EQ(png.Pixel(200, 205), kWhite);
+  }
 }
 
 // The ink of a text spans the width the metrics measured, and none of it

@@ -4,10 +4,12 @@
 #include <cairo.h>
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Page.h"
 
@@ -46,6 +48,38 @@ class PngImage {
  private:
   std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_;
 };
+
+// The first line of the text that begins with the prefix (after any spaces), or "".
+inline std::string LineStartingWith(const std::string& text, const std::string& prefix) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.compare(first, prefix.size(), prefix) == 0) return line;
+    start = end + 1;
+  }
+  return "";
+}
+
+// The decimal numbers in a text, in order.
+inline std::vector<double> NumbersIn(const std::string& text) {
+  std::vector<double> numbers;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if ((*p >= '0' && *p <= '9') || (*p == '-' && p + 1 < end && p[1] >= '0' && p[1] <= '9')) {
+      double value = 0;
+      auto result = std::from_chars(p, end, value);
+      numbers.push_back(value);
+      p = result.ptr;
+    } else {
+      ++p;
+    }
+  }
+  return numbers;
+}
 
 inline TextItem MakeText(std::string text, double x, double baseline, PageRect clip,
                          PageFont font = {"Arial", 10, 0}) {

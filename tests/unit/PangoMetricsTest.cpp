@@ -7,8 +7,6 @@
 namespace kolvex {
 namespace {
 
-constexpr double kMMPerPangoUnit = 25.4 / 72.0 / PANGO_SCALE;
-
 PageFont Font(const char* family, double sizePt = 10, uint8_t style = 0) {
   return {family, sizePt, style};
 }
@@ -60,9 +58,7 @@ TEST(PangoMetricsTest, WidthAgreesWithTheLayoutThatIsDrawn) {
     for (const std::string& text : texts) {
       SCOPED_TRACE(text);
       double width = metrics.Width(font, text);
-      int layoutWidth = 0, layoutHeight = 0;
-      pango_layout_get_size(metrics.LayoutFor(font, text), &layoutWidth, &layoutHeight);
-      EXPECT_NEAR(width, layoutWidth * kMMPerPangoUnit, 1e-9);
+      EXPECT_NEAR(width, metrics.DrawnWidth(font, text), 1e-9);
       EXPECT_GT(width, 0);
     }
   }

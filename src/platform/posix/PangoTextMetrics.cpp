@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 #include "engine/Units.h"
 
@@ -14,6 +15,17 @@ namespace {
 constexpr double kMMPerPangoUnit = kMMPerInch / 72.0 / PANGO_SCALE;
 // Sizes outside this make fontconfig and cairo misbehave; nothing legible lies beyond.
 constexpr double kMinSizePt = 1, kMaxSizePt = 1000;
+
+// Never freed: freeing a font map leaks inside pango, keeping one does not.
+PangoFontMap* SharedFontMap() {
+  static PangoFontMap* const map = pango_cairo_font_map_new();
+  return map;
+}
+
+std::mutex& FontMapLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 double UnitsToMM(int64_t units) { return static_cast<double>(units) * kMMPerPangoUnit; }
 
@@ -68,8 +80,9 @@ std::size_t PangoTextMetrics::FontHash::operator()(const PageFont& font) const {
   return h ^ font.Style;
 }
 
-PangoTextMetrics::PangoTextMetrics() : fontMap_(pango_cairo_font_map_new()) {
-  context_.reset(pango_font_map_create_context(fontMap_.get()));
+PangoTextMetrics::PangoTextMetrics() {
+  std::lock_guard lock(FontMapLock());
+  context_.reset(pango_font_map_create_context(SharedFontMap()));
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -82,7 +95,10 @@ PangoTextMetrics::PangoTextMetrics() : fontMap_(pango_cairo_font_map_new()) {
 }
 
 PangoTextMetrics::~PangoTextMetrics() {
+  std::lock_guard lock(FontMapLock());
   for (auto& [font, entry] : fonts_) pango_font_description_free(entry->Description);
+  fonts_.clear();
+  context_.reset();
 }
 
 PangoTextMetrics::FontEntry& PangoTextMetrics::Entry(const PageFont& font) {
@@ -134,6 +150,7 @@ int32_t PangoTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
 }
 
 double PangoTextMetrics::Width(const PageFont& font, std::string_view utf8) {
+  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
   int64_t sum = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -146,6 +163,7 @@ double PangoTextMetrics::Width(const PageFont& font, std::string_view utf8) {
 }
 
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
+  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
   if (!entry.HasMetrics) {
     PangoFontMetrics* metrics = pango_context_get_metrics(
@@ -161,9 +179,10 @@ FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
 }
 
 std::string PangoTextMetrics::ResolvedFamily(const PageFont& font) {
+  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
   GObjectPtr<PangoFont> loaded(
-      pango_font_map_load_font(fontMap_.get(), context_.get(), entry.Description));
+      pango_font_map_load_font(SharedFontMap(), context_.get(), entry.Description));
   if (!loaded) return {};
   PangoFontDescription* described = pango_font_describe(loaded.get());
   const char* family = pango_font_description_get_family(described);
@@ -172,10 +191,23 @@ std::string PangoTextMetrics::ResolvedFamily(const PageFont& font) {
   return result;
 }
 
-PangoLayout* PangoTextMetrics::LayoutFor(const PageFont& font, std::string_view utf8) {
+void PangoTextMetrics::ShowText(cairo_t* cr, const PageFont& font, std::string_view utf8, double x,
+                                double baseline) {
+  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
   SetText(entry, utf8);
-  return entry.Layout.get();
+  PangoLayout* layout = entry.Layout.get();
+  cairo_save(cr);
+  cairo_translate(cr, x, baseline);
+  cairo_scale(cr, kMMPerInch / 72.0, kMMPerInch / 72.0);  // the layout's points
+  cairo_move_to(cr, 0, -static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+}
+
+double PangoTextMetrics::DrawnWidth(const PageFont& font, std::string_view utf8) {
+  std::lock_guard lock(FontMapLock());
+  return UnitsToMM(LayoutWidth(Entry(font), utf8));
 }
 
 }  // namespace kolvex

@@ -1,4 +1,5 @@
 #pragma once
+#include <cairo.h>
 #include <pango/pango.h>
 
 #include <array>
@@ -17,7 +18,11 @@ namespace kolvex {
 // 72 dpi, so that one pango point is one typographic point on every surface:
 // what the layout measures is what the PDF and the PNG show. Kerning and
 // ligatures are off, as in GDI's text output, so that lines break where they
-// break on Windows with the metric-compatible fonts. One instance per run.
+// break on Windows with the metric-compatible fonts.
+//
+// All instances share one font map for the life of the process (pango leaks
+// a little with every font map it frees), and take turns with it: an
+// instance may live on any thread, one per run.
 class PangoTextMetrics : public TextMetrics {
  public:
   PangoTextMetrics();
@@ -31,10 +36,14 @@ class PangoTextMetrics : public TextMetrics {
   // The family fontconfig gives for the font (a missing one gets its nearest match).
   std::string ResolvedFamily(const PageFont& font);
 
-  // The layout that measures the font, holding the text: a painter that shows
-  // it draws exactly what was measured. Its origin is the top left of the
-  // line, in points; valid until the next call for the same font.
-  PangoLayout* LayoutFor(const PageFont& font, std::string_view utf8);
+  // Draws the line with the very layout that measures it, the left end of
+  // its baseline at (x, baseline) of the context's user space, in millimetres.
+  void ShowText(cairo_t* cr, const PageFont& font, std::string_view utf8, double x,
+                double baseline);
+
+  // The width of the line ShowText draws, taken from its layout rather than
+  // from the cached advances that Width adds up.
+  double DrawnWidth(const PageFont& font, std::string_view utf8);
 
  private:
   // Advances of the code points below this are cached: Latin text is measured
@@ -52,12 +61,12 @@ class PangoTextMetrics : public TextMetrics {
     std::array<int32_t, kCachedCodePoints> Advances;  // pango units; -1 until measured
   };
 
+  // These expect the font map's lock held.
   FontEntry& Entry(const PageFont& font);
   void SetText(FontEntry& entry, std::string_view utf8);
   int32_t LayoutWidth(FontEntry& entry, std::string_view utf8);
   int32_t Advance(FontEntry& entry, char32_t codePoint);
 
-  GObjectPtr<PangoFontMap> fontMap_;
   GObjectPtr<PangoContext> context_;
   std::unordered_map<PageFont, std::unique_ptr<FontEntry>, FontHash> fonts_;
 };

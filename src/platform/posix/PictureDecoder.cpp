@@ -1,7 +1,6 @@
 #include "platform/PictureDecoder.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/posix/PictureDecoderChecks.h"
 #include "platform/posix/PictureDecoderPixbuf.h"
@@ -27,10 +26,6 @@ void DecodePicture(TPicture& picture) {
   if (shape.Width > 0 && shape.Height > 0) {
     picture.Width = shape.Width;
     picture.Height = shape.Height;
-  } else if (shape.Kind == PictureKind::Wmf) {
-    // libwmf sizes a metafile without a placeable header at 72 dpi.
-    picture.Width = std::max(1, static_cast<int>(std::lround(decoded.NaturalWidth * 96.0 / 72)));
-    picture.Height = std::max(1, static_cast<int>(std::lround(decoded.NaturalHeight * 96.0 / 72)));
   } else {
     picture.Width = decoded.NaturalWidth;
     picture.Height = decoded.NaturalHeight;

@@ -1,54 +1,14 @@
 #include "platform/posix/PictureDecoderPixbuf.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "engine/KolvexError.h"
+#include "platform/posix/PictureDecoderSvg.h"
 
 namespace kolvex {
 namespace {
-
-// EMF is turned into SVG by libemf2svg, loaded when first needed so that the
-// library runs without it and only EMF pictures need it.
-struct Emf2SvgOptions {  // generatorOptions of emf2svg.h
-  char* NameSpace;
-  bool Verbose;
-  bool EmfPlus;
-  bool SvgDelimiter;
-  double ImgHeight;
-  double ImgWidth;
-};
-using Emf2SvgFunction = int (*)(char* contents, size_t length, char** out, size_t* outLength,
-                                Emf2SvgOptions* options);
-
-Emf2SvgFunction Emf2Svg() {
-  static const Emf2SvgFunction function = []() -> Emf2SvgFunction {
-    void* library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    return reinterpret_cast<Emf2SvgFunction>(dlsym(library, "emf2svg"));
-  }();
-  return function;
-}
-
-std::string EmfToSvg(const TPicture& picture) {
-  Emf2SvgFunction convert = Emf2Svg();
-  if (!convert)
-    throw KolvexError("ERROR: No hay decodificador para imagenes EMF (falta libemf2svg1)");
-  char nameSpace[] = "";
-  Emf2SvgOptions options{nameSpace, false, true, true, 0, 0};
-  char* svg = nullptr;
-  size_t length = 0;
-  // emf2svg only reads the contents, though its prototype says otherwise.
-  char* contents = reinterpret_cast<char*>(const_cast<uint8_t*>(picture.Bytes.data()));
-  int ok = convert(contents, picture.Bytes.size(), &svg, &length, &options);
-  std::string result = (ok == 1 && svg) ? std::string(svg, length) : std::string();
-  std::free(svg);
-  if (result.empty()) throw KolvexError("ERROR: La imagen EMF no se puede leer");
-  return result;
-}
 
 const char* LoaderType(PictureKind kind) {
   switch (kind) {
@@ -59,9 +19,8 @@ const char* LoaderType(PictureKind kind) {
     case PictureKind::Jpeg:
       return "jpeg";
     case PictureKind::Wmf:
-      return "wmf";
     case PictureKind::Emf:
-      return "svg";
+      return "svg";  // metafiles are drawn from their SVG
   }
   return "";
 }
@@ -75,7 +34,7 @@ struct SizeRequest {
 
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto* request = static_cast<SizeRequest*>(data);
-  width = std::max(width, 0);  // libwmf tells -1: it draws at a size of its own choosing
+  width = std::max(width, 0);  // -1: the decoder does not know before it draws
   height = std::max(height, 0);
   request->NaturalWidth = width;
   request->NaturalHeight = height;
@@ -106,14 +65,13 @@ DecodedPixels DecodePixels(const TPicture& picture, PictureKind kind, const Deco
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(LoaderType(kind), &error));
   if (!loader) {
     g_clear_error(&error);
-    std::string package = kind == PictureKind::Wmf ? " (falta libwmf-0.2-7-gtk)" : "";
-    throw KolvexError(std::string("ERROR: No hay decodificador para imagenes ") + name + package);
+    throw KolvexError(std::string("ERROR: No hay decodificador para imagenes ") + name);
   }
   std::string svg;
   const guchar* data = picture.Bytes.data();
   gsize length = picture.Bytes.size();
-  if (kind == PictureKind::Emf) {
-    svg = EmfToSvg(picture);
+  if (kind == PictureKind::Wmf || kind == PictureKind::Emf) {
+    svg = MetafileToSvg(kind, picture.Bytes);
     data = reinterpret_cast<const guchar*>(svg.data());
     length = svg.size();
   }
