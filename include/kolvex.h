@@ -52,6 +52,14 @@ int32_t KOLVEX_API SetCodePage(int32_t codePage);
  * the description; copies at most size-1 bytes and a zero. */
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size);
 
+/* Ordinals 19 and 20: the installed printers. PrinterName copies the name of
+ * the printer at that index (0-based, the order of SetPrinter's list) like
+ * LastError and returns its length, or -1 past the end. DefaultPrinter gives
+ * the index of the printer used when none is chosen (the system's default,
+ * else the first), or -1 when no printer is installed. */
+int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size);
+int32_t KOLVEX_API DefaultPrinter(void);
+
 #ifdef __cplusplus
 }
 #endif

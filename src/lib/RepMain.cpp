@@ -272,6 +272,18 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
   }
 }
 
+int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    const std::vector<std::string>& names = TQRPrinter::Instance().Printers();
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return -1;
+    return CopyOut(names[static_cast<std::size_t>(index)], buffer, size);
+  });
+}
+
+int32_t KOLVEX_API DefaultPrinter(void) {
+  return Guard<int32_t>(-1, [] { return TQRPrinter::Instance().DefaultIndex(); });
+}
+
 int32_t KOLVEX_API SetCodePage(int32_t codePage) {
   return Guard<int32_t>(CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); });
 }
