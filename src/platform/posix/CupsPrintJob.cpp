@@ -55,7 +55,13 @@ class CupsPrintJob : public PrintJob {
     const TemporaryDirectory directory;
     const std::string pdf = directory.File("document.pdf");
     ExportPdf(pages_, totals, metrics_, pdf, settings_.Title);
-    SubmitPdfJob(settings_, pdf);
+    // A continuous page's length is known only once it is laid out.
+    PrintJobSettings settings = settings_;
+    if (!pages_.empty()) {
+      settings.PaperWidthMM = pages_.front().WidthMM;
+      settings.PaperLengthMM = pages_.front().LengthMM;
+    }
+    SubmitPdfJob(settings, pdf);
   }
 
  private:
