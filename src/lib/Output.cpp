@@ -7,10 +7,15 @@
 #include "engine/TextEncoding.h"
 #include "model/RepDef.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "render/GdiExport.h"
+#else
+#include "engine/SavedReport.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "render/HtmlExportRaster.h"
 #include "render/PdfExport.h"
 #include "render/PngExport.h"
+#include "render/XlsxExport.h"
 #endif
 
 namespace kolvex {
@@ -36,22 +41,25 @@ std::string ExportFormat(const std::string& path, const std::string& format) {
 
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
   const std::string kind = ExportFormat(path, format);
-  if (kind != "pdf" && kind != "png") {
-    bool known = kind == "html" || kind == "xlsx" || kind == "kvx";
-    throw KolvexError(known ? "ERROR: La exportacion a " + kind + " no esta disponible"
-                            : "ERROR: Formato de exportacion desconocido: " + kind);
-  }
 #ifdef _WIN32
-  (void)report;  // no painter here yet
-  throw KolvexError("ERROR: La exportacion a " + kind + " no esta disponible");
+  return ExportReportWithGdi(report, path, kind);
 #else
+  if (kind != "pdf" && kind != "png" && kind != "html" && kind != "xlsx" && kind != "kvx")
+    throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
   // One measurer for the layout and the painter: text lands where it was placed.
   PangoTextMetrics metrics;
   std::vector<Page> pages;
   DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, ToUtf8(report.ReportTitle));
-  return ExportPng(pages, totals, metrics, path);
+  const std::string title = ToUtf8(report.ReportTitle);
+  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
+  if (kind == "png") return ExportPng(pages, totals, metrics, path);
+  if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
+  if (kind == "kvx") {
+    SaveReport(pages, totals, path);
+    return static_cast<int>(pages.size());
+  }
+  return ExportHtml(pages, totals, path, HtmlOptions{title, CairoMetafileConverter()});
 #endif
 }
 

@@ -23,15 +23,6 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 
 }  // namespace
 
-std::string PngPagePath(const std::string& path, int pageNo) {
-  if (pageNo <= 1) return path;
-  std::size_t slash = path.find_last_of("/\\");
-  std::size_t dot = path.find_last_of('.');
-  bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  std::size_t cut = hasExtension ? dot : path.size();
-  return path.substr(0, cut) + "-" + std::to_string(pageNo) + path.substr(cut);
-}
-
 int ExportPng(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, double dpi) {
   if (!(dpi >= 1 && dpi <= 4800)) throw KolvexError("ERROR: Resolucion de PNG no valida");

@@ -1,0 +1,143 @@
+#include "platform/win32/GdiTextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <functional>
+
+#include "engine/KolvexError.h"
+#include "engine/Units.h"
+#include "platform/win32/WideText.h"
+
+namespace kolvex {
+namespace {
+
+constexpr double kMMPerReferencePixel = kMMPerInch / GdiTextMetrics::kReferenceDpi;
+constexpr double kReferencePixelsPerMM = GdiTextMetrics::kReferenceDpi / kMMPerInch;
+constexpr double kMMPerPoint = kMMPerInch / 72.0;
+// As the Linux measurer: nothing legible lies outside, and fonts misbehave there.
+constexpr double kMinSizePt = 1, kMaxSizePt = 1000;
+
+double ToMM(int64_t pixels) { return static_cast<double>(pixels) * kMMPerReferencePixel; }
+
+}  // namespace
+
+std::size_t GdiTextMetrics::FontHash::operator()(const PageFont& font) const {
+  std::size_t h = std::hash<std::string>()(font.Family);
+  h ^= std::hash<double>()(font.SizePt) + 0x9e3779b9u + (h << 6) + (h >> 2);
+  return h ^ font.Style;
+}
+
+GdiTextMetrics::GdiTextMetrics() : dc_(CreateCompatibleDC(nullptr)) {
+  if (!dc_) throw KolvexError("ERROR: No se puede medir el texto (GDI no da un contexto)");
+}
+
+LOGFONTW GdiTextMetrics::LogFontFor(const PageFont& font, double pixelsPerMM) {
+  double sizePt = std::isfinite(font.SizePt) ? std::clamp(font.SizePt, kMinSizePt, kMaxSizePt) : 10;
+  double height = sizePt * kMMPerPoint * pixelsPerMM;
+  LOGFONTW log{};
+  // Negative: the em height, as a point size means, not the cell's.
+  log.lfHeight = -static_cast<LONG>(std::max(1.0, std::round(std::min(height, 1e6))));
+  log.lfWeight = (font.Style & fsBold) ? FW_BOLD : FW_NORMAL;
+  log.lfItalic = (font.Style & fsItalic) ? TRUE : FALSE;
+  log.lfUnderline = (font.Style & fsUnderline) ? TRUE : FALSE;
+  log.lfStrikeOut = (font.Style & fsStrikeOut) ? TRUE : FALSE;
+  log.lfCharSet = DEFAULT_CHARSET;
+  log.lfOutPrecision = OUT_TT_PRECIS;  // a TrueType face before a bitmap one of the same name
+  log.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  log.lfQuality = ANTIALIASED_QUALITY;
+  log.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  const std::wstring face = WideFromUtf8(font.Family);
+  const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
+  std::wmemcpy(log.lfFaceName, face.data(), n);
+  log.lfFaceName[n] = L'\0';
+  return log;
+}
+
+GdiTextMetrics::FontEntry& GdiTextMetrics::Entry(const PageFont& font) {
+  auto found = fonts_.find(font);
+  if (found != fonts_.end()) return *found->second;
+  auto entry = std::make_unique<FontEntry>();
+  const LOGFONTW log = LogFontFor(font, kReferencePixelsPerMM);
+  entry->Font.reset(CreateFontIndirectW(&log));
+  if (!entry->Font)
+    throw KolvexError("ERROR: No se puede crear la fuente " + font.Family + " de " +
+                      std::to_string(font.SizePt) + " puntos");
+  entry->Advances.fill(-1);
+  return *fonts_.emplace(font, std::move(entry)).first->second;
+}
+
+bool GdiTextMetrics::IsCached(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L' ' && c < kCachedUnits; });
+}
+
+int32_t GdiTextMetrics::CachedAdvance(FontEntry& entry, wchar_t unit) {
+  int32_t& advance = entry.Advances[unit];
+  if (advance < 0) {
+    SelectedObject font(dc_.get(), entry.Font.get());
+    SIZE size{};
+    advance = GetTextExtentPoint32W(dc_.get(), &unit, 1, &size) ? size.cx : 0;
+  }
+  return advance;
+}
+
+void GdiTextMetrics::MeasureWhole(FontEntry& entry, std::wstring_view text,
+                                  std::vector<int>& extents) {
+  extents.assign(text.size(), 0);
+  if (text.empty()) return;
+  SelectedObject font(dc_.get(), entry.Font.get());
+  SIZE size{};
+  int fit = 0;
+  const int n = static_cast<int>(std::min<std::size_t>(text.size(), INT32_MAX));
+  if (!GetTextExtentExPointW(dc_.get(), text.data(), n, 0, &fit, extents.data(), &size))
+    extents.assign(text.size(), 0);
+  // Extents never fall back, so no advance comes out negative.
+  for (std::size_t i = 1; i < extents.size(); ++i) extents[i] = std::max(extents[i], extents[i - 1]);
+}
+
+double GdiTextMetrics::Width(const PageFont& font, std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  FontEntry& entry = Entry(font);
+  const std::wstring text = WideFromUtf8(utf8);
+  if (IsCached(text)) {
+    int64_t sum = 0;
+    for (wchar_t unit : text) sum += CachedAdvance(entry, unit);
+    return ToMM(sum);
+  }
+  MeasureWhole(entry, text, scratch_);
+  return scratch_.empty() ? 0 : ToMM(scratch_.back());
+}
+
+void GdiTextMetrics::Advances(const PageFont& font, std::wstring_view text, std::vector<int>& out) {
+  out.resize(text.size());
+  if (text.empty()) return;
+  FontEntry& entry = Entry(font);
+  if (IsCached(text)) {
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = CachedAdvance(entry, text[i]);
+    return;
+  }
+  MeasureWhole(entry, text, scratch_);
+  int previous = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out[i] = scratch_[i] - previous;
+    previous = scratch_[i];
+  }
+}
+
+FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {
+  FontEntry& entry = Entry(font);
+  if (!entry.HasMetrics) {
+    SelectedObject selected(dc_.get(), entry.Font.get());
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc_.get(), &metrics)) {
+      entry.Metrics.AscentMM = ToMM(metrics.tmAscent);
+      entry.Metrics.DescentMM = ToMM(metrics.tmDescent);
+    }
+    // GDI's text height: ascent and descent, no external leading.
+    entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
+    entry.HasMetrics = true;
+  }
+  return entry.Metrics;
+}
+
+}  // namespace kolvex

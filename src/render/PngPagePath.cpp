@@ -1,0 +1,18 @@
+// Shared by every PNG writer, so a document comes out under the same names
+// whichever system drew it.
+#include <string>
+
+#include "render/PngExport.h"
+
+namespace kolvex {
+
+std::string PngPagePath(const std::string& path, int pageNo) {
+  if (pageNo <= 1) return path;
+  std::size_t slash = path.find_last_of("/\\");
+  std::size_t dot = path.find_last_of('.');
+  bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  std::size_t cut = hasExtension ? dot : path.size();
+  return path.substr(0, cut) + "-" + std::to_string(pageNo) + path.substr(cut);
+}
+
+}  // namespace kolvex
