@@ -1,23 +1,51 @@
+// Linux: the window is the GTK module's; Windows has its own in platform/win32.
+#include <string>
+
 #include "engine/KolvexError.h"
-#include "engine/ReportRun.h"
+#include "engine/TextEncoding.h"
 #include "lib/Output.h"
 #include "model/RepDef.h"
+#include "platform/posix/PreviewSession.h"
+#include "platform/posix/PreviewWindow.h"
+#include "platform/posix/WindowingModule.h"
 
 namespace kolvex {
 namespace {
 
-class DiscardSink : public BandSink {
+// The printer and copies chosen in the window are for its own prints: the
+// report's settings come back afterwards, so a later PrintRep is unchanged.
+class WindowPrinterChoice {
  public:
-  void PrintBand(TQRBand&, const RunState&) override {}
+  WindowPrinterChoice(TQRep& report, int printerIndex, int copies)
+      : report_(report), saved_(report.PrinterSettings) {
+    report.PrinterSettings.PrinterIndex = printerIndex;
+    report.PrinterSettings.Copies = copies;
+  }
+  ~WindowPrinterChoice() { report_.PrinterSettings = saved_; }
+  WindowPrinterChoice(const WindowPrinterChoice&) = delete;
+  WindowPrinterChoice& operator=(const WindowPrinterChoice&) = delete;
+
+ private:
+  TQRep& report_;
+  TQRPrinterSettings saved_;
 };
 
 }  // namespace
 
-// Until pages can be drawn, a preview runs the report and shows nothing.
 void PreviewReport(TQRep& report) {
-  DiscardSink sink;
-  RunReport(report, sink);
-  throw KolvexError("ERROR: La vista previa no esta disponible");
+  PreviewCommands commands;
+  commands.Print = [&report](int printerIndex, int copies) {
+    WindowPrinterChoice choice(report, printerIndex, copies);
+    PrintReport(report);
+  };
+  commands.Export = [&report](const std::string& path, const std::string& format) {
+    ExportReport(report, path, format);
+  };
+  PreviewSession session(report, std::move(commands));
+  if (ShowPreviewWindow(session, ToUtf8(report.ReportTitle), report.PrevInitialZoom)) return;
+  const std::string problem = WindowingModuleProblem();
+  throw KolvexError("ERROR: No hay pantalla para la vista previa" +
+                    (problem.empty() ? std::string() : " (" + problem + ")"));
 }
 
 }  // namespace kolvex

@@ -1,0 +1,201 @@
+#include "platform/posix/PreviewSession.h"
+
+#include <utility>
+
+#include "engine/KolvexError.h"
+#include "engine/Layout.h"
+#include "engine/QuickRep.h"
+#include "engine/ReportRun.h"
+#include "engine/SavedReport.h"
+#include "platform/posix/PangoTextMetrics.h"
+#include "render/CairoPainter.h"
+
+namespace kolvex {
+namespace {
+
+// Thrown through the run when the window closes; never reported.
+struct PreviewCancelled {};
+
+// Passes the run to the layout, stopping it between bands once cancelled, so
+// that even a roll, whose one page ends only with the run, stops at once.
+class CancellableSink : public BandSink {
+ public:
+  CancellableSink(Layout& layout, const std::atomic<bool>& cancel)
+      : layout_(layout), cancel_(cancel) {}
+  void StartRun(TQuickRep& report) override {
+    Check();
+    layout_.StartRun(report);
+  }
+  void PrintBand(TQRBand& band, const RunState& state) override {
+    Check();
+    layout_.PrintBand(band, state);
+  }
+  void EndRun() override { layout_.EndRun(); }
+
+ private:
+  void Check() const {
+    if (cancel_.load(std::memory_order_relaxed)) throw PreviewCancelled{};
+  }
+  Layout& layout_;
+  const std::atomic<bool>& cancel_;
+};
+
+}  // namespace
+
+PreviewSession::PreviewSession(TQuickRep& report, PreviewCommands commands)
+    : report_(report), commands_(std::move(commands)) {
+  printerIndex_ = report.PrinterSettings.PrinterIndex;
+  copies_ = report.PrinterSettings.Copies;
+}
+
+PreviewSession::~PreviewSession() {
+  Cancel();
+  Finish();
+}
+
+void PreviewSession::Start(std::function<void()> wake) {
+  Finish();
+  wake_ = std::move(wake);
+  cancel_ = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_.clear();
+    totals_ = DocumentTotals{};
+    failure_ = nullptr;
+    generating_ = true;
+    opened_ = false;
+  }
+  try {
+    worker_ = std::thread([this] { Generate(); });
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generating_ = false;
+    throw;
+  }
+}
+
+void PreviewSession::Generate() {
+  DocumentTotals totals;
+  std::exception_ptr failure;
+  try {
+    PangoTextMetrics metrics;
+    Layout layout(report_, metrics, [this](Page&& page) {
+      if (cancel_.load(std::memory_order_relaxed)) throw PreviewCancelled{};
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pages_.push_back(std::move(page));
+      }
+      if (wake_) wake_();
+    });
+    CancellableSink sink(layout, cancel_);
+    RunReport(report_, sink);
+    totals = layout.Totals();
+  } catch (const PreviewCancelled&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    totals_ = totals;
+    failure_ = failure;
+    generating_ = false;
+  }
+  if (wake_) wake_();
+}
+
+void PreviewSession::Cancel() { cancel_ = true; }
+
+void PreviewSession::Finish() {
+  if (worker_.joinable()) worker_.join();
+}
+
+int PreviewSession::Pages(bool& generating) {
+  std::exception_ptr failure;
+  int count = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generating = generating_;
+    count = static_cast<int>(pages_.size());
+    std::swap(failure, failure_);
+  }
+  if (failure) std::rethrow_exception(failure);
+  return count;
+}
+
+void PreviewSession::PageSize(int page, double& widthMM, double& lengthMM) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (page < 0 || page >= static_cast<int>(pages_.size())) {
+    widthMM = report_.Page.Width();
+    lengthMM = report_.Page.Length();
+    return;
+  }
+  widthMM = pages_[static_cast<std::size_t>(page)].WidthMM;
+  lengthMM = pages_[static_cast<std::size_t>(page)].LengthMM;
+}
+
+// Under the lock: the generating thread waits at most one page's painting.
+void PreviewSession::Paint(int page, cairo_t* cr, double pixelsPerMM) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (page < 0 || page >= static_cast<int>(pages_.size()) || pixelsPerMM <= 0) return;
+  const Page& shown = pages_[static_cast<std::size_t>(page)];
+  if (!fonts_) fonts_ = std::make_unique<PangoTextMetrics>();
+  PaintOptions options;
+  options.Dpi = pixelsPerMM * 25.4;
+  options.SnapToPixels = true;
+  CairoPainter painter(*fonts_, totals_, options);
+  cairo_save(cr);
+  cairo_scale(cr, pixelsPerMM, pixelsPerMM);
+  cairo_rectangle(cr, 0, 0, shown.WidthMM, shown.LengthMM);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill(cr);
+  painter.Paint(cr, shown);
+  cairo_restore(cr);
+}
+
+void PreviewSession::ChoosePrinter(int index, int copies) {
+  printerIndex_ = index;
+  copies_ = copies < 1 ? 1 : copies;
+}
+
+void PreviewSession::CheckIdle(const char* command) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  CheckIdleLocked(command);
+}
+
+void PreviewSession::CheckIdleLocked(const char* command) const {
+  if (generating_)
+    throw KolvexError(std::string("ERROR: ") + command +
+                      ": las paginas se estan generando todavia");
+}
+
+void PreviewSession::Print() {
+  CheckIdle("Imprimir");
+  if (opened_) throw KolvexError("ERROR: Un informe abierto de un archivo no se imprime de nuevo");
+  commands_.Print(printerIndex_, copies_);
+}
+
+void PreviewSession::Save(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  CheckIdleLocked("Guardar");
+  SaveReport(pages_, totals_, path);
+}
+
+void PreviewSession::Export(const std::string& path, const std::string& format) {
+  CheckIdle("Exportar");
+  if (opened_) throw KolvexError("ERROR: Un informe abierto de un archivo no se exporta de nuevo");
+  commands_.Export(path, format);
+}
+
+void PreviewSession::Open(const std::string& path) {
+  SavedDocument document = LoadReport(path);
+  Cancel();
+  Finish();
+  std::lock_guard<std::mutex> lock(mutex_);
+  pages_ = std::move(document.Pages);
+  totals_ = document.Totals;
+  failure_ = nullptr;
+  generating_ = false;
+  opened_ = true;
+}
+
+}  // namespace kolvex
