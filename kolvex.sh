@@ -12,7 +12,7 @@ PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libgtk-3-dev librsvg2-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libgtk-3-dev librsvg2-dev libwmf-dev libemf2svg-dev
   fonts-liberation2 fontconfig locales
   nlohmann-json3-dev libxlsxwriter-dev libqrencode-dev qrencode
   zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl chromium

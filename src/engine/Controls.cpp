@@ -1,7 +1,7 @@
 #include "engine/Controls.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/Bands.h"
 #include "engine/KolvexError.h"
@@ -48,6 +48,9 @@ std::string EvaluateExpression(const std::string& e) {
 
 namespace {
 
+// Larger files are refused before they are read.
+constexpr std::uintmax_t kMaxPictureFile = 256u << 20;
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool FormatFromName(const std::string& fileName, PictureFormat& format) {
@@ -70,11 +73,24 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   auto picture = std::make_shared<TPicture>();
   if (!FormatFromName(fileName, picture->Format))
     throw KolvexError("ERROR: Formato de imagen desconocido: " + fileName);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error))
+    throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+  const auto size = std::filesystem::file_size(fileName, error);
+  if (error) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+  if (size > kMaxPictureFile)
+    throw KolvexError("ERROR: La imagen " + fileName + " es demasiado grande");
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
-  picture->Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
-  DecodePicture(*picture);
+  picture->Bytes.resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(picture->Bytes.data()), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size))
+    throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
+  try {
+    DecodePicture(*picture);
+  } catch (const KolvexError& e) {
+    throw KolvexError(std::string(e.what()) + " (" + fileName + ")");
+  }
   Picture = std::move(picture);
   if (AutoSize && Picture->Width > 0 && Picture->Height > 0) {
     Size.Width = Picture->Width * kMMPerPixel;
