@@ -1,55 +1,67 @@
 // kolvex: a command-line host for the library, built on the public header only.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
-#include <vector>
 
-#include "kolvex.h"
+#include "Commands.h"
+#include "LibraryMessages.h"
+#include "ToolError.h"
 
 namespace {
 
-void KOLVEX_API Quiet(const char*) {}
+using kolvex::tool::Command;
+
+const Command* const kCommands[] = {
+    &kolvex::tool::kRenderCommand,   &kolvex::tool::kPrintCommand,
+    &kolvex::tool::kPreviewCommand,  &kolvex::tool::kPrintersCommand,
+    &kolvex::tool::kCheckCommand,    &kolvex::tool::kDrawerCommand};
 
 int Usage(FILE* out) {
-  std::fputs(
-      "usage: kolvex COMMAND [ARGS]\n"
-      "  check DEF     read a definition and report what was read and skipped\n"
-      "Run 'kolvex COMMAND --help' for a command's options.\n",
-      out);
+  std::fputs("usage: kolvex COMMAND [ARGS]\n", out);
+  for (const Command* command : kCommands)
+    std::fprintf(out, "  %-9s %s\n", command->name, command->summary);
+  std::fputs("Run 'kolvex COMMAND --help' for a command's options.\n", out);
   return out == stdout ? 0 : 2;
 }
 
-int Check(int argc, char** argv) {
-  if (argc != 1 || std::strcmp(argv[0], "--help") == 0) {
-    std::fputs(
-        "usage: kolvex check DEF\n"
-        "Reads the definition and prints its settings, bands and fields, and every\n"
-        "token the reader skipped, with line and column. Exit 1 when reading ended\n"
-        "with an error.\n",
-        argc == 1 ? stdout : stderr);
-    return argc == 1 ? 0 : 2;
+std::string FirstLine(const char* text) {
+  const char* end = std::strchr(text, '\n');
+  return end ? std::string(text, end) : std::string(text);
+}
+
+int Run(const Command& command, int argc, char** argv) {
+  using kolvex::tool::Say;
+  try {
+    const kolvex::tool::Arguments arguments(argc, argv, command.options());
+    if (arguments.Help()) {
+      std::fputs(command.help, stdout);
+      return 0;
+    }
+    return command.run(arguments);
+  } catch (const kolvex::tool::UsageError& e) {
+    Say(e.what());
+    std::fprintf(stderr, "%s\nRun 'kolvex %s --help' for more.\n", FirstLine(command.help).c_str(),
+                 command.name);
+    return 2;
+  } catch (const kolvex::tool::ToolError& e) {
+    Say(e.what());
+  } catch (const std::bad_alloc&) {
+    Say("out of memory");
+  } catch (const std::exception& e) {
+    Say(e.what());
   }
-  SetMessageHandler(Quiet);  // the notes say it all
-  int32_t length = CheckReport(argv[0], nullptr, 0);
-  if (length < 0) return 1;
-  std::vector<char> text(static_cast<std::size_t>(length) + 1);
-  CheckReport(argv[0], text.data(), static_cast<int32_t>(text.size()));
-  std::fputs(text.data(), stdout);
-  char error[1024];
-  if (LastError(error, sizeof error) > 0) {
-    std::fprintf(stderr, "kolvex: %s\n", error);
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage(stderr);
-  const std::string command = argv[1];
-  if (command == "--help" || command == "help") return Usage(stdout);
-  if (command == "check") return Check(argc - 2, argv + 2);
-  std::fprintf(stderr, "kolvex: unknown command '%s'\n", command.c_str());
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") return Usage(stdout);
+  for (const Command* command : kCommands)
+    if (name == command->name) return Run(*command, argc - 2, argv + 2);
+  kolvex::tool::Say("unknown command '" + name + "'");
   return Usage(stderr);
 }

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kolvex::tool {
+
+// The library reads texts as Windows-1252 unless told UTF-8; JSON is UTF-8.
+// Characters that 1252 cannot hold become '?'; *unmapped counts them.
+std::string Utf8ToCp1252(std::string_view utf8, std::size_t* unmapped);
+std::string Cp1252ToUtf8(std::string_view text);
+
+}  // namespace kolvex::tool

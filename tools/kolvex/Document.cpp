@@ -1,0 +1,124 @@
+#include "Document.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "CodePage1252.h"
+#include "DataDocument.h"
+#include "FeedPlan.h"
+#include "LibraryMessages.h"
+#include "Terminal.h"
+#include "ToolError.h"
+#include "kolvex.h"
+
+namespace kolvex::tool {
+
+std::vector<OptionSpec> DocumentOptionSpecs() {
+  return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1},
+          {"--page", "", 2}, {"--font", "", 3},  {"--utf8", "", 0}};
+}
+
+const char* const kDocumentOptionsHelp =
+    "  --data DATA.json      the document's values ('-' reads standard input):\n"
+    "                        {\"BAND\": {\"FIELD\": value}} for a band printed once,\n"
+    "                        {\"BAND\": [{\"FIELD\": value, \"SUBBAND\": [...]}, ...]} for\n"
+    "                        the records of a detail band and of its sub-details\n"
+    "  --title T             the report's title (print job name, TITREP fields)\n"
+    "  --printer MASK        the printer, by a name mask (* ? [a-z])\n"
+    "  --page W L            page width and length in the report's unit (custom paper)\n"
+    "  --font NAME SIZE COLOUR  the report's font; COLOUR #RRGGBB or a number\n"
+    "  --utf8                the definition and the texts are UTF-8 (else Windows-1252;\n"
+    "                        the data's texts are converted)\n";
+
+DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
+  if (arguments.Positional().size() != 1)
+    throw UsageError(arguments.Positional().empty() ? "no definition given"
+                                                    : "one definition only, not " +
+                                                          arguments.Positional()[1]);
+  DocumentOptions options;
+  options.definition = arguments.Positional()[0];
+  options.data = arguments.Value("--data");
+  options.title = arguments.Value("--title");
+  if (arguments.Has("--printer")) options.printer = arguments.Value("--printer");
+  if (arguments.Has("--page")) {
+    const auto& page = arguments.Values("--page");
+    options.pageWidth = ParseNumber(page[0], "--page");
+    options.pageLength = ParseNumber(page[1], "--page");
+  }
+  if (arguments.Has("--font")) {
+    const auto& font = arguments.Values("--font");
+    options.font = DocumentOptions::Font{font[0], ParseWholeNumber(font[1], "--font"),
+                                         ParseColour(font[2], "--font")};
+  }
+  options.utf8 = arguments.Has("--utf8");
+  return options;
+}
+
+ReportShape DescribeDefinition(const std::string& definition) {
+  std::error_code error;
+  const auto status = std::filesystem::status(definition, error);
+  if (!std::filesystem::exists(status))
+    throw ToolError("cannot read " + definition + ": no such file");
+  if (std::filesystem::is_directory(status)) throw ToolError(definition + " is a directory");
+
+  MuteLibraryMessages();  // the reader's notes come back in the description
+  std::vector<char> text(1 << 16);
+  int32_t length = CheckReport(definition.c_str(), text.data(), static_cast<int32_t>(text.size()));
+  if (length >= static_cast<int32_t>(text.size())) {
+    text.resize(static_cast<std::size_t>(length) + 1);
+    length = CheckReport(definition.c_str(), text.data(), static_cast<int32_t>(text.size()));
+  }
+  const std::string failure = LibraryError();
+  if (length < 0) throw ToolError("cannot read " + definition);
+  if (!failure.empty())
+    throw ToolError(definition + ": " + failure + " ('kolvex check " + definition +
+                    "' shows where)");
+  ReportShape shape = ReadReportShape(std::string_view(text.data(), static_cast<std::size_t>(length)));
+  if (shape.bands.empty())
+    throw ToolError(definition + " is not a report definition: no band was read from it");
+  return shape;
+}
+
+namespace {
+
+// A text the host passes, in the library's code page.
+std::string HostText(const std::string& utf8Text, bool utf8) {
+  return utf8 ? utf8Text : Utf8ToCp1252(utf8Text, nullptr);
+}
+
+void Feed(const FeedPlan& plan, const ReportShape& shape) {
+  FeedProgress progress(plan.values.size(), StandardErrorIsTerminal());
+  for (std::size_t i = 0; i < plan.values.size(); ++i) {
+    const FeedValue& value = plan.values[i];
+    AgrItem(value.band, value.item, value.value.c_str());
+    if (LastError(nullptr, 0) > 0)  // the library has said why
+      throw ToolError("the value of " + plan.Where(value, shape) + " was refused");
+    progress.Fed(i + 1);
+  }
+}
+
+}  // namespace
+
+void LoadDocument(const DocumentOptions& options) {
+  if (options.utf8) SetCodePage(65001);
+  const ReportShape shape = DescribeDefinition(options.definition);
+  RouteLibraryMessages(options.utf8);
+
+  FeedPlan plan;
+  if (!options.data.empty()) {
+    FeedOptions feed{options.definition, options.utf8, Say};
+    plan = PlanFeed(ReadDataFile(options.data), shape, feed);
+  }
+
+  const std::string title = HostText(options.title, options.utf8);
+  InitReport(options.definition.c_str(), title.empty() ? nullptr : title.c_str());
+  if (options.printer) SetPrinter(HostText(*options.printer, options.utf8).c_str());
+  if (options.pageWidth) SetPage(*options.pageWidth, *options.pageLength);
+  if (options.font)
+    SetFont(HostText(options.font->name, options.utf8).c_str(), options.font->size,
+            options.font->colour);
+  Feed(plan, shape);
+}
+
+}  // namespace kolvex::tool

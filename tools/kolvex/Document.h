@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+#include "ReportShape.h"
+
+namespace kolvex::tool {
+
+// What render, print and preview share: a definition, its data and the
+// report's settings.
+struct DocumentOptions {
+  std::string definition;
+  std::string data;  // empty: a document without values
+  std::string title;
+  std::optional<std::string> printer;
+  std::optional<double> pageWidth, pageLength;
+  struct Font {
+    std::string name;
+    int32_t size = 0;
+    int32_t colour = 0;
+  };
+  std::optional<Font> font;
+  bool utf8 = false;
+};
+
+// The options every document command takes, for Arguments.
+std::vector<OptionSpec> DocumentOptionSpecs();
+
+// The document options' lines of a command's help.
+extern const char* const kDocumentOptionsHelp;
+
+// Throws UsageError unless exactly one definition is named.
+DocumentOptions ReadDocumentOptions(const Arguments& arguments);
+
+// Reads the definition into the library's current report, applies the
+// settings and gives it every value of the data. Throws ToolError.
+void LoadDocument(const DocumentOptions& options);
+
+// The definition as CheckReport describes it; ToolError when it cannot be
+// read, reading ended with an error, or it has no band.
+ReportShape DescribeDefinition(const std::string& definition);
+
+}  // namespace kolvex::tool

@@ -1,0 +1,190 @@
+#include "FeedPlan.h"
+
+#include <algorithm>
+
+#include "CodePage1252.h"
+#include "ToolError.h"
+
+namespace kolvex::tool {
+namespace {
+
+// An empty value for these prints exactly what no value does (a blank, no
+// bars, no picture, the same shape), so one can open a record that would
+// otherwise join the record before it.
+bool TakesEmptyAsBlank(FieldKind kind) {
+  return kind == FieldKind::kText || kind == FieldKind::kBarcode || kind == FieldKind::kImage ||
+         kind == FieldKind::kShape;
+}
+
+class Planner {
+ public:
+  Planner(const ReportShape& shape, const FeedOptions& options) : shape_(shape), options_(options) {}
+
+  FeedPlan Plan(const DataNode& data) {
+    if (data.kind != DataNode::Kind::kObject)
+      throw ToolError("the data must be a JSON object with a member per band");
+    for (const DataMember& member : data.members) {
+      const int band = shape_.FindBand(member.key);
+      if (band < 0) throw ToolError("no band " + member.key + " in " + options_.definition);
+      const DataNode& value = member.value;
+      if (shape_.bands[band].kind == BandKind::kOnce) {
+        if (value.kind != DataNode::Kind::kObject)
+          throw ToolError(member.key + " prints once: give it an object of field values");
+        Record(band, value, member.key);
+      } else if (value.kind == DataNode::Kind::kList) {
+        Records(band, value, member.key);
+      } else if (value.kind == DataNode::Kind::kObject) {
+        Record(band, value, member.key);
+      } else {
+        throw ToolError(member.key + ": give a list of records");
+      }
+    }
+    return std::move(plan_);
+  }
+
+ private:
+  struct Given {
+    int item;
+    const DataNode* value;
+    const std::string* key;
+  };
+  struct Nested {
+    std::size_t order;  // place among the band's followers
+    int band;
+    const DataNode* value;
+    const std::string* key;
+  };
+
+  void Records(int band, const DataNode& list, const std::string& place) {
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+      Record(band, list.items[i], place + "[" + std::to_string(i) + "]");
+  }
+
+  void Record(int band, const DataNode& record, const std::string& place) {
+    const BandShape& shape = shape_.bands[band];
+    if (record.kind != DataNode::Kind::kObject)
+      throw ToolError(place + ": a record is an object of field values");
+    std::vector<Given> given;
+    std::vector<Nested> nested;
+    const std::vector<int> followers = shape_.FollowersOf(band);
+    for (const DataMember& member : record.members) {
+      const int item = shape_.FindField(band, member.key);
+      if (item >= 0) {
+        if (member.value.kind != DataNode::Kind::kText)
+          throw ToolError(place + "." + member.key +
+                          ": a field takes a text, a number, a boolean or null");
+        if (std::any_of(given.begin(), given.end(), [&](const Given& g) { return g.item == item; }))
+          throw ToolError(place + ": field " + shape.fields[item].name + " given twice");
+        given.push_back(Given{item, &member.value, &member.key});
+        continue;
+      }
+      const int other = shape_.FindBand(member.key);
+      if (other < 0)
+        throw ToolError(place + ": no field or band " + member.key + " in band " + shape.name +
+                        " of " + options_.definition);
+      const auto follower = std::find(followers.begin(), followers.end(), other);
+      if (follower == followers.end()) {
+        const std::string& name = shape_.bands[other].name;
+        throw ToolError(place + ": " +
+                        (shape_.bands[other].kind == BandKind::kOnce
+                             ? "band " + name + " prints once: its values go at the top level"
+                             : "band " + name + " does not print after " + shape.name +
+                                   " (see its MASTER): its records cannot go inside " +
+                                   shape.name + "'s"));
+      }
+      if (std::any_of(nested.begin(), nested.end(), [&](const Nested& n) { return n.band == other; }))
+        throw ToolError(place + ": band " + shape_.bands[other].name + " given twice");
+      nested.push_back(Nested{static_cast<std::size_t>(follower - followers.begin()), other,
+                              &member.value, &member.key});
+    }
+
+    std::sort(given.begin(), given.end(), [](const Given& a, const Given& b) { return a.item < b.item; });
+    const auto placeIndex = static_cast<uint32_t>(plan_.places.size());
+    plan_.places.push_back(place);
+    if (shape.kind != BandKind::kOnce) OpenRecord(band, given, place, placeIndex);
+    for (const Given& g : given) Add(band, g.item, Converted(*g.value, place, *g.key), placeIndex);
+    if (shape.kind != BandKind::kOnce && !given.empty()) {
+      lastRecordBand_ = band;
+      lastRecordItem_ = given.back().item;
+    }
+
+    std::stable_sort(nested.begin(), nested.end(),
+                     [](const Nested& a, const Nested& b) { return a.order < b.order; });
+    for (const Nested& n : nested) {
+      const std::string inner = place + "." + *n.key;
+      if (n.value->kind == DataNode::Kind::kList)
+        Records(n.band, *n.value, inner);
+      else if (n.value->kind == DataNode::Kind::kObject)
+        Record(n.band, *n.value, inner);
+      else
+        throw ToolError(inner + ": give a list of records");
+    }
+  }
+
+  // The library starts a record when the band changes or the item index does
+  // not go up. A record that would not start one by itself (no values, or
+  // values all after the last one of the same band's record just before)
+  // gets an empty value for a field where empty prints as nothing.
+  void OpenRecord(int band, std::vector<Given>& given, const std::string& place, uint32_t placeIndex) {
+    const bool sameBand = lastRecordBand_ == band;
+    if (!given.empty() && !(sameBand && given.front().item > lastRecordItem_)) return;
+    const BandShape& shape = shape_.bands[band];
+    for (std::size_t i = 0; i < shape.fields.size(); ++i) {
+      const int item = static_cast<int>(i);
+      if (sameBand && item > lastRecordItem_) break;
+      if (!TakesEmptyAsBlank(shape.fields[i].kind)) continue;
+      Add(band, item, std::string(), placeIndex);
+      lastRecordBand_ = band;
+      lastRecordItem_ = item;
+      return;
+    }
+    if (given.empty())
+      throw ToolError(place + ": an empty record of band " + shape.name +
+                      " cannot be stored: no field of the band can take an empty value first");
+    throw ToolError(place + ": the record would join the record before it (its fields all come "
+                    "after that one's); give it a value for " +
+                    (shape.fields.empty() || shape.fields[0].name.empty() ? std::string("item 0")
+                                                                          : shape.fields[0].name));
+  }
+
+  std::string Converted(const DataNode& value, const std::string& place, const std::string& key) {
+    if (options_.utf8) return value.text;
+    std::size_t unmapped = 0;
+    std::string text = Utf8ToCp1252(value.text, &unmapped);
+    if (unmapped > 0 && !warned_ && options_.warn) {
+      warned_ = true;
+      options_.warn(place + "." + key +
+                    ": characters that Windows-1252 cannot hold are written as '?' "
+                    "(--utf8 passes UTF-8 to the library)");
+    }
+    return text;
+  }
+
+  void Add(int band, int item, std::string value, uint32_t place) {
+    plan_.values.push_back(FeedValue{band, item, std::move(value), place});
+  }
+
+  const ReportShape& shape_;
+  const FeedOptions& options_;
+  FeedPlan plan_;
+  int lastRecordBand_ = -1;
+  int lastRecordItem_ = -1;
+  bool warned_ = false;
+};
+
+}  // namespace
+
+std::string FeedPlan::Where(const FeedValue& value, const ReportShape& shape) const {
+  std::string where = value.place < places.size() ? places[value.place] : std::string("?");
+  const auto band = static_cast<std::size_t>(value.band);
+  const auto item = static_cast<std::size_t>(value.item);
+  if (band < shape.bands.size() && item < shape.bands[band].fields.size())
+    where += "." + shape.bands[band].fields[item].name;
+  return where;
+}
+
+FeedPlan PlanFeed(const DataNode& data, const ReportShape& shape, const FeedOptions& options) {
+  return Planner(shape, options).Plan(data);
+}
+
+}  // namespace kolvex::tool

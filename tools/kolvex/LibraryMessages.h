@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+namespace kolvex::tool {
+
+// The library's messages go to standard error as "kolvex: TEXT", turned
+// into UTF-8 for the terminal unless the library already speaks it.
+void RouteLibraryMessages(bool utf8);
+// For calls whose outcome the command reports itself.
+void MuteLibraryMessages();
+
+// The last error of the library's last call; empty when that call succeeded.
+std::string LibraryError();
+
+// "kolvex: TEXT" on standard error.
+void Say(const std::string& text);
+
+}  // namespace kolvex::tool

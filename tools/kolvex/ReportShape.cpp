@@ -1,0 +1,129 @@
+#include "ReportShape.h"
+
+namespace kolvex::tool {
+namespace {
+
+constexpr std::string_view kBandIndent = "  [";
+constexpr std::string_view kFieldIndent = "      [";
+
+std::string Capitals(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+template <class List, class Name>
+int FindByName(const List& list, std::string_view name, Name nameOf) {
+  if (name.empty()) return -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string wanted = pass == 0 ? std::string(name) : Capitals(name);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (nameOf(list[i]) == wanted) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// "[3] NAME  rest": the name and the rest; false when the line is not one.
+bool SplitEntry(std::string_view line, std::string& name, std::string_view& rest) {
+  const std::size_t close = line.find("] ");
+  if (close == std::string_view::npos) return false;
+  std::string_view after = line.substr(close + 2);
+  const std::size_t gap = after.find("  ");
+  if (gap == std::string_view::npos) return false;
+  name = std::string(after.substr(0, gap));
+  if (name == "(no name)") name.clear();
+  rest = after.substr(gap + 2);
+  return true;
+}
+
+BandKind BandKindOf(std::string_view rest) {
+  if (StartsWith(rest, "detail")) return BandKind::kDetail;
+  if (StartsWith(rest, "sub-detail")) return BandKind::kSubDetail;
+  return BandKind::kOnce;
+}
+
+std::string MasterOf(std::string_view rest) {
+  constexpr std::string_view kMaster = ", master ";
+  const std::size_t at = rest.find(kMaster);
+  if (at == std::string_view::npos) return "none";
+  std::string_view name = rest.substr(at + kMaster.size());
+  return std::string(name.substr(0, name.find(',')));
+}
+
+FieldKind FieldKindOf(std::string_view rest) {
+  static const std::pair<std::string_view, FieldKind> kKinds[] = {
+      {"text ", FieldKind::kText},       {"system data", FieldKind::kSystemData},
+      {"constant", FieldKind::kConstant}, {"shape", FieldKind::kShape},
+      {"image", FieldKind::kImage},       {"barcode", FieldKind::kBarcode}};
+  for (const auto& [word, kind] : kKinds)
+    if (StartsWith(rest, word)) return kind;
+  return FieldKind::kOther;
+}
+
+}  // namespace
+
+int ReportShape::FindBand(std::string_view name) const {
+  return FindByName(bands, name, [](const BandShape& b) -> const std::string& { return b.name; });
+}
+
+int ReportShape::FindField(int band, std::string_view name) const {
+  if (band < 0 || band >= static_cast<int>(bands.size())) return -1;
+  return FindByName(bands[band].fields, name,
+                    [](const FieldShape& f) -> const std::string& { return f.name; });
+}
+
+int ReportShape::ReportDetail() const {
+  for (std::size_t i = 0; i < bands.size(); ++i)
+    if (bands[i].kind == BandKind::kDetail) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<int> ReportShape::FollowersOf(int band) const {
+  // A band's own sub-details run right after it prints; those whose master
+  // is the report run after the report's detail band and its own ones.
+  std::vector<int> followers;
+  const bool reportDetail = band == ReportDetail();
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      const BandShape& b = bands[i];
+      if (b.kind != BandKind::kSubDetail) continue;
+      if (pass == 0 ? b.master == bands[band].name && !b.name.empty()
+                    : reportDetail && b.master == "report")
+        followers.push_back(static_cast<int>(i));
+    }
+  return followers;
+}
+
+ReportShape ReadReportShape(std::string_view description) {
+  ReportShape shape;
+  bool inBands = false;
+  while (!description.empty()) {
+    const std::size_t end = description.find('\n');
+    std::string_view line = description.substr(0, end);
+    description = end == std::string_view::npos ? std::string_view() : description.substr(end + 1);
+    if (line == "Bands:") {
+      inBands = true;
+      continue;
+    }
+    if (!inBands) continue;
+    if (!StartsWith(line, "  ")) break;  // the notes, or where reading ended
+    std::string name;
+    std::string_view rest;
+    if (StartsWith(line, kFieldIndent)) {
+      if (!shape.bands.empty() && SplitEntry(line, name, rest))
+        shape.bands.back().fields.push_back(FieldShape{name, FieldKindOf(rest)});
+    } else if (StartsWith(line, kBandIndent) && SplitEntry(line, name, rest)) {
+      BandShape band{name, BandKindOf(rest), {}, {}};
+      if (band.kind == BandKind::kSubDetail) band.master = MasterOf(rest);
+      shape.bands.push_back(std::move(band));
+    }
+  }
+  return shape;
+}
+
+}  // namespace kolvex::tool
