@@ -23,7 +23,8 @@ const char* const kDocumentOptionsHelp =
     "  --data DATA.json      the document's values ('-' reads standard input):\n"
     "                        {\"BAND\": {\"FIELD\": value}} for a band printed once,\n"
     "                        {\"BAND\": [{\"FIELD\": value, \"SUBBAND\": [...]}, ...]} for\n"
-    "                        the records of a detail band and of its sub-details\n"
+    "                        the records of a detail band and of its sub-details;\n"
+    "                        a picture's relative file name is taken from DATA's folder\n"
     "  --title T             the report's title (print job name, TITREP fields)\n"
     "  --printer MASK        the printer, by a name mask (* ? [a-z])\n"
     "  --page W L            page width and length in the report's unit (custom paper)\n"
@@ -107,7 +108,9 @@ void LoadDocument(const DocumentOptions& options) {
 
   FeedPlan plan;
   if (!options.data.empty()) {
-    FeedOptions feed{options.definition, options.utf8, Say};
+    FeedOptions feed{options.definition, options.utf8, {}, Say};
+    if (options.data != "-")
+      feed.pictureDirectory = std::filesystem::path(options.data).parent_path().string();
     plan = PlanFeed(ReadDataFile(options.data), shape, feed);
   }
 

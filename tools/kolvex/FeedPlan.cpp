@@ -1,6 +1,7 @@
 #include "FeedPlan.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "CodePage1252.h"
 #include "ToolError.h"
@@ -102,7 +103,11 @@ class Planner {
     const auto placeIndex = static_cast<uint32_t>(plan_.places.size());
     plan_.places.push_back(place);
     if (shape.kind != BandKind::kOnce) OpenRecord(band, given, place, placeIndex);
-    for (const Given& g : given) Add(band, g.item, Converted(*g.value, place, *g.key), placeIndex);
+    for (const Given& g : given) {
+      std::string value = Converted(*g.value, place, *g.key);
+      if (shape.fields[g.item].kind == FieldKind::kImage) value = PicturePath(std::move(value));
+      Add(band, g.item, std::move(value), placeIndex);
+    }
     if (shape.kind != BandKind::kOnce && !given.empty()) {
       lastRecordBand_ = band;
       lastRecordItem_ = given.back().item;
@@ -158,6 +163,13 @@ class Planner {
                     "(--utf8 passes UTF-8 to the library)");
     }
     return text;
+  }
+
+  std::string PicturePath(std::string name) const {
+    if (name.empty() || options_.pictureDirectory.empty() ||
+        !std::filesystem::path(name).is_relative())
+      return name;
+    return (std::filesystem::path(options_.pictureDirectory) / name).string();
   }
 
   void Add(int band, int item, std::string value, uint32_t place) {

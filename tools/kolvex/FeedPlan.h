@@ -32,6 +32,9 @@ struct FeedPlan {
 struct FeedOptions {
   std::string definition;  // named in messages
   bool utf8 = false;       // values go as they are; else converted to Windows-1252
+  // A picture's relative file name is taken from here, where the data file
+  // lies, so that data and pictures travel together; empty: the current directory.
+  std::string pictureDirectory;
   std::function<void(const std::string&)> warn;
 };
 
