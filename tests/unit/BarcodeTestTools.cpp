@@ -119,11 +119,16 @@ std::optional<std::string> ZbarRead(const BarcodeSymbol& symbol, int px) {
     row.append(static_cast<size_t>(symbol.Widths[i] * px), i % 2 == 0 ? '\0' : '\xff');
   }
   row.append(static_cast<size_t>(symbol.QuietRight * px), '\xff');
+  std::string pixels;
+  for (int y = 0; y < kHeight; ++y) pixels += row;
+  return ZbarReadGreyMap(static_cast<int>(row.size()), kHeight, pixels);
+}
+
+std::optional<std::string> ZbarReadGreyMap(int width, int height, std::string_view pixels) {
   std::filesystem::path path = UniqueImagePath();
   {
     std::ofstream pgm(path, std::ios::binary);
-    pgm << "P5\n" << row.size() << " " << kHeight << "\n255\n";
-    for (int y = 0; y < kHeight; ++y) pgm << row;
+    pgm << "P5\n" << width << " " << height << "\n255\n" << pixels;
   }
   CommandResult result = Run("zbarimg --raw -q " + ShellQuote(path.string()));
   std::filesystem::remove(path);

@@ -29,4 +29,8 @@ std::string NarrowWide(const std::vector<uint8_t>& widths);
 // zbarimg; none when nothing is read.
 std::optional<std::string> ZbarRead(const BarcodeSymbol& symbol, int px = 2);
 
+// Reads a grey map (width x height bytes, row by row, 0 black, 255 white) with
+// zbarimg; none when nothing is read.
+std::optional<std::string> ZbarReadGreyMap(int width, int height, std::string_view pixels);
+
 }  // namespace kolvex::testing
