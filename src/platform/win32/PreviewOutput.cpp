@@ -1,24 +1,47 @@
-// Placeholder until the GDI preview window is in: runs the report so that a
-// picture error still surfaces, and says that nothing can be shown.
+// The preview on Windows: the GDI window, whose print and export are new
+// runs of the report through the library's own print and export.
 #include "engine/KolvexError.h"
-#include "engine/ReportRun.h"
 #include "lib/Output.h"
 #include "model/RepDef.h"
+#include "platform/win32/InteractiveScreen.h"
+#include "platform/win32/PreviewWindow.h"
 
 namespace kolvex {
 namespace {
 
-class DiscardSink : public BandSink {
+// The printer and copies chosen in the window are for its own prints: the
+// report's settings come back afterwards, so a later PrintRep is unchanged.
+class WindowPrinterChoice {
  public:
-  void PrintBand(TQRBand&, const RunState&) override {}
+  WindowPrinterChoice(TQRep& report, int printerIndex, int copies)
+      : report_(report), saved_(report.PrinterSettings) {
+    report.PrinterSettings.PrinterIndex = printerIndex;
+    report.PrinterSettings.Copies = copies;
+  }
+  ~WindowPrinterChoice() { report_.PrinterSettings = saved_; }
+  WindowPrinterChoice(const WindowPrinterChoice&) = delete;
+  WindowPrinterChoice& operator=(const WindowPrinterChoice&) = delete;
+
+ private:
+  TQRep& report_;
+  TQRPrinterSettings saved_;
 };
 
 }  // namespace
 
 void PreviewReport(TQRep& report) {
-  DiscardSink sink;
-  RunReport(report, sink);
-  throw KolvexError("ERROR: La vista previa no esta disponible");
+  // A window where nobody can see it would wait for ever.
+  if (!HasInteractiveScreen()) throw KolvexError("ERROR: No hay pantalla para la vista previa");
+  PreviewCommands commands;
+  commands.Print = [&report](int printerIndex, int copies) {
+    WindowPrinterChoice choice(report, printerIndex, copies);
+    PrintReport(report);
+  };
+  commands.Export = [&report](const std::string& path, const std::string& kind) {
+    ExportReport(report, path, kind);
+  };
+  PreviewWindow window(report, std::move(commands));
+  window.Run();
 }
 
 }  // namespace kolvex

@@ -1,12 +1,118 @@
+// Printing on Windows: the pages are measured with GDI fonts and drawn with
+// the GDI painter on the printer's own DC, one spooler document per print.
 #include "platform/PrintJob.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "engine/KolvexError.h"
+#include "engine/Units.h"
+#include "platform/win32/DefaultPrinter.h"
+#include "platform/win32/GdiObjects.h"
+#include "platform/win32/GdiTextMetrics.h"
+#include "platform/win32/PaperChoice.h"
+#include "platform/win32/PrinterDriver.h"
+#include "platform/win32/SystemError.h"
+#include "platform/win32/WideText.h"
+#include "render/GdiPainter.h"
 
 namespace kolvex {
+namespace {
 
-// Printing through GDI is not written yet.
-std::unique_ptr<PrintJob> CreatePrintJob(const PrintJobSettings&) {
-  throw KolvexError("ERROR: La impresion no esta disponible en Windows todavia");
+[[noreturn]] void Refused(const std::string& printer, const char* what) {
+  throw KolvexError("ERROR: La impresora " + printer + " " + what + ": " +
+                    SystemErrorText(::GetLastError()));
+}
+
+// The page's millimetres on the printer's pixels; its printable area starts
+// at the physical offset, not at the paper's corner.
+GdiPageMapping MappingOf(HDC dc) {
+  return GdiPageMapping{GetDeviceCaps(dc, LOGPIXELSX) / kMMPerInch,
+                        GetDeviceCaps(dc, LOGPIXELSY) / kMMPerInch,
+                        -static_cast<double>(GetDeviceCaps(dc, PHYSICALOFFSETX)),
+                        -static_cast<double>(GetDeviceCaps(dc, PHYSICALOFFSETY))};
+}
+
+// Ends the spooler's document: aborted unless it was finished.
+class SpoolerDocument {
+ public:
+  SpoolerDocument(HDC dc, const std::string& printer, const std::string& titleUtf8) : dc_(dc) {
+    const std::wstring title = WideFromUtf8(titleUtf8);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.c_str();
+    if (StartDocW(dc, &info) <= 0) Refused(printer, "no acepto el documento");
+  }
+  ~SpoolerDocument() {
+    if (!finished_) AbortDoc(dc_);
+  }
+  SpoolerDocument(const SpoolerDocument&) = delete;
+  SpoolerDocument& operator=(const SpoolerDocument&) = delete;
+
+  void Finish(const std::string& printer) {
+    finished_ = true;  // a failed EndDoc has ended the document all the same
+    if (EndDoc(dc_) <= 0) Refused(printer, "no pudo terminar el documento");
+  }
+
+ private:
+  HDC dc_;
+  bool finished_ = false;
+};
+
+class GdiPrintJob : public PrintJob {
+ public:
+  explicit GdiPrintJob(PrintJobSettings settings) : settings_(std::move(settings)) {}
+
+  TextMetrics& Metrics() override { return metrics_; }
+  void AddPage(Page&& page) override { pages_.push_back(std::move(page)); }
+
+  void Send(const DocumentTotals& totals) override {
+    if (pages_.empty()) return;
+    const std::string printer =
+        settings_.Printer.empty() ? DefaultPrinterName() : settings_.Printer;
+    if (printer.empty()) throw KolvexError("ERROR: No hay impresora definida.");
+    PrinterHandle handle(printer);
+    if (!handle.get()) Refused(printer, "no se puede abrir");
+    DevMode base = DefaultDevMode(printer, handle.get());
+    if (DEVMODEA* mode = base.get()) {
+      mode->dmCopies = static_cast<short>(std::clamp(settings_.Copies, 1, 9999));
+      mode->dmFields |= DM_COPIES;
+    }
+
+    double width = pages_.front().WidthMM, length = pages_.front().LengthMM;
+    DevMode mode = DevModeForPage(printer, handle.get(), base, width, length);
+    OwnedDC dc(CreateDCA("WINSPOOL", printer.c_str(), nullptr, mode.get()));
+    if (!dc) Refused(printer, "no da un contexto de dibujo");
+    SpoolerDocument document(dc.get(), printer, settings_.Title);
+    GdiPainter painter(metrics_, totals);
+    for (const Page& page : pages_) {
+      // A roll's pages are as long as their content: the paper follows each one.
+      if (page.WidthMM != width || page.LengthMM != length) {
+        width = page.WidthMM;
+        length = page.LengthMM;
+        mode = DevModeForPage(printer, handle.get(), base, width, length);
+        if (!mode.empty() && !ResetDCA(dc.get(), mode.get()))
+          Refused(printer, "no acepto el cambio de papel");
+      }
+      if (StartPage(dc.get()) <= 0) Refused(printer, "no acepto la pagina");
+      painter.Paint(dc.get(), page, MappingOf(dc.get()));
+      if (EndPage(dc.get()) <= 0) Refused(printer, "no acepto la pagina");
+    }
+    document.Finish(printer);
+  }
+
+ private:
+  PrintJobSettings settings_;
+  GdiTextMetrics metrics_;
+  std::vector<Page> pages_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrintJob> CreatePrintJob(const PrintJobSettings& settings) {
+  return std::make_unique<GdiPrintJob>(settings);
 }
 
 }  // namespace kolvex

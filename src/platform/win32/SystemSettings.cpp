@@ -9,68 +9,16 @@
 
 #include "platform/win32/DefaultPrinter.h"
 #include "platform/win32/LibraryText.h"
+#include "platform/win32/PrinterDriver.h"
 
 namespace kolvex {
 namespace {
 
-class PrinterHandle {
- public:
-  explicit PrinterHandle(std::string& name) {
-    if (!OpenPrinterA(name.data(), &handle_, nullptr)) handle_ = nullptr;
-  }
-  ~PrinterHandle() {
-    if (handle_) ClosePrinter(handle_);
-  }
-  PrinterHandle(const PrinterHandle&) = delete;
-  PrinterHandle& operator=(const PrinterHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-std::optional<DEVMODEA> DefaultDevMode(std::string& name, HANDLE printer) {
-  LONG size = DocumentPropertiesA(nullptr, printer, name.data(), nullptr, nullptr, 0);
-  if (size <= 0) return std::nullopt;
-  // The driver's private part follows the public fields; only those are read.
-  std::vector<unsigned char> buffer(std::max<std::size_t>(size, sizeof(DEVMODEA)));
-  auto* devMode = reinterpret_cast<DEVMODEA*>(buffer.data());
-  if (DocumentPropertiesA(nullptr, printer, name.data(), devMode, nullptr, DM_OUT_BUFFER) != IDOK)
-    return std::nullopt;
-  DEVMODEA result{};
-  std::memcpy(&result, buffer.data(), std::min<std::size_t>(size, sizeof result));
-  return result;
-}
-
-std::string PortOf(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterA(printer, 5, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<PRINTER_INFO_5A> info(needed / sizeof(PRINTER_INFO_5A) + 1);
-  if (!GetPrinterA(printer, 5, reinterpret_cast<LPBYTE>(info.data()),
-                   static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_5A)), &needed) ||
-      !info[0].pPortName)
-    return {};
-  return info[0].pPortName;
-}
-
 // The size that the driver gives a paper code, for codes the engine has no name for.
-std::optional<DefaultPaper> DriverPaper(const std::string& name, HANDLE printer, short code) {
-  const std::string port = PortOf(printer);
-  const char* portName = port.empty() ? nullptr : port.c_str();
-  const int count = DeviceCapabilitiesA(name.c_str(), portName, DC_PAPERS, nullptr, nullptr);
-  if (count <= 0) return std::nullopt;
-  std::vector<WORD> codes(count);
-  std::vector<POINT> sizes(count);
-  if (DeviceCapabilitiesA(name.c_str(), portName, DC_PAPERS, reinterpret_cast<LPSTR>(codes.data()),
-                          nullptr) != count ||
-      DeviceCapabilitiesA(name.c_str(), portName, DC_PAPERSIZE,
-                          reinterpret_cast<LPSTR>(sizes.data()), nullptr) != count)
-    return std::nullopt;
-  for (int i = 0; i < count; ++i) {
-    if (codes[i] != static_cast<WORD>(code) || sizes[i].x <= 0 || sizes[i].y <= 0) continue;
-    return DefaultPaper{TQRPaperSize::Custom, sizes[i].x / 10.0, sizes[i].y / 10.0};
-  }
+std::optional<DefaultPaper> DriverPaperOf(const std::string& name, HANDLE printer, short code) {
+  for (const DriverPaper& paper : DriverPapers(name, printer))
+    if (paper.Code == static_cast<WORD>(code))
+      return DefaultPaper{TQRPaperSize::Custom, paper.Width / 10.0, paper.Length / 10.0};
   return std::nullopt;
 }
 
@@ -84,7 +32,7 @@ std::optional<DefaultPaper> PaperOf(const DEVMODEA& devMode, const std::string& 
   if ((devMode.dmFields & both) == both && devMode.dmPaperWidth > 0 && devMode.dmPaperLength > 0)
     return DefaultPaper{TQRPaperSize::Custom, devMode.dmPaperWidth / 10.0,
                         devMode.dmPaperLength / 10.0};
-  if (code > 0) return DriverPaper(name, printer, code);
+  if (code > 0) return DriverPaperOf(name, printer, code);
   return std::nullopt;
 }
 
@@ -122,13 +70,13 @@ bool UsesUSMeasurement() {
 }
 
 std::optional<DefaultPaper> DefaultPrinterPaper() {
-  std::string name = DefaultPrinterName();
+  const std::string name = DefaultPrinterName();
   if (name.empty()) return std::nullopt;
   PrinterHandle printer(name);
   if (!printer.get()) return std::nullopt;
-  const auto devMode = DefaultDevMode(name, printer.get());
-  if (!devMode) return std::nullopt;
-  return PaperOf(*devMode, name, printer.get());
+  const DevMode devMode = DefaultDevMode(name, printer.get());
+  if (devMode.empty()) return std::nullopt;
+  return PaperOf(*devMode.get(), name, printer.get());
 }
 
 std::string FormatShortDate(std::time_t t) {

@@ -1,0 +1,246 @@
+/* A host that drives whole documents through Kolvex: it reads a definition
+ * and a data file, fills the document with AgrItem, and exports, prints or
+ * previews it. The same source builds for Windows (run under Wine) and for
+ * Linux, so both builds can be fed exactly the same document.
+ *
+ *   report_host LIBRARY export DEF DATA OUT FORMAT TITLE
+ *   report_host LIBRARY print DEF DATA TITLE [MASK]
+ *   report_host LIBRARY preview DEF DATA TITLE SHOWN CLOSE
+ *   report_host LIBRARY cycles DEF DATA TITLE COUNT
+ *   report_host LIBRARY messagebox
+ *
+ * DATA holds one value per line, "BAND|ITEM|VALUE" in UTF-8; lines that
+ * begin with '#' are comments. Messages of the library are printed as
+ * "message: TEXT" lines. The exit status is 0 when the command did what it
+ * should and no message came, 1 otherwise, 2 for bad usage. */
+#ifdef _WIN32
+#include <windows.h>
+#undef SetPrinter
+#else
+#include <dlfcn.h>
+#endif
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "kolvex.h"
+
+static struct {
+  __typeof__(&InitReport) InitReport;
+  __typeof__(&FindBand) FindBand;
+  __typeof__(&FindItem) FindItem;
+  __typeof__(&AgrItem) AgrItem;
+  __typeof__(&PrintRep) PrintRep;
+  __typeof__(&PreviewRep) PreviewRep;
+  __typeof__(&ExportRep) ExportRep;
+  __typeof__(&SetPrinter) SetPrinter;
+  __typeof__(&SetMessageHandler) SetMessageHandler;
+  __typeof__(&LastError) LastError;
+  __typeof__(&SetCodePage) SetCodePage;
+} api;
+
+static int g_messages;
+
+static void KOLVEX_API OnMessage(const char* text) {
+  ++g_messages;
+  printf("message: %s\n", text ? text : "(null)");
+  fflush(stdout);
+}
+
+#ifdef _WIN32
+typedef HMODULE Library;
+static Library Open(const char* path) { return LoadLibraryA(path); }
+static void* Symbol(Library library, const char* name) {
+  return (void*)(void (*)(void))GetProcAddress(library, name);
+}
+#else
+typedef void* Library;
+static Library Open(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void* Symbol(Library library, const char* name) { return dlsym(library, name); }
+#endif
+
+#define BIND(fn) ((*(void**)&api.fn = Symbol(library, #fn)) != NULL)
+
+static int Load(const char* path) {
+  Library library = Open(path);
+  if (!library) {
+    fprintf(stderr, "cannot load %s\n", path);
+    return 0;
+  }
+  if (!(BIND(InitReport) && BIND(FindBand) && BIND(FindItem) && BIND(AgrItem) && BIND(PrintRep) &&
+        BIND(PreviewRep) && BIND(ExportRep) && BIND(SetPrinter) && BIND(SetMessageHandler) &&
+        BIND(LastError) && BIND(SetCodePage))) {
+    fprintf(stderr, "%s lacks an export\n", path);
+    return 0;
+  }
+  return 1;
+}
+
+/* Starts the report and gives it every value of the data file, in order. */
+static int Fill(const char* definition, const char* data, const char* title) {
+  api.SetCodePage(65001);
+  api.InitReport(definition, title);
+  FILE* f = fopen(data, "rb");
+  if (!f) {
+    fprintf(stderr, "cannot read %s\n", data);
+    return 0;
+  }
+  char line[4096];
+  int ok = 1;
+  while (fgets(line, sizeof line, f)) {
+    line[strcspn(line, "\r\n")] = '\0';
+    if (line[0] == '#' || line[0] == '\0') continue;
+    char* item = strchr(line, '|');
+    char* value = item ? strchr(item + 1, '|') : NULL;
+    if (!value) {
+      fprintf(stderr, "bad data line: %s\n", line);
+      ok = 0;
+      continue;
+    }
+    *item++ = '\0';
+    *value++ = '\0';
+    int band = api.FindBand(line);
+    int index = band < 0 ? -1 : api.FindItem(band, item);
+    if (index < 0) {
+      fprintf(stderr, "no item %s|%s\n", line, item);
+      ok = 0;
+      continue;
+    }
+    api.AgrItem(band, index, value);
+  }
+  fclose(f);
+  return ok;
+}
+
+#ifdef _WIN32
+/* GDI objects of this process. Wine answers 0 to GetGuiResources; its handles
+ * with a zero high word match any object of that index, so they are counted
+ * one by one there. */
+static unsigned long GdiObjects(void) {
+  unsigned long reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (reported > 0) return reported;
+  unsigned long counted = 0;
+  for (UINT_PTR index = 1; index < 0x10000; ++index)
+    if (GetObjectType((HGDIOBJ)index)) ++counted;
+  return counted;
+}
+
+static int FileExists(const char* path) {
+  return path && path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+/* The preview is closed from a timer of the host's thread, which the
+ * preview's own loop dispatches: once it is on screen the SHOWN file is
+ * written, and once the CLOSE file exists (or at once without one) the
+ * window gets WM_CLOSE, as a click on its close box gives it. */
+static const char* g_shown;
+static const char* g_close;
+static int g_sawPreview;
+static DWORD g_openedAt;
+
+static void CALLBACK CloseWhenSeen(HWND window, UINT message, UINT_PTR id, DWORD now) {
+  (void)window;
+  (void)message;
+  (void)id;
+  HWND preview = FindWindowW(L"KolvexVistaPrevia", NULL);
+  if (!preview || !IsWindowVisible(preview)) return;
+  if (!g_sawPreview) {
+    g_sawPreview = 1;
+    g_openedAt = now;
+    if (g_shown) {
+      FILE* f = fopen(g_shown, "wb");
+      if (f) fclose(f);
+    }
+  }
+  /* Left open a moment, so that the pages are painted; never left for ever. */
+  if ((g_close && !FileExists(g_close) && now - g_openedAt < 60000) || now - g_openedAt < 300)
+    return;
+  PostMessageW(preview, WM_CLOSE, 0, 0);
+}
+
+static int Preview(const char* shown, const char* close) {
+  g_shown = shown;
+  g_close = close;
+  g_sawPreview = 0;
+  UINT_PTR timer = SetTimer(NULL, 0, 100, CloseWhenSeen);
+  api.PreviewRep();
+  KillTimer(NULL, timer);
+  if (!g_sawPreview) printf("the preview window was never seen\n");
+  return g_sawPreview;
+}
+#endif
+
+static int Usage(void) {
+  fprintf(stderr,
+          "usage: report_host LIBRARY export DEF DATA OUT FORMAT TITLE\n"
+          "       report_host LIBRARY print DEF DATA TITLE [MASK]\n"
+          "       report_host LIBRARY preview DEF DATA TITLE SHOWN CLOSE\n"
+          "       report_host LIBRARY cycles DEF DATA TITLE COUNT\n"
+          "       report_host LIBRARY messagebox\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, NULL, _IONBF, 0);
+#ifdef _WIN32
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+#endif
+  if (argc < 3) return Usage();
+  const char* command = argv[2];
+  if (!Load(argv[1])) return 1;
+  KolvexMessageHandler handler = OnMessage;
+
+  if (strcmp(command, "export") == 0 && argc == 8) {
+    api.SetMessageHandler(handler);
+    if (!Fill(argv[3], argv[4], argv[7])) return 1;
+    int pages = api.ExportRep(argv[5], argv[6]);
+    printf("pages: %d\n", pages);
+    return pages > 0 && g_messages == 0 ? 0 : 1;
+  }
+  if (strcmp(command, "print") == 0 && (argc == 6 || argc == 7)) {
+    api.SetMessageHandler(handler);
+    if (!Fill(argv[3], argv[4], argv[5])) return 1;
+    if (argc == 7) api.SetPrinter(argv[6]);
+    api.PrintRep();
+    printf("printed\n");
+    return g_messages == 0 ? 0 : 1;
+  }
+#ifdef _WIN32
+  if (strcmp(command, "preview") == 0 && argc == 8) {
+    api.SetMessageHandler(handler);
+    if (!Fill(argv[3], argv[4], argv[5])) return 1;
+    int seen = Preview(argv[6], argv[7]);
+    printf("preview closed\n");
+    return seen && g_messages == 0 ? 0 : 1;
+  }
+  if (strcmp(command, "cycles") == 0 && argc == 7) {
+    api.SetMessageHandler(handler);
+    if (!Fill(argv[3], argv[4], argv[5])) return 1;
+    int count = atoi(argv[6]);
+    int ok = 1;
+    /* One of each first: what the library makes once and keeps is not a leak. */
+    api.PrintRep();
+    ok &= Preview(NULL, NULL);
+    unsigned long before = GdiObjects();
+    for (int i = 0; i < count && ok && g_messages == 0; ++i) {
+      api.PrintRep();
+      ok &= Preview(NULL, NULL);
+    }
+    unsigned long after = GdiObjects();
+    printf("gdi objects: %lu before, %lu after %d prints and previews\n", before, after, count);
+    return ok && g_messages == 0 && after <= before ? 0 : 1;
+  }
+  if (strcmp(command, "messagebox") == 0 && argc == 3) {
+    /* No handler: the message goes to a box, which the test closes. */
+    api.SetMessageHandler(NULL);
+    api.InitReport(NULL, NULL);
+    api.AgrItem(7, 7, "x");
+    char text[128] = "";
+    api.LastError(text, sizeof text);
+    printf("returned: %s\n", text);
+    return strcmp(text, "ERROR: Item no existe (7 , 7)") == 0 ? 0 : 1;
+  }
+#endif
+  return Usage();
+}
