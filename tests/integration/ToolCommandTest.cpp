@@ -1,0 +1,367 @@
+// The kolvex command as a user runs it: documents rendered from the examples
+// and from small definitions, what bad input does, and the other commands.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DataDocument.h"
+#include "ToolTestTools.h"
+
+namespace kolvex::tool::testing {
+namespace {
+
+// The line of pdftotext -layout output where each text first appears, or -1.
+std::vector<int> LinesOf(const std::string& layout, const std::vector<std::string>& texts) {
+  std::vector<std::string> lines;
+  std::istringstream in(layout);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<int> found;
+  for (const std::string& text : texts) {
+    int at = -1;
+    for (std::size_t i = 0; i < lines.size() && at < 0; ++i)
+      if (lines[i].find(text) != std::string::npos) at = static_cast<int>(i);
+    found.push_back(at);
+  }
+  return found;
+}
+
+// True when the texts appear in this order, each after the one before.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t from = 0;
+  for (const std::string& part : parts) {
+    const std::size_t at = text.find(part, from);
+    if (at == std::string::npos)
+      return ::testing::AssertionFailure() << "'" << part << "' not found after offset " << from
+                                           << " in:\n" << text;
+    from = at + part.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct ExampleCase {
+  const char* name;  // examples/NAME.def and NAME.json
+  int pages;
+  std::vector<std::string> texts;  // in reading order
+};
+
+class ToolExampleRender : public ToolTest, public ::testing::WithParamInterface<ExampleCase> {};
+
+TEST_P(ToolExampleRender, PdfShowsTheDataInDocumentOrder) {
+  const ExampleCase& example = GetParam();
+  const Outcome outcome = Tool({"render", Example(std::string(example.name) + ".def"), "--data",
+                                Example(std::string(example.name) + ".json"), "-o", "out.pdf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");  // nothing to say when it worked and nobody watches
+  EXPECT_EQ(PdfPages(dir_ / "out.pdf"), example.pages);
+  EXPECT_TRUE(InOrder(PdfText(dir_ / "out.pdf"), example.texts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ToolExampleRender,
+    ::testing::Values(
+        ExampleCase{"ticket",
+                    1,
+                    {"Panadería La Espiga", "2 x Barra de pan", "2.40", "Café con leche", "1.60",
+                     "6.45 €", "Gracias por su compra"}},
+        ExampleCase{"factura",
+                    3,
+                    {"Factura F-2025/0137", "Pagina 1 de 3", "Panadería La Espiga", "A0100",
+                     "Harina de trigo T55", "110.40", "Lote L24149-A", "A0107", "Lote L24619-A",
+                     "Pagina 1 de 3", "Pagina 2 de 3", "Pagina 3 de 3", "Papel de horno", "Lote L24186-A",
+                     "Lote L24230-B", "Lote L24704-C", "3357,74 €", "Pagina 3 de 3"}},
+        ExampleCase{"etiquetas", 1, {"0,95 €", "Barra de pan", "250 g · horno de leña", "Polvorones"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
+  const Outcome outcome = Tool({"render", Example("etiquetas.def"), "--data",
+                                Example("etiquetas.json"), "-o", "labels.png"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::set<std::string> expected;
+  for (const DataNode& label : ReadDataFile(Example("etiquetas.json")).members[0].value.items)
+    for (const DataMember& field : label.members)
+      if (field.key == "CODIGO") expected.insert("EAN-13:" + field.value.text);
+  ASSERT_EQ(expected.size(), 21u);
+  std::set<std::string> scanned;
+  std::istringstream lines(Capture("zbarimg -q " + Quoted((dir_ / "labels.png").string()) +
+                                   " 2>/dev/null"));
+  for (std::string line; std::getline(lines, line);) scanned.insert(line);
+  EXPECT_EQ(scanned, expected);
+}
+
+struct FormatCase {
+  const char* extension;
+  std::string head;  // the file's first bytes
+};
+
+class ToolFormats : public ToolTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ToolFormats, EveryFormatIsWrittenWithTheData) {
+  const std::string out = std::string("ticket.") + GetParam().extension;
+  const Outcome outcome =
+      Tool({"render", Example("ticket.def"), "--data", Example("ticket.json"), "-o", out});
+  if (outcome.status == 1 && outcome.err.find("no esta disponible") != std::string::npos)
+    GTEST_SKIP() << "the library cannot write " << GetParam().extension << " here: " << outcome.err;
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string bytes = ReadFile(dir_ / out);
+  EXPECT_EQ(bytes.substr(0, GetParam().head.size()), GetParam().head);
+  // Where a person reads the data: the page for HTML, the cells for a spreadsheet.
+  const std::string extension = GetParam().extension;
+  if (extension == "html") {
+    EXPECT_TRUE(InOrder(bytes, {"Panader", "Croissant", "Caf", "1.60"}));
+  } else if (extension == "xlsx") {
+    EXPECT_TRUE(InOrder(Capture("python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                                "print(\"\".join(z.read(n).decode() for n in z.namelist()))' " +
+                                Quoted((dir_ / out).string())),
+                        {"Panader", "Croissant", "Caf", "1.60"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ToolFormats,
+                         ::testing::Values(FormatCase{"png", "\x89PNG"},
+                                           FormatCase{"kvx", "\x89KVX\r\n\x1A\n"},
+                                           FormatCase{"html", "<!DOCTYPE html"},
+                                           FormatCase{"xlsx", "PK"}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+// A definition: a detail band of two fields, lots under it, notes under the
+// report's detail band.
+constexpr const char* kLinesDefinition =
+    "MEDIDA MILIMETROS\nPAPEL 120 200\nMARGEN 5 5 5 5\n"
+    "BANDA LINEA DETALLE ALTO 6\n"
+    "  CAMPO A MARGEN 0 0 ANCHO 40 ALTO 5\n"
+    "  CAMPO B MARGEN 60 0 ANCHO 40 ALTO 5\n"
+    "BANDA LOTES SUBDETALLE MASTER LINEA ALTO 6\n"
+    "  CAMPO LOTE MARGEN 10 0 ANCHO 40 ALTO 5\n"
+    "BANDA NOTAS SUBDETALLE ALTO 6\n"
+    "  CAMPO NOTA MARGEN 10 0 ANCHO 40 ALTO 5\n";
+
+struct BadInput {
+  const char* what;
+  std::vector<std::string> arguments;  // after "render"; files below are in the test's directory
+  const char* data;                    // data.json, when not null
+  int status;
+  const char* message;  // part of standard error
+};
+
+void PrintTo(const BadInput& bad, std::ostream* out) { *out << bad.what; }
+
+class ToolBadInput : public ToolTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(ToolBadInput, FailsWithAMessageAndWritesNothing) {
+  const BadInput& bad = GetParam();
+  Put("lines.def", kLinesDefinition);
+  Put("broken.def", "BANDA LINEA DETALLE ALTO 1.2.3\n");
+  Put("list.txt", "just some words\nof a list\n");
+  fs::create_directory(dir_ / "folder.pdf");
+  if (bad.data) Put("data.json", bad.data);
+  const std::vector<std::string> before = Listing(dir_);
+  std::vector<std::string> arguments{"render"};
+  arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
+  const Outcome outcome = Tool(arguments);
+  EXPECT_EQ(outcome.status, bad.status) << bad.what << "\n" << outcome.err;
+  EXPECT_NE(outcome.err.find(bad.message), std::string::npos) << bad.what << "\n" << outcome.err;
+  EXPECT_EQ(outcome.err.rfind("kolvex: ", 0), 0u) << outcome.err;
+  EXPECT_EQ(Listing(dir_), before) << bad.what << ": something was left behind";
+}
+
+const std::string kLongValue =
+    R"({"LINEA": [{"A": "short"}, {"A": ")" + std::string(100000, 'x') + R"("}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolBadInput,
+    ::testing::Values(
+        BadInput{"a band the definition lacks", {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 R"({"LINEAS": [{"A": "x"}]})", 1, "kolvex: no band LINEAS in lines.def"},
+        BadInput{"a field the band lacks", {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 R"({"LINEA": [{"A": "x", "LOTES": [{"LOTEX": "y"}]}]})", 1,
+                 "LINEA[0].LOTES[0]: no field or band LOTEX in band LOTES of lines.def"},
+        BadInput{"malformed JSON", {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 "{\"LINEA\": [\n  {\"A\": \"x\"},\n  {\"A\": 'y'}\n]}", 1,
+                 "data.json: malformed JSON, parse error at line 3, column"},
+        BadInput{"a value longer than the library stores",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"}, kLongValue.c_str(), 1,
+                 "the value of LINEA[1].A was refused"},
+        BadInput{"no data file", {"lines.def", "--data", "missing.json", "-o", "out.pdf"}, nullptr,
+                 1, "cannot read missing.json"},
+        BadInput{"a file that is not a definition", {"list.txt", "-o", "out.pdf"}, nullptr, 1,
+                 "list.txt is not a report definition"},
+        BadInput{"data given as the definition", {"data.json", "-o", "out.pdf"}, "{}", 1,
+                 "data.json is not a report definition"},
+        BadInput{"no definition file", {"missing.def", "-o", "out.pdf"}, nullptr, 1,
+                 "cannot read missing.def"},
+        BadInput{"a definition whose reading ends in an error", {"broken.def", "-o", "out.pdf"},
+                 nullptr, 1, "kolvex check broken.def"},
+        BadInput{"an output directory that does not exist", {"lines.def", "-o", "no/such/out.pdf"},
+                 nullptr, 1, "cannot write no/such/out.pdf: no directory no/such"},
+        BadInput{"an output under a file", {"lines.def", "-o", "list.txt/out.pdf"}, nullptr, 1,
+                 "cannot write list.txt/out.pdf"},
+        BadInput{"an output the system will not create", {"lines.def", "-o", "/proc/kolvex.pdf"},
+                 nullptr, 1, "/proc/kolvex.pdf was not written"},
+        BadInput{"an output that is a directory", {"lines.def", "-o", "folder.pdf"}, nullptr, 1,
+                 "cannot write folder.pdf: a directory"},
+        BadInput{"an output of no known format", {"lines.def", "-o", "out.doc"}, nullptr, 2,
+                 "cannot tell the format of out.doc"},
+        BadInput{"a format the library does not know", {"lines.def", "-o", "out.pdf", "--format", "tiff"},
+                 nullptr, 1, "tiff"},
+        BadInput{"no output", {"lines.def"}, nullptr, 2, "no output file"},
+        BadInput{"two definitions", {"lines.def", "lines.def", "-o", "out.pdf"}, nullptr, 2,
+                 "one definition only"},
+        BadInput{"an unknown option", {"lines.def", "-o", "out.pdf", "--colour"}, nullptr, 2,
+                 "unknown option --colour"},
+        BadInput{"an option short of its values", {"lines.def", "-o", "out.pdf", "--page", "80"},
+                 nullptr, 2, "--page takes 2 values"},
+        BadInput{"a page size that is not a number", {"lines.def", "-o", "out.pdf", "--page", "80", "1,5"},
+                 nullptr, 2, "--page: '1,5' is not a number"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(ToolTest, AFailedJobLeavesTheOldOutputAlone) {
+  Put("lines.def", kLinesDefinition);
+  Put("data.json", R"({"LINEA": [{"C": "x"}]})");
+  Put("out.pdf", "the old document");
+  const Outcome outcome = Tool({"render", "lines.def", "--data", "data.json", "-o", "out.pdf"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(ReadFile(dir_ / "out.pdf"), "the old document");
+}
+
+TEST_F(ToolTest, RecordsPrintApartAndSubDetailsInTheRunsOrder) {
+  Put("lines.def", kLinesDefinition);
+  // The second record's only field comes after the first one's; the notes
+  // (under the report's detail band) are written before the lots (under LINEA).
+  Put("data.json", R"({"LINEA": [
+      {"A": "uno", "NOTAS": [{"NOTA": "nota1"}], "LOTES": [{"LOTE": "lote1"}, {"LOTE": "lote2"}]},
+      {"B": "dos", "LOTES": [{"LOTE": "lote3"}]},
+      {},
+      {"A": "cuatro"}]})");
+  const Outcome outcome = Tool({"render", "lines.def", "--data", "data.json", "-o", "out.pdf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string text = PdfText(dir_ / "out.pdf");
+  const std::vector<int> lines =
+      LinesOf(text, {"uno", "lote1", "lote2", "nota1", "dos", "lote3", "cuatro"});
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_GE(lines[i], 0) << i << "\n" << text;
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    EXPECT_GT(lines[i], lines[i - 1]) << "text " << i << " out of place in\n" << text;
+  EXPECT_GE(lines[6] - lines[5], 2) << "the empty record prints an empty line\n" << text;
+}
+
+TEST_F(ToolTest, Utf8IsTheCodePageOnlyWhenAsked) {
+  Put("accents.def",
+      "MEDIDA MILIMETROS\nPAPEL 100 60\n"
+      "BANDA CAB TITULO ALTO 10\n"
+      "  CAMPO ROTULO VALOR 'Página' MARGEN 0 0 ANCHO 40 ALTO 5\n"
+      "  CAMPO IMPORTE MARGEN 50 0 ANCHO 40 ALTO 5\n");
+  Put("data.json", R"({"CAB": {"IMPORTE": "12 € ñ"}})");
+  const Outcome utf8 =
+      Tool({"render", "accents.def", "--data", "data.json", "-o", "utf8.pdf", "--utf8"});
+  ASSERT_EQ(utf8.status, 0) << utf8.err;
+  EXPECT_TRUE(InOrder(PdfText(dir_ / "utf8.pdf"), {"Página", "12 € ñ"}));
+  // Read as Windows-1252 the definition's two bytes of á are two characters;
+  // the data is converted and prints right all the same.
+  const Outcome ansi = Tool({"render", "accents.def", "--data", "data.json", "-o", "ansi.pdf"});
+  ASSERT_EQ(ansi.status, 0) << ansi.err;
+  EXPECT_TRUE(InOrder(PdfText(dir_ / "ansi.pdf"), {"PÃ¡gina", "12 € ñ"}));
+}
+
+TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
+  Put("roll.def",
+      "TITULO 'Del archivo'\nMEDIDA MILIMETROS\nPAPEL 80 100\nMARGEN 0 0 0 0\n"
+      "BANDA CAB TITULO ALTO 10\n"
+      "  CAMPO T SISTEMA VALOR TITREP MARGEN 0 0 ANCHO 70 ALTO 5\n");
+  const Outcome outcome = Tool({"render", "roll.def", "-o", "out.pdf", "--title", "Ticket nº 7",
+                                "--page", "90", "120"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
+  const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
+  EXPECT_NE(info.find("Page size:       255.118 x 340.157 pts"), std::string::npos) << info;
+}
+
+TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
+  Put("typo.def", "MEDIDA MILIMETROS\nBANDA LINEA DETALLE\n  ALTOO 5\n  CAMPO A ANCHO 10\n");
+  const Outcome outcome = Tool({"check", "typo.def"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("3:3  skipped  ALTOO"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("[0] LINEA  detail"), std::string::npos) << outcome.out;
+}
+
+TEST_F(ToolTest, DrawerSendsTheDecodedBytes) {
+  Put("port", "");
+  Outcome outcome = Tool({"drawer", "port", "1B70001950"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(ReadFile(dir_ / "port"), std::string("\x1B\x70\x00\x19\x50", 5));
+
+  outcome = Tool({"drawer", "port", "1B7"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find("'1B7' is not bytes in hex"), std::string::npos) << outcome.err;
+  outcome = Tool({"drawer", "no/such/port", "1B"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("cannot open no/such/port"), std::string::npos) << outcome.err;
+}
+
+TEST_F(ToolTest, WithoutAPrinterPrintingFailsAndTheListIsEmpty) {
+  Put("lines.def", kLinesDefinition);
+  Outcome outcome = Tool({"print", "lines.def"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("kolvex: ERROR: No hay impresora definida."), std::string::npos)
+      << outcome.err;
+  outcome = Tool({"printers"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("no printer is installed"), std::string::npos) << outcome.err;
+}
+
+TEST_F(ToolTest, EveryCommandHasHelpAndBadUsageExitsWithTwo) {
+  for (const char* command : {"render", "print", "preview", "printers", "check", "drawer"}) {
+    const Outcome help = Tool({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.rfind(std::string("usage: kolvex ") + command, 0), 0u) << help.out;
+  }
+  EXPECT_EQ(Tool({}).status, 2);
+  EXPECT_EQ(Tool({"paint"}).status, 2);
+  EXPECT_EQ(Tool({"check"}).status, 2);
+  EXPECT_EQ(Tool({"printers", "extra"}).status, 2);
+}
+
+// Runs the command with standard error on a terminal; what the terminal showed.
+std::string OnTerminal(const std::vector<std::string>& arguments, const fs::path& directory) {
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    if (::chdir(directory.c_str()) != 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(KOLVEX_TOOL)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(KOLVEX_TOOL, argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  if (child < 0) return shown;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+  ::close(master);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return shown;
+}
+
+TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
+  std::string data = R"({"LINEA": [)";
+  for (int i = 0; i < 1500; ++i) data += std::string(i ? "," : "") + R"({"A": "linea )" + std::to_string(i) + "\"}";
+  Put("lines.def", kLinesDefinition);
+  Put("data.json", data + "]}");
+  const std::string shown =
+      OnTerminal({"render", "lines.def", "--data", "data.json", "-o", "tty.pdf"}, dir_);
+  EXPECT_TRUE(InOrder(shown, {"kolvex: data 10% (150 of 1500 values)", "kolvex: data 50%",
+                              "kolvex: data 100% (1500 of 1500 values)", "kolvex: writing tty.pdf",
+                              "kolvex: tty.pdf: ", " pages"}));
+  const Outcome piped = Tool({"render", "lines.def", "--data", "data.json", "-o", "pipe.pdf"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace kolvex::tool::testing
