@@ -13,6 +13,13 @@ enum TBarType : uint8_t {
   btITFwCheck = 6,
   btPostnet = 7,
   btUPCA = 8,
+  // QR code at error correction level L, M, Q or H: an extension of the language.
+  btQRL = 9,
+  btQRM = 10,
+  btQRQ = 11,
+  btQRH = 12,
 };
+
+constexpr bool IsQrCode(TBarType type) { return type >= btQRL && type <= btQRH; }
 
 }  // namespace kolvex

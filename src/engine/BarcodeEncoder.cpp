@@ -25,6 +25,11 @@ BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
       return EncodePostnet(text);
     case btUPCA:
       return EncodeUpcA(text);
+    case btQRL:
+    case btQRM:
+    case btQRQ:
+    case btQRH:
+      break;  // a matrix, not bars: LayQrCode draws it
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/BarcodeEncoder.h"
+#include "engine/QrCodeLayout.h"
 #include "engine/TextEncoding.h"
 #include "engine/TextLayout.h"
 #include "engine/Units.h"
@@ -11,6 +12,10 @@ namespace kolvex {
 
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
                     std::vector<PageItem>& out) {
+  if (IsQrCode(barcode.BarType)) {
+    LayQrCode(barcode, rect, out);
+    return rect;
+  }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
   if (barcode.AutoWidth) {
     const int positions = symbol.Valid ? symbol.CharacterPositions : 0;

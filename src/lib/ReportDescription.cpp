@@ -93,7 +93,8 @@ std::string FieldText(const TQRPrintable& f) {
                                         "rounded rectangle"};
   static const char* const kBars[] = {"Code 39", "Code 39 with check", "EAN-13", "EAN-8",
                                       "Code 128", "Interleaved 2 of 5", "Interleaved 2 of 5 with check",
-                                      "POSTNET", "UPC-A"};
+                                      "POSTNET", "UPC-A", "QR code level L", "QR code level M",
+                                      "QR code level Q", "QR code level H"};
   std::string s;
   switch (f.Kind()) {
     case ControlKind::Label:
@@ -124,7 +125,7 @@ std::string FieldText(const TQRPrintable& f) {
     }
     case ControlKind::BarCode: {
       const auto& b = static_cast<const TBarCode&>(f);
-      s = std::string("barcode ") + (b.BarType <= btUPCA ? kBars[b.BarType] : "?");
+      s = std::string("barcode ") + (b.BarType <= btQRH ? kBars[b.BarType] : "?");
       if (b.AutoWidth) s += ", " + std::to_string(b.CharWidth) + " px per character";
       break;
     }

@@ -14,10 +14,15 @@ constexpr Keyword<TQRShapeType> kShapes[] = {
     {"HORIZONTALES", qrsTopAndBottom}, {"VERTICALES", qrsRightAndLeft},
 };
 
+// The QR keywords are an extension: QR is level M, the others name the level.
 constexpr Keyword<TBarType> kBarTypes[] = {
-    {"CODIGO39", btCode39}, {"CODIGO39C", btCode39wCheck}, {"EAN13", btEAN13},
-    {"EAN8", btEAN8},       {"CODIGO128", btCode128},      {"ITF", btITF},
-    {"ITFC", btITFwCheck},  {"POSTNET", btPostnet},        {"UPCA", btUPCA},
+    {"CODIGO39", btCode39},   {"CODIGO39C", btCode39wCheck},
+    {"EAN13", btEAN13},       {"EAN8", btEAN8},
+    {"CODIGO128", btCode128}, {"ITF", btITF},
+    {"ITFC", btITFwCheck},    {"POSTNET", btPostnet},
+    {"UPCA", btUPCA},         {"QR", btQRM},
+    {"QRL", btQRL},           {"QRM", btQRM},
+    {"QRQ", btQRQ},           {"QRH", btQRH},
 };
 
 constexpr Keyword<TPenStyle> kPenStyles[] = {
@@ -30,11 +35,20 @@ constexpr Keyword<TPenStyle> kPenStyles[] = {
     {"MARCO", psInsideFrame},
 };
 
-// One token after TIPO, whatever it is; a keyword of the table sets the kind.
+// One token after TIPO, whatever it is; a keyword of the table sets the kind,
+// and noteKind, when given, sees it while it is the current token.
 template <class Value, std::size_t N>
-void LeaTipo(ReaderState& state, const Keyword<Value> (&table)[N], Value& kind) {
-  if (const Value* found = BusquePalabraClave(table, state.SigToken())) kind = *found;
+void LeaTipo(ReaderState& state, const Keyword<Value> (&table)[N], Value& kind,
+             void (*noteKind)(ReaderState&, Value) = nullptr) {
+  if (const Value* found = BusquePalabraClave(table, state.SigToken())) {
+    kind = *found;
+    if (noteKind) noteKind(state, *found);
+  }
   state.SigToken();
+}
+
+void NoteQrCode(ReaderState& state, TBarType type) {
+  if (IsQrCode(type)) state.Note(ReadNote::Extension, "TIPO " + state.Token() + ": QR code");
 }
 
 TQRPrintable& CreateGraphicField(TQRep& report, TQRBand& band, const NombreLeido& name,
@@ -64,7 +78,7 @@ void SetImageOption(TQRImage* image, bool TQRImage::*option, ReaderState& state)
 void LeaTipoFigura(ReaderState& state, TQRShape& shape) { LeaTipo(state, kShapes, shape.Shape); }
 
 void LeaTipoBarras(ReaderState& state, TBarCode& barcode) {
-  LeaTipo(state, kBarTypes, barcode.BarType);
+  LeaTipo(state, kBarTypes, barcode.BarType, NoteQrCode);
 }
 
 TPenStyle LeaEstiloPluma(ReaderState& state) {

@@ -60,7 +60,7 @@ TEST_F(Graphics, EveryBarcodeKind) {
 TEST_F(Graphics, UnknownKindIsConsumedAndLeavesTheKind) {
   ReadFields(
       "CAMPO S FIGURA TIPO CIRCULO TIPO ESTRELLA ALTO 2\n"
-      "CAMPO C BARRAS TIPO EAN13 TIPO QR ALTO 3\n"
+      "CAMPO C BARRAS TIPO EAN13 TIPO PDF417 ALTO 3\n"
       "CAMPO I IMAGEN TIPO EAN13 ALTO 4");
   EXPECT_EQ(Shape(0).Shape, qrsCircle);
   EXPECT_DOUBLE_EQ(Shape(0).Size.Height, 2);

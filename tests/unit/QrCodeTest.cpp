@@ -143,6 +143,8 @@ TEST(QrCodeSegments, NoOtherSegmentationIsShorter) {
       "\xc3\xa9"
       "12345678",
       "1A2345678B",
+      "8509a 029B",
+      "1080BaA129B",
   };
   for (int version : {1, 10, 27})
     for (const std::string& text : texts) {

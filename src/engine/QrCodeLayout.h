@@ -1,0 +1,22 @@
+#pragma once
+#include <vector>
+
+#include "engine/Controls.h"
+#include "engine/Page.h"
+
+namespace kolvex {
+
+// Printers and PDF are assumed to resolve 600 dots per inch: a module is a
+// whole number of these dots, so that every module prints the same size.
+inline constexpr double kQrDeviceDotMM = 25.4 / 600;
+
+// A QR code field: the symbol of the field's Text, converted to UTF-8 (with
+// the ECI header of UTF-8 when it is not plain ASCII), at the level its
+// BarType names, square with its quiet zone, centred in the field
+// and as large as fits it with a whole number of device dots per module (in
+// a field too small for one dot per module, as large as fits). The dark
+// modules of each row are drawn as one bar per run. Nothing is drawn for an
+// empty Text or one that does not fit version 40. AutoWidth does not apply.
+void LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out);
+
+}  // namespace kolvex
