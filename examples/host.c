@@ -7,8 +7,8 @@
  *   ./host examples/ticket.def ticket.pdf
  *
  * Texts are Windows-1252, the library's code page unless SetCodePage says
- * otherwise: "\xED" is i with an acute accent, "\x80" the euro sign (a hex
- * escape runs on while hex digits follow: "\xED" "a" ends it). */
+ * otherwise: "\355" (0xED) is i with an acute accent, "\351" (0xE9) e with
+ * one, "\200" (0x80) the euro sign. */
 #include <kolvex.h>
 #include <stdio.h>
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   static const char* const lines[][2] = {{"2 x Barra de pan", "2.40"},
                                          {"Leche entera 1 l", "1.15"},
                                          {"Croissant", "1.30"},
-                                         {"Caf\xE9" " con leche", "1.60"}};
+                                         {"Caf\351 con leche", "1.60"}};
   const char* definition = argc > 1 ? argv[1] : "examples/ticket.def";
   const char* output = argc > 2 ? argv[2] : "ticket.pdf";
   char error[512];
@@ -55,13 +55,13 @@ int main(int argc, char** argv) {
   InitReport(definition, NULL);
   if (LastError(error, sizeof error) > 0) return 1; /* the handler has said why */
 
-  ok &= Give("CABECERA", "TIENDA", "Panader\xED" "a La Espiga");
+  ok &= Give("CABECERA", "TIENDA", "Panader\355a La Espiga");
   /* A record per line: values in item order; the next ARTICULO starts the next record. */
   for (i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
     ok &= Give("LINEA", "ARTICULO", lines[i][0]);
     ok &= Give("LINEA", "IMPORTE", lines[i][1]);
   }
-  ok &= Give("TOTALES", "TOTAL", "TOTAL  6.45 \x80");
+  ok &= Give("TOTALES", "TOTAL", "TOTAL  6.45 \200");
   if (!ok) return 1;
 
   pages = ExportRep(output, "pdf"); /* commits the last record and runs the report */

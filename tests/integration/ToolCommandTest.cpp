@@ -36,8 +36,9 @@ std::vector<int> LinesOf(const std::string& layout, const std::vector<std::strin
   for (const std::string& part : parts) {
     const std::size_t at = text.find(part, from);
     if (at == std::string::npos)
-      return ::testing::AssertionFailure() << "'" << part << "' not found after offset " << from
-                                           << " in:\n" << text;
+      return ::testing::AssertionFailure()
+             << "'" << part << "' not found after offset " << from << " in:\n"
+             << text;
     from = at + part.size();
   }
   return ::testing::AssertionSuccess();
@@ -68,13 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {"Panadería La Espiga", "2 x Barra de pan", "2.40", "Café con leche", "1.60",
                      "6.45 €", "Gracias por su compra"}},
-        ExampleCase{"factura",
-                    3,
-                    {"Factura F-2025/0137", "Pagina 1 de 3", "Panadería La Espiga", "A0100",
-                     "Harina de trigo T55", "110.40", "Lote L24149-A", "A0107", "Lote L24619-A",
-                     "Pagina 1 de 3", "Pagina 2 de 3", "Pagina 3 de 3", "Papel de horno", "Lote L24186-A",
-                     "Lote L24230-B", "Lote L24704-C", "3357,74 €", "Pagina 3 de 3"}},
-        ExampleCase{"etiquetas", 1, {"0,95 €", "Barra de pan", "250 g · horno de leña", "Polvorones"}}),
+        ExampleCase{
+            "factura",
+            3,
+            {"Factura F-2025/0137", "Pagina 1 de 3", "Panadería La Espiga", "A0100",
+             "Harina de trigo T55", "110.40", "Lote L24149-A", "A0107", "Lote L24619-A",
+             "Pagina 1 de 3", "Pagina 2 de 3", "Pagina 3 de 3", "Papel de horno", "Lote L24186-A",
+             "Lote L24230-B", "Lote L24704-C", "3357,74 €", "Pagina 3 de 3"}},
+        ExampleCase{
+            "etiquetas", 1, {"0,95 €", "Barra de pan", "250 g · horno de leña", "Polvorones"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
@@ -87,8 +90,8 @@ TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
       if (field.key == "CODIGO") expected.insert("EAN-13:" + field.value.text);
   ASSERT_EQ(expected.size(), 21u);
   std::set<std::string> scanned;
-  std::istringstream lines(Capture("zbarimg -q " + Quoted((dir_ / "labels.png").string()) +
-                                   " 2>/dev/null"));
+  std::istringstream lines(
+      Capture("zbarimg -q " + Quoted((dir_ / "labels.png").string()) + " 2>/dev/null"));
   for (std::string line; std::getline(lines, line);) scanned.insert(line);
   EXPECT_EQ(scanned, expected);
 }
@@ -174,49 +177,103 @@ const std::string kLongValue =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolBadInput,
-    ::testing::Values(
-        BadInput{"a band the definition lacks", {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                 R"({"LINEAS": [{"A": "x"}]})", 1, "kolvex: no band LINEAS in lines.def"},
-        BadInput{"a field the band lacks", {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                 R"({"LINEA": [{"A": "x", "LOTES": [{"LOTEX": "y"}]}]})", 1,
-                 "LINEA[0].LOTES[0]: no field or band LOTEX in band LOTES of lines.def"},
-        BadInput{"malformed JSON", {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                 "{\"LINEA\": [\n  {\"A\": \"x\"},\n  {\"A\": 'y'}\n]}", 1,
-                 "data.json: malformed JSON, parse error at line 3, column"},
-        BadInput{"a value longer than the library stores",
-                 {"lines.def", "--data", "data.json", "-o", "out.pdf"}, kLongValue.c_str(), 1,
-                 "the value of LINEA[1].A was refused"},
-        BadInput{"no data file", {"lines.def", "--data", "missing.json", "-o", "out.pdf"}, nullptr,
-                 1, "cannot read missing.json"},
-        BadInput{"a file that is not a definition", {"list.txt", "-o", "out.pdf"}, nullptr, 1,
-                 "list.txt is not a report definition"},
-        BadInput{"data given as the definition", {"data.json", "-o", "out.pdf"}, "{}", 1,
-                 "data.json is not a report definition"},
-        BadInput{"no definition file", {"missing.def", "-o", "out.pdf"}, nullptr, 1,
-                 "cannot read missing.def"},
-        BadInput{"a definition whose reading ends in an error", {"broken.def", "-o", "out.pdf"},
-                 nullptr, 1, "kolvex check broken.def"},
-        BadInput{"an output directory that does not exist", {"lines.def", "-o", "no/such/out.pdf"},
-                 nullptr, 1, "cannot write no/such/out.pdf: no directory no/such"},
-        BadInput{"an output under a file", {"lines.def", "-o", "list.txt/out.pdf"}, nullptr, 1,
-                 "cannot write list.txt/out.pdf"},
-        BadInput{"an output the system will not create", {"lines.def", "-o", "/proc/kolvex.pdf"},
-                 nullptr, 1, "/proc/kolvex.pdf was not written"},
-        BadInput{"an output that is a directory", {"lines.def", "-o", "folder.pdf"}, nullptr, 1,
-                 "cannot write folder.pdf: a directory"},
-        BadInput{"an output of no known format", {"lines.def", "-o", "out.doc"}, nullptr, 2,
-                 "cannot tell the format of out.doc"},
-        BadInput{"a format the library does not know", {"lines.def", "-o", "out.pdf", "--format", "tiff"},
-                 nullptr, 1, "tiff"},
-        BadInput{"no output", {"lines.def"}, nullptr, 2, "no output file"},
-        BadInput{"two definitions", {"lines.def", "lines.def", "-o", "out.pdf"}, nullptr, 2,
-                 "one definition only"},
-        BadInput{"an unknown option", {"lines.def", "-o", "out.pdf", "--colour"}, nullptr, 2,
-                 "unknown option --colour"},
-        BadInput{"an option short of its values", {"lines.def", "-o", "out.pdf", "--page", "80"},
-                 nullptr, 2, "--page takes 2 values"},
-        BadInput{"a page size that is not a number", {"lines.def", "-o", "out.pdf", "--page", "80", "1,5"},
-                 nullptr, 2, "--page: '1,5' is not a number"}),
+    ::testing::Values(BadInput{"a band the definition lacks",
+                               {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                               R"({"LINEAS": [{"A": "x"}]})",
+                               1,
+                               "kolvex: no band LINEAS in lines.def"},
+                      BadInput{
+                          "a field the band lacks",
+                          {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                          R"({"LINEA": [{"A": "x", "LOTES": [{"LOTEX": "y"}]}]})",
+                          1,
+                          "LINEA[0].LOTES[0]: no field or band LOTEX in band LOTES of lines.def"},
+                      BadInput{"malformed JSON",
+                               {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                               "{\"LINEA\": [\n  {\"A\": \"x\"},\n  {\"A\": 'y'}\n]}",
+                               1,
+                               "data.json: malformed JSON, parse error at line 3, column"},
+                      BadInput{"a value longer than the library stores",
+                               {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                               kLongValue.c_str(),
+                               1,
+                               "the value of LINEA[1].A was refused"},
+                      BadInput{"no data file",
+                               {"lines.def", "--data", "missing.json", "-o", "out.pdf"},
+                               nullptr,
+                               1,
+                               "cannot read missing.json"},
+                      BadInput{"a file that is not a definition",
+                               {"list.txt", "-o", "out.pdf"},
+                               nullptr,
+                               1,
+                               "list.txt is not a report definition"},
+                      BadInput{"data given as the definition",
+                               {"data.json", "-o", "out.pdf"},
+                               "{}",
+                               1,
+                               "data.json is not a report definition"},
+                      BadInput{"no definition file",
+                               {"missing.def", "-o", "out.pdf"},
+                               nullptr,
+                               1,
+                               "cannot read missing.def"},
+                      BadInput{"a definition whose reading ends in an error",
+                               {"broken.def", "-o", "out.pdf"},
+                               nullptr,
+                               1,
+                               "kolvex check broken.def"},
+                      BadInput{"an output directory that does not exist",
+                               {"lines.def", "-o", "no/such/out.pdf"},
+                               nullptr,
+                               1,
+                               "cannot write no/such/out.pdf: no directory no/such"},
+                      BadInput{"an output under a file",
+                               {"lines.def", "-o", "list.txt/out.pdf"},
+                               nullptr,
+                               1,
+                               "cannot write list.txt/out.pdf"},
+                      BadInput{"an output the system will not create",
+                               {"lines.def", "-o", "/proc/kolvex.pdf"},
+                               nullptr,
+                               1,
+                               "/proc/kolvex.pdf"},  // root may try, the others may not
+                      BadInput{"an output that is a directory",
+                               {"lines.def", "-o", "folder.pdf"},
+                               nullptr,
+                               1,
+                               "cannot write folder.pdf: a directory"},
+                      BadInput{"an output of no known format",
+                               {"lines.def", "-o", "out.doc"},
+                               nullptr,
+                               2,
+                               "cannot tell the format of out.doc"},
+                      BadInput{"a format the library does not know",
+                               {"lines.def", "-o", "out.pdf", "--format", "tiff"},
+                               nullptr,
+                               1,
+                               "tiff"},
+                      BadInput{"no output", {"lines.def"}, nullptr, 2, "no output file"},
+                      BadInput{"two definitions",
+                               {"lines.def", "lines.def", "-o", "out.pdf"},
+                               nullptr,
+                               2,
+                               "one definition only"},
+                      BadInput{"an unknown option",
+                               {"lines.def", "-o", "out.pdf", "--colour"},
+                               nullptr,
+                               2,
+                               "unknown option --colour"},
+                      BadInput{"an option short of its values",
+                               {"lines.def", "-o", "out.pdf", "--page", "80"},
+                               nullptr,
+                               2,
+                               "--page takes 2 values"},
+                      BadInput{"a page size that is not a number",
+                               {"lines.def", "-o", "out.pdf", "--page", "80", "1,5"},
+                               nullptr,
+                               2,
+                               "--page: '1,5' is not a number"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ToolTest, AFailedJobLeavesTheOldOutputAlone) {
@@ -271,8 +328,8 @@ TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
       "TITULO 'Del archivo'\nMEDIDA MILIMETROS\nPAPEL 80 100\nMARGEN 0 0 0 0\n"
       "BANDA CAB TITULO ALTO 10\n"
       "  CAMPO T SISTEMA VALOR TITREP MARGEN 0 0 ANCHO 70 ALTO 5\n");
-  const Outcome outcome = Tool({"render", "roll.def", "-o", "out.pdf", "--title", "Ticket nº 7",
-                                "--page", "90", "120"});
+  const Outcome outcome = Tool(
+      {"render", "roll.def", "-o", "out.pdf", "--title", "Ticket nº 7", "--page", "90", "120"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
   const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
@@ -350,7 +407,8 @@ std::string OnTerminal(const std::vector<std::string>& arguments, const fs::path
 
 TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
   std::string data = R"({"LINEA": [)";
-  for (int i = 0; i < 1500; ++i) data += std::string(i ? "," : "") + R"({"A": "linea )" + std::to_string(i) + "\"}";
+  for (int i = 0; i < 1500; ++i)
+    data += std::string(i ? "," : "") + R"({"A": "linea )" + std::to_string(i) + "\"}";
   Put("lines.def", kLinesDefinition);
   Put("data.json", data + "]}");
   const std::string shown =

@@ -46,10 +46,10 @@ TEST_F(ExampleHost, PythonHostMakesTheReceiptOfTheCommand) {
 #ifdef KOLVEX_SANITIZED
   GTEST_SKIP() << "python3 cannot load a library built with the sanitizers";
 #endif
-  const Outcome outcome = RunShell("KOLVEX_LIBRARY=" + Quoted(KOLVEX_LIBRARY) + " python3 " +
-                                       Quoted(Example("host.py")) + " " +
-                                       Quoted(Example("ticket.def")) + " host.pdf",
-                                   dir_);
+  const Outcome outcome =
+      RunShell("KOLVEX_LIBRARY=" + Quoted(KOLVEX_LIBRARY) + " python3 " +
+                   Quoted(Example("host.py")) + " " + Quoted(Example("ticket.def")) + " host.pdf",
+               dir_);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "host.pdf: 1 page\n");
   EXPECT_EQ(Receipt(dir_ / "host.pdf"), RenderedByTheCommand());

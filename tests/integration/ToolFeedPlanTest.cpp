@@ -25,7 +25,10 @@ using Call = std::tuple<int, int, std::string>;  // band, item, value
 ReportShape Shape() {
   ReportShape shape;
   shape.bands = {
-      {"CABECERA", BandKind::kOnce, "", {{"TIENDA", FieldKind::kText}, {"FECHA", FieldKind::kSystemData}}},
+      {"CABECERA",
+       BandKind::kOnce,
+       "",
+       {{"TIENDA", FieldKind::kText}, {"FECHA", FieldKind::kSystemData}}},
       {"LINEA",
        BandKind::kDetail,
        "",
@@ -34,7 +37,10 @@ ReportShape Shape() {
         {"PRECIO", FieldKind::kConstant},
         {"FOTO", FieldKind::kImage}}},
       {"SERIES", BandKind::kSubDetail, "report", {{"SERIE", FieldKind::kText}}},
-      {"LOTES", BandKind::kSubDetail, "LINEA", {{"LOTE", FieldKind::kText}, {"CAD", FieldKind::kText}}},
+      {"LOTES",
+       BandKind::kSubDetail,
+       "LINEA",
+       {{"LOTE", FieldKind::kText}, {"CAD", FieldKind::kText}}},
       {"TOTALES", BandKind::kOnce, "", {{"TOTAL", FieldKind::kText}}},
       {"OTRA",
        BandKind::kDetail,
@@ -87,11 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"a band printed once takes its values by item index",
                  R"({"CABECERA": {"FECHA": "x", "TIENDA": "y"}})",
                  {{0, 0, "y"}, {0, 1, "x"}}},
-        PlanCase{"sub-detail records right after their master's, the band's own before the report's",
-                 R"({"LINEA": [{"ARTICULO": "a", "SERIES": [{"SERIE": "s1"}],
+        PlanCase{
+            "sub-detail records right after their master's, the band's own before the report's",
+            R"({"LINEA": [{"ARTICULO": "a", "SERIES": [{"SERIE": "s1"}],
                                 "LOTES": [{"LOTE": "l1"}, {"LOTE": "l2"}]},
                                {"ARTICULO": "b"}]})",
-                 {{1, 0, "a"}, {3, 0, "l1"}, {3, 0, "l2"}, {2, 0, "s1"}, {1, 0, "b"}}},
+            {{1, 0, "a"}, {3, 0, "l1"}, {3, 0, "l2"}, {2, 0, "s1"}, {1, 0, "b"}}},
         PlanCase{"a record whose fields come after the last one's opens with an empty field",
                  R"({"LINEA": [{"ARTICULO": "a"}, {"CANTIDAD": "2"}]})",
                  {{1, 0, "a"}, {1, 0, ""}, {1, 1, "2"}}},
@@ -129,13 +136,12 @@ TEST(FeedPlan, TextsBecomeWindows1252UnlessUtf8IsAsked) {
 TEST(FeedPlan, RelativePictureNamesAreTakenFromTheDataFolder) {
   FeedOptions options = Options();
   options.pictureDirectory = "/data/docs";
-  EXPECT_EQ(Calls(R"({"LINEA": [{"ARTICULO": "logo.bmp", "FOTO": "logo.bmp"},
+  EXPECT_EQ(
+      Calls(R"({"LINEA": [{"ARTICULO": "logo.bmp", "FOTO": "logo.bmp"},
                                {"FOTO": "/abs/logo.bmp"}, {"FOTO": ""}]})",
-                  options),
-            (std::vector<Call>{{1, 0, "logo.bmp"},
-                               {1, 3, "/data/docs/logo.bmp"},
-                               {1, 3, "/abs/logo.bmp"},
-                               {1, 3, ""}}));
+            options),
+      (std::vector<Call>{
+          {1, 0, "logo.bmp"}, {1, 3, "/data/docs/logo.bmp"}, {1, 3, "/abs/logo.bmp"}, {1, 3, ""}}));
 }
 
 TEST(FeedPlan, PlacesNameTheRecordAndField) {
@@ -265,7 +271,8 @@ TEST(CodePage1252, RoundTripsEveryByteItDefines) {
 }
 
 TEST(Arguments, OptionsTakeTheirValuesAndUnknownOnesAreRefused) {
-  const std::vector<OptionSpec> specs = {{"--page", "", 2}, {"--output", "-o", 1}, {"--utf8", "", 0}};
+  const std::vector<OptionSpec> specs = {
+      {"--page", "", 2}, {"--output", "-o", 1}, {"--utf8", "", 0}};
   const char* words[] = {"DEF", "--page", "80", "-5", "-o", "a.pdf", "-o", "b.pdf", "--utf8"};
   Arguments arguments(9, const_cast<char**>(words), specs);
   EXPECT_EQ(arguments.Positional(), std::vector<std::string>{"DEF"});

@@ -41,7 +41,10 @@ std::string Utf8ToCp1252(std::string_view utf8, std::size_t* unmapped) {
   while (i < utf8.size()) {
     const auto lead = static_cast<uint8_t>(utf8[i]);
     int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    char32_t c = length == 1   ? lead
+                 : length == 2 ? lead & 0x1F
+                 : length == 3 ? lead & 0x0F
+                               : lead & 0x07;
     bool whole = length > 0 && i + length <= utf8.size();
     for (int k = 1; whole && k < length; ++k) {
       const auto next = static_cast<uint8_t>(utf8[i + k]);

@@ -34,9 +34,9 @@ const char* const kDocumentOptionsHelp =
 
 DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
   if (arguments.Positional().size() != 1)
-    throw UsageError(arguments.Positional().empty() ? "no definition given"
-                                                    : "one definition only, not " +
-                                                          arguments.Positional()[1]);
+    throw UsageError(arguments.Positional().empty()
+                         ? "no definition given"
+                         : "one definition only, not " + arguments.Positional()[1]);
   DocumentOptions options;
   options.definition = arguments.Positional()[0];
   options.data = arguments.Value("--data");
@@ -75,7 +75,8 @@ ReportShape DescribeDefinition(const std::string& definition) {
   if (!failure.empty())
     throw ToolError(definition + ": " + failure + " ('kolvex check " + definition +
                     "' shows where)");
-  ReportShape shape = ReadReportShape(std::string_view(text.data(), static_cast<std::size_t>(length)));
+  ReportShape shape =
+      ReadReportShape(std::string_view(text.data(), static_cast<std::size_t>(length)));
   if (shape.bands.empty())
     throw ToolError(definition + " is not a report definition: no band was read from it");
   return shape;

@@ -19,7 +19,8 @@ bool TakesEmptyAsBlank(FieldKind kind) {
 
 class Planner {
  public:
-  Planner(const ReportShape& shape, const FeedOptions& options) : shape_(shape), options_(options) {}
+  Planner(const ReportShape& shape, const FeedOptions& options)
+      : shape_(shape), options_(options) {}
 
   FeedPlan Plan(const DataNode& data) {
     if (data.kind != DataNode::Kind::kObject)
@@ -90,16 +91,18 @@ class Planner {
                         (shape_.bands[other].kind == BandKind::kOnce
                              ? "band " + name + " prints once: its values go at the top level"
                              : "band " + name + " does not print after " + shape.name +
-                                   " (see its MASTER): its records cannot go inside " +
-                                   shape.name + "'s"));
+                                   " (see its MASTER): its records cannot go inside " + shape.name +
+                                   "'s"));
       }
-      if (std::any_of(nested.begin(), nested.end(), [&](const Nested& n) { return n.band == other; }))
+      if (std::any_of(nested.begin(), nested.end(),
+                      [&](const Nested& n) { return n.band == other; }))
         throw ToolError(place + ": band " + shape_.bands[other].name + " given twice");
       nested.push_back(Nested{static_cast<std::size_t>(follower - followers.begin()), other,
                               &member.value, &member.key});
     }
 
-    std::sort(given.begin(), given.end(), [](const Given& a, const Given& b) { return a.item < b.item; });
+    std::sort(given.begin(), given.end(),
+              [](const Given& a, const Given& b) { return a.item < b.item; });
     const auto placeIndex = static_cast<uint32_t>(plan_.places.size());
     plan_.places.push_back(place);
     if (shape.kind != BandKind::kOnce) OpenRecord(band, given, place, placeIndex);
@@ -130,7 +133,8 @@ class Planner {
   // not go up. A record that would not start one by itself (no values, or
   // values all after the last one of the same band's record just before)
   // gets an empty value for a field where empty prints as nothing.
-  void OpenRecord(int band, std::vector<Given>& given, const std::string& place, uint32_t placeIndex) {
+  void OpenRecord(int band, std::vector<Given>& given, const std::string& place,
+                  uint32_t placeIndex) {
     const bool sameBand = lastRecordBand_ == band;
     if (!given.empty() && !(sameBand && given.front().item > lastRecordItem_)) return;
     const BandShape& shape = shape_.bands[band];
@@ -146,7 +150,8 @@ class Planner {
     if (given.empty())
       throw ToolError(place + ": an empty record of band " + shape.name +
                       " cannot be stored: no field of the band can take an empty value first");
-    throw ToolError(place + ": the record would join the record before it (its fields all come "
+    throw ToolError(place +
+                    ": the record would join the record before it (its fields all come "
                     "after that one's); give it a value for " +
                     (shape.fields.empty() || shape.fields[0].name.empty() ? std::string("item 0")
                                                                           : shape.fields[0].name));

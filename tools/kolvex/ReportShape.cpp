@@ -57,7 +57,7 @@ std::string MasterOf(std::string_view rest) {
 
 FieldKind FieldKindOf(std::string_view rest) {
   static const std::pair<std::string_view, FieldKind> kKinds[] = {
-      {"text ", FieldKind::kText},       {"system data", FieldKind::kSystemData},
+      {"text ", FieldKind::kText},        {"system data", FieldKind::kSystemData},
       {"constant", FieldKind::kConstant}, {"shape", FieldKind::kShape},
       {"image", FieldKind::kImage},       {"barcode", FieldKind::kBarcode}};
   for (const auto& [word, kind] : kKinds)

@@ -12,10 +12,9 @@ namespace {
 
 using kolvex::tool::Command;
 
-const Command* const kCommands[] = {
-    &kolvex::tool::kRenderCommand,   &kolvex::tool::kPrintCommand,
-    &kolvex::tool::kPreviewCommand,  &kolvex::tool::kPrintersCommand,
-    &kolvex::tool::kCheckCommand,    &kolvex::tool::kDrawerCommand};
+const Command* const kCommands[] = {&kolvex::tool::kRenderCommand,  &kolvex::tool::kPrintCommand,
+                                    &kolvex::tool::kPreviewCommand, &kolvex::tool::kPrintersCommand,
+                                    &kolvex::tool::kCheckCommand,   &kolvex::tool::kDrawerCommand};
 
 int Usage(FILE* out) {
   std::fputs("usage: kolvex COMMAND [ARGS]\n", out);
