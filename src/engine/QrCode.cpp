@@ -13,7 +13,7 @@ namespace {
 
 // The most characters any symbol holds: digits in version 40-L.
 constexpr std::size_t kMostCharacters = 7089;
-constexpr int kLargestEci = 999999;
+constexpr int kLargestEci = 999999;  // six decimal digits
 
 struct Fit {
   int version;
@@ -64,12 +64,27 @@ std::vector<uint8_t> Interleave(const std::vector<uint8_t>& data, const QrBlockL
   return out;
 }
 
+// The mask with the fewest penalty points, the lowest of equals.
+int ChooseMask(const QrMatrix& unmasked, QrLevel level) {
+  int best = 0, bestPoints = 0;
+  for (int m = 0; m < kQrMasks; ++m) {
+    QrMatrix trial = unmasked;
+    trial.ApplyMask(m);
+    trial.DrawFormat(level, m);
+    const int points = QrPenalty(trial.Modules(), trial.Size());
+    if (m == 0 || points < bestPoints) {
+      best = m;
+      bestPoints = points;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 QrSymbol EncodeQr(std::string_view bytes, QrLevel level, const QrOptions& options) {
   QrSymbol symbol;
   symbol.Level = level;
-  const int mask = options.Mask;
   if (bytes.size() > kMostCharacters || options.Eci > kLargestEci) return symbol;
   std::optional<Fit> fit = SmallestVersion(bytes, level, options.Eci);
   if (!fit) return symbol;
@@ -80,24 +95,14 @@ QrSymbol EncodeQr(std::string_view bytes, QrLevel level, const QrOptions& option
       QrDataCodewords(bytes, fit->segments, fit->version, options.Eci, layout.DataCodewords),
       layout));
 
-  int best = mask, bestPoints = 0;
-  for (int m = 0; mask == kQrAutoMask && m < kQrMasks; ++m) {
-    QrMatrix trial = matrix;
-    trial.ApplyMask(m);
-    trial.DrawFormat(level, m);
-    const int points = QrPenalty(trial.Modules(), trial.Size());
-    if (best == kQrAutoMask || points < bestPoints) {
-      best = m;
-      bestPoints = points;
-    }
-  }
-  if (best < 0 || best >= kQrMasks) return symbol;
-  matrix.ApplyMask(best);
-  matrix.DrawFormat(level, best);
+  const int mask = options.Mask == kQrAutoMask ? ChooseMask(matrix, level) : options.Mask;
+  if (mask < 0 || mask >= kQrMasks) return symbol;
+  matrix.ApplyMask(mask);
+  matrix.DrawFormat(level, mask);
 
   symbol.Valid = true;
   symbol.Version = fit->version;
-  symbol.Mask = best;
+  symbol.Mask = mask;
   symbol.Size = matrix.Size();
   symbol.Modules = matrix.Modules();
   return symbol;

@@ -1,6 +1,8 @@
 #include "engine/QrCodeMatrix.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 
 #include "engine/QrCodeMask.h"
 #include "engine/QrCodeTables.h"
@@ -10,7 +12,7 @@ namespace {
 
 // The remainder of value * 2^(degree of generator) divided by generator, over GF(2).
 uint32_t BchRemainder(uint32_t value, uint32_t generator) {
-  const int degree = 31 - __builtin_clz(generator);
+  const int degree = std::bit_width(generator) - 1;
   uint32_t r = value << degree;
   for (int bit = 31; bit >= degree; --bit)
     if ((r >> bit) & 1) r ^= generator << (bit - degree);

@@ -106,18 +106,18 @@ void PutData(BitWriter& out, QrMode mode, std::string_view text) {
         out.Put(value, static_cast<int>(3 * n + 1));
       }
       break;
-    case QrMode::Alphanumeric:
+    case QrMode::Alphanumeric: {
+      const auto value = [&](std::size_t i) {
+        return static_cast<uint32_t>(AlphanumericValue(static_cast<unsigned char>(text[i])));
+      };
       for (std::size_t i = 0; i < text.size(); i += 2) {
-        const auto first =
-            static_cast<uint32_t>(AlphanumericValue(static_cast<unsigned char>(text[i])));
         if (i + 1 < text.size())
-          out.Put(first * 45 + static_cast<uint32_t>(
-                                   AlphanumericValue(static_cast<unsigned char>(text[i + 1]))),
-                  11);
+          out.Put(value(i) * 45 + value(i + 1), 11);
         else
-          out.Put(first, 6);
+          out.Put(value(i), 6);
       }
       break;
+    }
     case QrMode::Byte:
       for (char c : text) out.Put(static_cast<unsigned char>(c), 8);
       break;

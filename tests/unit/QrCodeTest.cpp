@@ -57,11 +57,12 @@ TEST(QrCodeInformation, FormatAndVersionBitsOfTheStandardsTables) {
 }
 
 // Small matrices whose points are counted by hand: a checkerboard scores
-// nothing, so each change to it shows one rule.
+// nothing, so each change to it shows one rule; on a light background every
+// rule counts.
 struct PenaltyCase {
   const char* name;
-  std::vector<std::pair<int, int>> darkened;  // modules made dark on the checkerboard
-  bool allLight;
+  std::vector<std::pair<int, int>> darkened;  // modules made dark on the background
+  bool lightBackground;                       // or a checkerboard
   int points;
 };
 
@@ -77,11 +78,17 @@ TEST(QrCodePenalty, EachRuleCountedAsTheStandardSays) {
       {"one 2x2 block", {{11, 10}, {10, 11}}, false, 3},
       // 1011101 at the left edge of row 10, the light quiet zone before it.
       {"finder-like pattern beside the quiet zone", {{3, 10}}, false, 40},
+      // 1011101 in the middle of row 10, light on both sides: counted once;
+      // runs of 7 and of 10 beside it, 384 blocks left, 1 % dark: 9 x 10.
+      {"finder-like pattern on light",
+       {{7, 10}, {9, 10}, {10, 10}, {11, 10}, {13, 10}},
+       true,
+       20 * 19 + 2 * 5 + 16 * 19 + 5 * 16 + 384 * 3 + 40 + 90},
   };
   for (const PenaltyCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> modules(kSize * kSize, 0);
-    for (int y = 0; y < kSize && !c.allLight; ++y)
+    for (int y = 0; y < kSize && !c.lightBackground; ++y)
       for (int x = 0; x < kSize; ++x) modules[y * kSize + x] = (x + y) % 2 == 0;
     for (auto [x, y] : c.darkened) modules[y * kSize + x] = 1;
     EXPECT_EQ(QrPenalty(modules, kSize), c.points);
