@@ -191,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "field ARTICULO given twice"},
         ErrorCase{R"({"LINEA": [{"ARTICULO": "a"}, "b"]})", "LINEA[1]: a record is an object"},
         ErrorCase{R"({"LINEA": "a"})", "LINEA: give a list of records"},
+        ErrorCase{R"({"TOTALES": {"TOTAL": "12\u0000 EUR"}})",
+                  "TOTALES.TOTAL: a value cannot hold"},
         ErrorCase{R"(["LINEA"])", "a JSON object with a member per band"},
         ErrorCase{R"({"FIJA": [{"S": "a"}, {}]})",
                   "FIJA[1]: an empty record of band FIJA cannot be stored"},

@@ -1,10 +1,12 @@
 // kolvex printers and kolvex print against a private CUPS server.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CupsFixture.h"
 #include "ToolTestTools.h"
+#include "kolvex.h"
 
 namespace kolvex::tool::testing {
 namespace {
@@ -52,6 +54,28 @@ TEST_F(ToolWithPrinters, PrintsOnThePrinterTheMaskChooses) {
   ASSERT_TRUE(job) << "no job " << title;
   EXPECT_EQ(job->Queue, "KolvexTicket");
   EXPECT_EQ(job->State, IPP_JSTATE_COMPLETED);
+}
+
+TEST_F(ToolWithPrinters, PrinterNameCopiesAsLastErrorDoes) {
+  void* library = ::dlopen(KOLVEX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << ::dlerror();
+  const auto name = reinterpret_cast<decltype(&::PrinterName)>(::dlsym(library, "PrinterName"));
+  const auto chosen =
+      reinterpret_cast<decltype(&::DefaultPrinter)>(::dlsym(library, "DefaultPrinter"));
+  ASSERT_TRUE(name && chosen);
+  kolvex::testing::OnNewThread([&] {  // libcups takes this test's server on a new thread
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(name(0, buffer, 4), 15);  // KolvexEtiquetas
+    EXPECT_STREQ(buffer, "Kol");
+    EXPECT_EQ(name(2, nullptr, 0), 12);  // KolvexTicket
+    EXPECT_EQ(name(1, buffer, 0), 13);
+    EXPECT_STREQ(buffer, "Kol");  // nothing written into no room
+    EXPECT_EQ(name(3, buffer, sizeof buffer), -1);
+    EXPECT_EQ(name(-1, buffer, sizeof buffer), -1);
+    EXPECT_EQ(chosen(), 1);
+    return 0;
+  });
+  ::dlclose(library);
 }
 
 }  // namespace

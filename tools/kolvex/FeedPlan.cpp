@@ -158,6 +158,9 @@ class Planner {
   }
 
   std::string Converted(const DataNode& value, const std::string& place, const std::string& key) {
+    // The library takes zero-terminated texts: it would see only what comes before.
+    if (value.text.find('\0') != std::string::npos)
+      throw ToolError(place + "." + key + ": a value cannot hold the character U+0000");
     if (options_.utf8) return value.text;
     std::size_t unmapped = 0;
     std::string text = Utf8ToCp1252(value.text, &unmapped);
