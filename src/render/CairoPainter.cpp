@@ -54,10 +54,34 @@ CairoPainter::CairoPainter(PangoTextMetrics& fonts, const DocumentTotals& totals
 
 void CairoPainter::Paint(cairo_t* cr, const Page& page) {
   for (const PageItem& item : page.Items) {
+    if (const auto* text = std::get_if<TextItem>(&item)) {
+      Draw(cr, *text);
+      continue;
+    }
+    ShowPending(cr);  // what comes later is drawn over it
     cairo_save(cr);
     std::visit([&](const auto& it) { Draw(cr, it); }, item);
     cairo_restore(cr);
   }
+  ShowPending(cr);
+}
+
+void CairoPainter::ShowPending(cairo_t* cr) {
+  if (pending_.Empty()) return;
+  cairo_save(cr);
+  SetColor(cr, pendingColor_);
+  pending_.Show(cr);
+  cairo_restore(cr);
+  pending_.Clear();
+}
+
+bool CairoPainter::Inside(const PageRect& ink, const PageRect& clip) const {
+  if (IsEmpty(ink)) return true;
+  // On a raster, antialiasing and glyph positions rounded to the pixel
+  // reach a pixel or so beyond the outlines; on paper, a hair for rounding.
+  const double margin = options_.SnapToPixels ? 2 * pixelMM_ : 0.001;
+  return ink.X >= clip.X + margin && ink.Y >= clip.Y + margin &&
+         ink.X + ink.W <= clip.X + clip.W - margin && ink.Y + ink.H <= clip.Y + clip.H - margin;
 }
 
 bool CairoPainter::SetPen(cairo_t* cr, const PenSpec& pen, double& width) const {
@@ -112,16 +136,33 @@ void CairoPainter::Draw(cairo_t* cr, const TextItem& item) {
   std::string deferred = DeferredText(item.Deferred, totals_);
   if ((item.Text.empty() && deferred.empty()) || IsEmpty(item.Clip)) return;
   double x = item.X;
-  std::string completed;
+  std::string_view text = item.Text;
   if (!deferred.empty()) {
-    completed = item.Text + deferred;
+    completed_.assign(item.Text).append(deferred);
+    text = completed_;
     // A left-aligned line keeps its left end; the others are aligned again, now whole.
     if (item.Align != taLeftJustify)
-      x = AlignedLineX(item.Clip, fonts_.Width(item.Font, completed), item.Align);
+      x = AlignedLineX(item.Clip, fonts_.Width(item.Font, text), item.Align);
   }
+  PageRect ink;
+  const bool placed = fonts_.PlaceGlyphs(item.Font, text, x, item.Baseline, line_, ink);
+  if (placed && Inside(ink, item.Clip)) {
+    if (!pending_.Empty() && (pending_.Font() != line_.Font() || pendingColor_ != item.Color))
+      ShowPending(cr);
+    if (pending_.Empty()) pending_.Clear(line_.Font());
+    pending_.Append(line_);
+    pendingColor_ = item.Color;
+    return;
+  }
+  ShowPending(cr);
+  cairo_save(cr);
   ClipTo(cr, item.Clip);
   SetColor(cr, item.Color);
-  fonts_.ShowText(cr, item.Font, deferred.empty() ? item.Text : completed, x, item.Baseline);
+  if (placed)
+    line_.Show(cr);
+  else
+    fonts_.ShowShapedText(cr, item.Font, text, x, item.Baseline);
+  cairo_restore(cr);
 }
 
 void CairoPainter::Draw(cairo_t* cr, const LineItem& item) {

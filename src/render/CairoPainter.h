@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Page.h"
+#include "platform/posix/GlyphRun.h"
 #include "render/CairoPictures.h"
 
 namespace kolvex {
@@ -25,8 +26,9 @@ struct PaintOptions {
   bool SnapToPixels = false;
 };
 
-// Draws pages on cairo contexts. Text is shown with the very layouts that
-// measured it, so it lands where the layout put it.
+// Draws pages on cairo contexts. Text is shown the way it was measured, so it
+// lands where the layout put it. Lines that lie inside their fields are shown
+// unclipped, those of one font and colour one after another together.
 class CairoPainter {
  public:
   CairoPainter(PangoTextMetrics& fonts, const DocumentTotals& totals, PaintOptions options);
@@ -36,6 +38,10 @@ class CairoPainter {
 
  private:
   void Draw(cairo_t* cr, const TextItem& item);
+  // Shows the lines held back to be drawn together.
+  void ShowPending(cairo_t* cr);
+  // Whether the ink stays so far inside the field that a clip would change nothing.
+  bool Inside(const PageRect& ink, const PageRect& clip) const;
   void Draw(cairo_t* cr, const LineItem& item);
   void Draw(cairo_t* cr, const RectItem& item);
   void Draw(cairo_t* cr, const EllipseItem& item);
@@ -53,6 +59,10 @@ class CairoPainter {
   PaintOptions options_;
   double pixelMM_;
   CairoPictures pictures_;
+  GlyphRun line_;     // the line being drawn
+  GlyphRun pending_;  // lines held back, all of pendingColor_
+  TColor pendingColor_ = clBlack;
+  std::string completed_;  // a line with its total appended
 };
 
 }  // namespace kolvex

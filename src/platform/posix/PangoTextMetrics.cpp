@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 #include "engine/Units.h"
@@ -12,7 +13,7 @@
 namespace kolvex {
 namespace {
 
-constexpr double kMMPerPangoUnit = kMMPerInch / 72.0 / PANGO_SCALE;
+constexpr double kMMPerPangoUnit = kMMPerPoint / PANGO_SCALE;
 // Sizes outside this make fontconfig and cairo misbehave; nothing legible lies beyond.
 constexpr double kMinSizePt = 1, kMaxSizePt = 1000;
 
@@ -54,24 +55,6 @@ PangoAttrList* NewAttributes(uint8_t style) {
   return list;
 }
 
-// Decodes the next code point when the text is plain enough to add up
-// cached advances: printable, below the cached range. Else returns false.
-bool NextSimpleCodePoint(std::string_view text, std::size_t& i, char32_t limit, char32_t& cp) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    cp = b0;
-    i += 1;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < text.size() && (byte(i + 1) & 0xC0) == 0x80) {
-    cp = (static_cast<char32_t>(b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-    i += 2;
-  } else {
-    return false;
-  }
-  bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-  return !control && cp < limit;
-}
-
 }  // namespace
 
 std::size_t PangoTextMetrics::FontHash::operator()(const PageFont& font) const {
@@ -102,9 +85,17 @@ PangoTextMetrics::~PangoTextMetrics() {
 }
 
 PangoTextMetrics::FontEntry& PangoTextMetrics::Entry(const PageFont& font) {
+  if (last_ && last_->Font == font) return *last_;
+  if (std::isnan(font.SizePt)) {  // never equal to itself: one entry for all, as pango sizes it
+    PageFont sized = font;
+    sized.SizePt = 10;
+    return Entry(sized);
+  }
   auto found = fonts_.find(font);
-  if (found != fonts_.end()) return *found->second;
+  if (found != fonts_.end()) return *(last_ = found->second.get());
+  std::lock_guard lock(FontMapLock());
   auto entry = std::make_unique<FontEntry>();
+  entry->Font = font;
   entry->Description = NewDescription(font);
   entry->Layout.reset(pango_layout_new(context_.get()));
   pango_layout_set_font_description(entry->Layout.get(), entry->Description);
@@ -112,8 +103,8 @@ PangoTextMetrics::FontEntry& PangoTextMetrics::Entry(const PageFont& font) {
   PangoAttrList* attributes = NewAttributes(font.Style);
   pango_layout_set_attributes(entry->Layout.get(), attributes);
   pango_attr_list_unref(attributes);
-  entry->Advances.fill(-1);
-  return *fonts_.emplace(font, std::move(entry)).first->second;
+  entry->Glyphs = std::make_unique<GlyphCache>(entry->Layout.get());
+  return *(last_ = fonts_.emplace(font, std::move(entry)).first->second.get());
 }
 
 void PangoTextMetrics::SetText(FontEntry& entry, std::string_view utf8) {
@@ -133,38 +124,73 @@ int32_t PangoTextMetrics::LayoutWidth(FontEntry& entry, std::string_view utf8) {
   return width;
 }
 
-int32_t PangoTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
-  int32_t& advance = entry.Advances[codePoint];
-  if (advance < 0) {
-    char utf8[2];
-    std::size_t n = 0;
-    if (codePoint < 0x80) {
-      utf8[n++] = static_cast<char>(codePoint);
-    } else {
-      utf8[n++] = static_cast<char>(0xC0 | (codePoint >> 6));
-      utf8[n++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+template <typename OnGlyph>
+bool PangoTextMetrics::ForEachGlyph(FontEntry& entry, std::string_view utf8, OnGlyph&& onGlyph) {
+  GlyphCache& cache = *entry.Glyphs;
+  if (!cache.ScaledFont()) return false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    char32_t codePoint;
+    if (!NextCodePoint(utf8, i, codePoint)) return false;
+    const CachedGlyph* glyph = cache.Find(codePoint);
+    if (!glyph) return false;
+    if (glyph->Kind == CachedGlyph::Use::Unseen) {
+      std::lock_guard lock(FontMapLock());
+      cache.Learn(codePoint, entry.Layout.get());
     }
-    advance = LayoutWidth(entry, std::string_view(utf8, n));
+    if (glyph->Kind != CachedGlyph::Use::Plain) return false;
+    onGlyph(*glyph, utf8.substr(start, i - start));
   }
-  return advance;
+  return true;
 }
 
 double PangoTextMetrics::Width(const PageFont& font, std::string_view utf8) {
-  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
   int64_t sum = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp;
-    if (!NextSimpleCodePoint(utf8, i, kCachedCodePoints, cp))
-      return UnitsToMM(LayoutWidth(entry, utf8));
-    sum += Advance(entry, cp);
+  if (ForEachGlyph(entry, utf8,
+                   [&sum](const CachedGlyph& glyph, std::string_view) { sum += glyph.Advance; }))
+    return UnitsToMM(sum);
+  std::lock_guard lock(FontMapLock());
+  return UnitsToMM(LayoutWidth(entry, utf8));
+}
+
+bool PangoTextMetrics::NeedsShaping(const PageFont& font, std::string_view utf8) {
+  return !ForEachGlyph(Entry(font), utf8, [](const CachedGlyph&, std::string_view) {});
+}
+
+bool PangoTextMetrics::PlaceGlyphs(const PageFont& font, std::string_view utf8, double x,
+                                   double baseline, GlyphRun& line, PageRect& ink) {
+  if (font.Style & (fsUnderline | fsStrikeOut)) return false;  // pango draws the strokes
+  FontEntry& entry = Entry(font);
+  line.Clear(entry.Glyphs->ScaledFont());
+  // As pango places them: whole pango units added up from the line's left end.
+  const double xPt = x / kMMPerPoint, yPt = baseline / kMMPerPoint;
+  constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+  int64_t pen = 0, left = kNone, top = kNone, right = -kNone, bottom = -kNone;
+  bool placed = ForEachGlyph(entry, utf8, [&](const CachedGlyph& glyph, std::string_view bytes) {
+    line.Add(glyph.Index, xPt + static_cast<double>(pen) / PANGO_SCALE, yPt, bytes);
+    const PangoRectangle& box = glyph.Ink;
+    if (box.width > 0 && box.height > 0) {
+      left = std::min(left, pen + box.x);
+      right = std::max(right, pen + box.x + box.width);
+      top = std::min<int64_t>(top, box.y);
+      bottom = std::max<int64_t>(bottom, box.y + box.height);
+    }
+    pen += glyph.Advance;
+  });
+  if (!placed) return false;
+  if (left == kNone) {
+    ink = {x, baseline, 0, 0};
+  } else {
+    ink = {x + UnitsToMM(left), baseline + UnitsToMM(top), UnitsToMM(right - left),
+           UnitsToMM(bottom - top)};
   }
-  return UnitsToMM(sum);
+  return true;
 }
 
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
-  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
+  std::lock_guard lock(FontMapLock());
   if (!entry.HasMetrics) {
     PangoFontMetrics* metrics = pango_context_get_metrics(
         context_.get(), entry.Description, pango_context_get_language(context_.get()));
@@ -179,8 +205,8 @@ FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
 }
 
 std::string PangoTextMetrics::ResolvedFamily(const PageFont& font) {
-  std::lock_guard lock(FontMapLock());
   FontEntry& entry = Entry(font);
+  std::lock_guard lock(FontMapLock());
   GObjectPtr<PangoFont> loaded(
       pango_font_map_load_font(SharedFontMap(), context_.get(), entry.Description));
   if (!loaded) return {};
@@ -193,21 +219,32 @@ std::string PangoTextMetrics::ResolvedFamily(const PageFont& font) {
 
 void PangoTextMetrics::ShowText(cairo_t* cr, const PageFont& font, std::string_view utf8, double x,
                                 double baseline) {
-  std::lock_guard lock(FontMapLock());
+  PageRect ink;
+  if (PlaceGlyphs(font, utf8, x, baseline, line_, ink)) {
+    line_.Show(cr);
+    return;
+  }
+  ShowShapedText(cr, font, utf8, x, baseline);
+}
+
+void PangoTextMetrics::ShowShapedText(cairo_t* cr, const PageFont& font, std::string_view utf8,
+                                      double x, double baseline) {
   FontEntry& entry = Entry(font);
+  std::lock_guard lock(FontMapLock());
   SetText(entry, utf8);
   PangoLayout* layout = entry.Layout.get();
   cairo_save(cr);
   cairo_translate(cr, x, baseline);
-  cairo_scale(cr, kMMPerInch / 72.0, kMMPerInch / 72.0);  // the layout's points
+  cairo_scale(cr, kMMPerPoint, kMMPerPoint);  // the layout's points
   cairo_move_to(cr, 0, -static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
 }
 
 double PangoTextMetrics::DrawnWidth(const PageFont& font, std::string_view utf8) {
+  FontEntry& entry = Entry(font);
   std::lock_guard lock(FontMapLock());
-  return UnitsToMM(LayoutWidth(Entry(font), utf8));
+  return UnitsToMM(LayoutWidth(entry, utf8));
 }
 
 }  // namespace kolvex

@@ -2,7 +2,6 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +10,8 @@
 
 #include "engine/TextMetrics.h"
 #include "platform/posix/GObjectPtr.h"
+#include "platform/posix/GlyphCache.h"
+#include "platform/posix/GlyphRun.h"
 
 namespace kolvex {
 
@@ -19,6 +20,10 @@ namespace kolvex {
 // what the layout measures is what the PDF and the PNG show. Kerning and
 // ligatures are off, as in GDI's text output, so that lines break where they
 // break on Windows with the metric-compatible fonts.
+//
+// Lines of plain characters (GlyphCache) are measured and drawn from a table
+// of glyphs per font; any other line is shaped by pango. Both are one path
+// for measuring and drawing, so text lands where the layout put it.
 //
 // All instances share one font map for the life of the process (pango leaks
 // a little with every font map it frees), and take turns with it: an
@@ -36,39 +41,56 @@ class PangoTextMetrics : public TextMetrics {
   // The family fontconfig gives for the font (a missing one gets its nearest match).
   std::string ResolvedFamily(const PageFont& font);
 
-  // Draws the line with the very layout that measures it, the left end of
-  // its baseline at (x, baseline) of the context's user space, in millimetres.
+  // Draws the line the way it is measured, the left end of its baseline at
+  // (x, baseline) of the context's user space, in millimetres.
   void ShowText(cairo_t* cr, const PageFont& font, std::string_view utf8, double x,
                 double baseline);
 
-  // The width of the line ShowText draws, taken from its layout rather than
-  // from the cached advances that Width adds up.
+  // Fills `line` with the line's glyphs placed as ShowText places them, and
+  // sets `ink` to the box they cover (empty for blanks), in millimetres.
+  // False, leaving both undefined, when the line is for pango to draw: it
+  // needs shaping, or an underline or strike-out.
+  bool PlaceGlyphs(const PageFont& font, std::string_view utf8, double x, double baseline,
+                   GlyphRun& line, PageRect& ink);
+
+  // True when the line is measured through pango's shaping rather than from
+  // the glyph table.
+  bool NeedsShaping(const PageFont& font, std::string_view utf8);
+
+  // Draws the line with a pango layout, as a line that needs shaping is drawn.
+  void ShowShapedText(cairo_t* cr, const PageFont& font, std::string_view utf8, double x,
+                      double baseline);
+
+  // The width pango's layout gives the line, whichever way Width measures it.
   double DrawnWidth(const PageFont& font, std::string_view utf8);
 
  private:
-  // Advances of the code points below this are cached: Latin text is measured
-  // by adding them up, which kerning off makes exact.
-  static constexpr char32_t kCachedCodePoints = 0x250;
-
   struct FontHash {
     std::size_t operator()(const PageFont& font) const;
   };
   struct FontEntry {
+    PageFont Font;
     GObjectPtr<PangoLayout> Layout;
     PangoFontDescription* Description = nullptr;
     bool HasMetrics = false;
     FontMetrics Metrics;
-    std::array<int32_t, kCachedCodePoints> Advances;  // pango units; -1 until measured
+    std::unique_ptr<GlyphCache> Glyphs;
   };
 
-  // These expect the font map's lock held.
+  // Takes the font map's lock to make an entry; the others expect it held.
   FontEntry& Entry(const PageFont& font);
   void SetText(FontEntry& entry, std::string_view utf8);
   int32_t LayoutWidth(FontEntry& entry, std::string_view utf8);
-  int32_t Advance(FontEntry& entry, char32_t codePoint);
+
+  // Calls `glyph` for each character of the line with its cached glyph and
+  // its bytes, learning new ones under the lock; false when the line needs shaping.
+  template <typename OnGlyph>
+  bool ForEachGlyph(FontEntry& entry, std::string_view utf8, OnGlyph&& glyph);
 
   GObjectPtr<PangoContext> context_;
   std::unordered_map<PageFont, std::unique_ptr<FontEntry>, FontHash> fonts_;
+  FontEntry* last_ = nullptr;  // lines come in runs of one font
+  GlyphRun line_;              // ShowText's, kept for its buffers
 };
 
 }  // namespace kolvex

@@ -1,0 +1,64 @@
+#pragma once
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kolvex {
+
+// A character's glyph in one font, as pango shapes it alone.
+struct CachedGlyph {
+  enum class Use : uint8_t {
+    Unseen,  // not asked of pango yet
+    Plain,   // one glyph of the font's own, at a fixed advance
+    Shaped,  // anything else: a line holding it goes through pango
+  };
+  Use Kind = Use::Unseen;
+  uint32_t Index = 0;    // in the font
+  int32_t Advance = 0;   // pango units
+  PangoRectangle Ink{};  // pango units from the origin on the baseline, y down
+};
+
+// The glyphs of one font for the characters that need no shaping. With
+// kerning and ligatures off, a line of Latin, Greek or Cyrillic letters shapes
+// as one glyph per character at fixed advances, so lines of them are measured
+// and drawn from this table, without a pango layout per line. Characters
+// outside those scripts, combining marks, controls and direction marks have no
+// place here and send their line through pango.
+class GlyphCache {
+ public:
+  // Learns the space of `layout`'s font: the font of every plain glyph.
+  explicit GlyphCache(PangoLayout* layout);
+  ~GlyphCache();
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+
+  // The glyph of the code point, learnt through `layout` (the font's, under
+  // the font map's lock) the first time; null when it has no place here.
+  const CachedGlyph* Find(char32_t codePoint) const {
+    int slot = Slot(codePoint);
+    return slot < 0 ? nullptr : &glyphs_[static_cast<std::size_t>(slot)];
+  }
+  void Learn(char32_t codePoint, PangoLayout* layout);
+
+  // The font every plain glyph is drawn with; null when there is none.
+  cairo_scaled_font_t* ScaledFont() const { return scaledFont_; }
+
+  // The table's place of a code point, or -1.
+  static int Slot(char32_t codePoint);
+
+ private:
+  CachedGlyph Shape(char32_t codePoint, PangoLayout* layout);
+
+  std::vector<CachedGlyph> glyphs_;
+  PangoFont* font_ = nullptr;                  // the one pango picks for a space; referenced
+  cairo_scaled_font_t* scaledFont_ = nullptr;  // referenced
+};
+
+// Decodes the UTF-8 sequence at text[i] and moves i past it; false when it
+// is not one (a bad, overlong or cut sequence, or a surrogate).
+bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& codePoint);
+
+}  // namespace kolvex
