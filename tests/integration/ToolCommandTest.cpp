@@ -85,7 +85,8 @@ TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
                                 Example("etiquetas.json"), "-o", "labels.png"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::set<std::string> expected;
-  for (const DataNode& label : ReadDataFile(Example("etiquetas.json")).members[0].value.items)
+  const DataNode data = ReadDataFile(Example("etiquetas.json"));
+  for (const DataNode& label : data.members[0].value.items)
     for (const DataMember& field : label.members)
       if (field.key == "CODIGO") expected.insert("EAN-13:" + field.value.text);
   ASSERT_EQ(expected.size(), 21u);

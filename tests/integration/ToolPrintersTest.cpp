@@ -75,7 +75,7 @@ TEST_F(ToolWithPrinters, PrinterNameCopiesAsLastErrorDoes) {
     EXPECT_EQ(chosen(), 1);
     return 0;
   });
-  ::dlclose(library);
+  // Left loaded: what libcups keeps for the process is then known by name.
 }
 
 }  // namespace
