@@ -322,6 +322,13 @@ TEST_F(ToolTest, Utf8IsTheCodePageOnlyWhenAsked) {
   const Outcome ansi = Tool({"render", "accents.def", "--data", "data.json", "-o", "ansi.pdf"});
   ASSERT_EQ(ansi.status, 0) << ansi.err;
   EXPECT_TRUE(InOrder(PdfText(dir_ / "ansi.pdf"), {"PÃ¡gina", "12 € ñ"}));
+
+  // The library's messages reach the terminal in UTF-8 either way.
+  Put("name.def", "BANDA 'Cañón 1' DETALLE\n");
+  EXPECT_NE(Tool({"render", "name.def", "-o", "x.pdf", "--utf8"}).err.find("\"Cañón 1\""),
+            std::string::npos);
+  EXPECT_NE(Tool({"render", "name.def", "-o", "x.pdf"}).err.find("\"CaÃ±Ã³n 1\""),
+            std::string::npos);
 }
 
 TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {

@@ -71,6 +71,7 @@ ReportShape DescribeDefinition(const std::string& definition) {
     length = CheckReport(definition.c_str(), text.data(), static_cast<int32_t>(text.size()));
   }
   const std::string failure = LibraryError();
+  UnmuteLibraryMessages();
   if (length < 0) throw ToolError("cannot read " + definition);
   if (!failure.empty())
     throw ToolError(definition + ": " + failure + " ('kolvex check " + definition +
@@ -104,8 +105,8 @@ void Feed(const FeedPlan& plan, const ReportShape& shape) {
 
 void LoadDocument(const DocumentOptions& options) {
   if (options.utf8) SetCodePage(65001);
-  const ReportShape shape = DescribeDefinition(options.definition);
   RouteLibraryMessages(options.utf8);
+  const ReportShape shape = DescribeDefinition(options.definition);
 
   FeedPlan plan;
   if (!options.data.empty()) {

@@ -27,6 +27,8 @@ void RouteLibraryMessages(bool utf8) {
 
 void MuteLibraryMessages() { SetMessageHandler(Quiet); }
 
+void UnmuteLibraryMessages() { SetMessageHandler(PrintMessage); }
+
 std::string LibraryError() {
   const int32_t length = LastError(nullptr, 0);
   if (length <= 0) return {};

@@ -6,8 +6,9 @@ namespace kolvex::tool {
 // The library's messages go to standard error as "kolvex: TEXT", turned
 // into UTF-8 for the terminal unless the library already speaks it.
 void RouteLibraryMessages(bool utf8);
-// For calls whose outcome the command reports itself.
+// For calls whose outcome the command reports itself; Unmute routes them again.
 void MuteLibraryMessages();
+void UnmuteLibraryMessages();
 
 // The last error of the library's last call; empty when that call succeeded.
 std::string LibraryError();
