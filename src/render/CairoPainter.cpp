@@ -29,9 +29,11 @@ void ClipTo(cairo_t* cr, const PageRect& rect) {
 }  // namespace
 
 void CheckPaperSize(const Page& page) {
+  // Sheets up to 200 inches a side; a continuous roll may run to a kilometre.
   constexpr double kMaxPaperMM = 200 * kMMPerInch;
-  auto fits = [](double mm) { return mm > 0 && mm <= kMaxPaperMM; };  // false for NaN too
-  if (!fits(page.WidthMM) || !fits(page.LengthMM))
+  constexpr double kMaxRollMM = 1e6;
+  auto fits = [](double mm, double max) { return mm > 0 && mm <= max; };  // false for NaN too
+  if (!fits(page.WidthMM, kMaxPaperMM) || !fits(page.LengthMM, kMaxRollMM))
     throw KolvexError("ERROR: Tamano de pagina no valido (" + std::to_string(page.WidthMM) + " x " +
                       std::to_string(page.LengthMM) + " mm)");
 }
