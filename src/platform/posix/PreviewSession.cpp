@@ -20,13 +20,14 @@ struct PreviewCancelled {};
 // that even a roll, whose one page ends only with the run, stops at once.
 class CancellableSink : public BandSink {
  public:
-  CancellableSink(Layout& layout, const std::atomic<bool>& cancel)
-      : layout_(layout), cancel_(cancel) {}
+  CancellableSink(Layout& layout, const std::atomic<bool>& cancel, std::function<void()> pause)
+      : layout_(layout), cancel_(cancel), pause_(std::move(pause)) {}
   void StartRun(TQuickRep& report) override {
     Check();
     layout_.StartRun(report);
   }
   void PrintBand(TQRBand& band, const RunState& state) override {
+    pause_();
     Check();
     layout_.PrintBand(band, state);
   }
@@ -38,6 +39,7 @@ class CancellableSink : public BandSink {
   }
   Layout& layout_;
   const std::atomic<bool>& cancel_;
+  std::function<void()> pause_;
 };
 
 }  // namespace
@@ -87,7 +89,7 @@ void PreviewSession::Generate() {
       }
       if (wake_) wake_();
     });
-    CancellableSink sink(layout, cancel_);
+    CancellableSink sink(layout, cancel_, [this] { LetPaintersThrough(); });
     RunReport(report_, sink);
     totals = layout.Totals();
   } catch (const PreviewCancelled&) {
@@ -103,7 +105,16 @@ void PreviewSession::Generate() {
   if (wake_) wake_();
 }
 
-void PreviewSession::Cancel() { cancel_ = true; }
+void PreviewSession::LetPaintersThrough() {
+  if (painters_.load() == 0) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  painted_.wait(lock, [this] { return painters_.load() == 0 || cancel_.load(); });
+}
+
+void PreviewSession::Cancel() {
+  cancel_ = true;
+  painted_.notify_all();
+}
 
 void PreviewSession::Finish() {
   if (worker_.joinable()) worker_.join();
@@ -133,8 +144,16 @@ void PreviewSession::PageSize(int page, double& widthMM, double& lengthMM) {
   lengthMM = pages_[static_cast<std::size_t>(page)].LengthMM;
 }
 
-// Under the lock: the generating thread waits at most one page's painting.
+// Under the lock, with the generating thread held between bands meanwhile.
 void PreviewSession::Paint(int page, cairo_t* cr, double pixelsPerMM) {
+  ++painters_;
+  struct Done {
+    PreviewSession& session;
+    ~Done() {
+      --session.painters_;
+      session.painted_.notify_all();
+    }
+  } done{*this};
   std::lock_guard<std::mutex> lock(mutex_);
   if (page < 0 || page >= static_cast<int>(pages_.size()) || pixelsPerMM <= 0) return;
   const Page& shown = pages_[static_cast<std::size_t>(page)];

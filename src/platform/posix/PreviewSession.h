@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -65,6 +66,10 @@ class PreviewSession {
 
  private:
   void Generate();
+  // Between bands the generating thread waits while the window paints: both
+  // measure text through one locked font map, and a thread that takes that
+  // lock without pause would keep the first page off the screen.
+  void LetPaintersThrough();
   // Commands that need every page throw while generation goes on.
   void CheckIdle(const char* command);
   void CheckIdleLocked(const char* command) const;
@@ -81,6 +86,8 @@ class PreviewSession {
   DocumentTotals totals_;
   bool generating_ = false;
   std::exception_ptr failure_;
+  std::atomic<int> painters_{0};
+  std::condition_variable painted_;
 
   bool opened_ = false;
   int printerIndex_ = -1;

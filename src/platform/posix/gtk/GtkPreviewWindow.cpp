@@ -215,7 +215,8 @@ void PreviewWindow::UpdateControls() {
 
   std::string title = "Vista previa";
   if (document_.Title && *document_.Title) title += std::string(" - ") + document_.Title;
-  if (generating_) title += " (generando páginas…)";
+  // A title in Latin-1 reaches every X client as plain text.
+  if (generating_) title += " (generando páginas)";
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
 }
 

@@ -46,6 +46,14 @@ KolvexProgressWindow* OpenGtkProgress(const char* title) {
                    }),
                    progress);
 
+  g_signal_connect(window, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+                     if (event->keyval != GDK_KEY_Escape) return FALSE;
+                     Cancel(static_cast<KolvexProgressWindow*>(data));
+                     return TRUE;
+                   }),
+                   progress);
+
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   progress->Label = gtk_label_new("Preparando la impresión…");
   gtk_label_set_width_chars(GTK_LABEL(progress->Label), 32);
