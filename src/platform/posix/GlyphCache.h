@@ -35,12 +35,13 @@ class GlyphCache {
   GlyphCache(const GlyphCache&) = delete;
   GlyphCache& operator=(const GlyphCache&) = delete;
 
-  // The glyph of the code point, learnt through `layout` (the font's, under
-  // the font map's lock) the first time; null when it has no place here.
+  // The code point's entry, Unseen until learnt; null when it has no place here.
   const CachedGlyph* Find(char32_t codePoint) const {
     int slot = Slot(codePoint);
     return slot < 0 ? nullptr : &glyphs_[static_cast<std::size_t>(slot)];
   }
+  // Asks pango, through the font's layout and under the font map's lock,
+  // what an Unseen code point's glyph is.
   void Learn(char32_t codePoint, PangoLayout* layout);
 
   // The font every plain glyph is drawn with; null when there is none.
