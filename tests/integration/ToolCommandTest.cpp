@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{
             "factura",
             3,
-            {"Factura F-2025/0137", "Pagina 1 de 3", "Panadería La Espiga", "A0100",
+            {"Factura F-2025/0137", "Página 1 de 3", "Panadería La Espiga", "A0100",
              "Harina de trigo T55", "110.40", "Lote L24149-A", "A0107", "Lote L24619-A",
-             "Pagina 1 de 3", "Pagina 2 de 3", "Pagina 3 de 3", "Papel de horno", "Lote L24186-A",
-             "Lote L24230-B", "Lote L24704-C", "3357,74 €", "Pagina 3 de 3"}},
+             "Página 1 de 3", "Página 2 de 3", "Página 3 de 3", "Papel de horno", "Lote L24186-A",
+             "Lote L24230-B", "Lote L24704-C", "3357,74 €", "Página 3 de 3"}},
         ExampleCase{
             "etiquetas", 1, {"0,95 €", "Barra de pan", "250 g · horno de leña", "Polvorones"}}),
     [](const auto& info) { return std::string(info.param.name); });

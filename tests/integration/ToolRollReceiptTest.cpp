@@ -53,7 +53,7 @@ TEST_F(ToolTest, RollReceiptOfThreeThousandLinesStaysOnePage) {
             0);
   EXPECT_EQ(PdfPages(dir_ / "largo.pdf"), 1);
   EXPECT_NEAR(PdfPageSize(dir_ / "largo.pdf").second,
-              (5 + 14 + 3000 * 5 + 8 + 40 + 6 + 5) * kPointsPerMM, 0.01);
+              (5 + 14 + 3000 * 5 + 8 + 40 + 6 + 5) * kPointsPerMM, 0.05);  // pdfinfo rounds
   const std::string text = PdfText(dir_ / "largo.pdf");
   EXPECT_NE(text.find("Articulo 2999"), std::string::npos);
   EXPECT_NE(text.find("Gracias por su compra"), std::string::npos);
