@@ -6,7 +6,7 @@
  *   report_host LIBRARY export DEF DATA OUT FORMAT TITLE
  *   report_host LIBRARY print DEF DATA TITLE [MASK]
  *   report_host LIBRARY preview DEF DATA TITLE SHOWN CLOSE
- *   report_host LIBRARY cycles DEF DATA TITLE COUNT
+ *   report_host LIBRARY cycles DEF DATA TITLE COUNT [MASK]
  *   report_host LIBRARY messagebox
  *
  * DATA holds one value per line, "BAND|ITEM|VALUE" in UTF-8; lines that
@@ -150,11 +150,14 @@ static void CALLBACK CloseWhenSeen(HWND window, UINT message, UINT_PTR id, DWORD
     g_openedAt = now;
     if (g_shown) {
       FILE* f = fopen(g_shown, "wb");
-      if (f) fclose(f);
+      if (f) {
+        fputs("shown\n", f);
+        fclose(f);
+      }
     }
   }
   /* Left open a moment, so that the pages are painted; never left for ever. */
-  if ((g_close && !FileExists(g_close) && now - g_openedAt < 60000) || now - g_openedAt < 300)
+  if ((g_close && !FileExists(g_close) && now - g_openedAt < 120000) || now - g_openedAt < 300)
     return;
   PostMessageW(preview, WM_CLOSE, 0, 0);
 }
@@ -176,7 +179,7 @@ static int Usage(void) {
           "usage: report_host LIBRARY export DEF DATA OUT FORMAT TITLE\n"
           "       report_host LIBRARY print DEF DATA TITLE [MASK]\n"
           "       report_host LIBRARY preview DEF DATA TITLE SHOWN CLOSE\n"
-          "       report_host LIBRARY cycles DEF DATA TITLE COUNT\n"
+          "       report_host LIBRARY cycles DEF DATA TITLE COUNT [MASK]\n"
           "       report_host LIBRARY messagebox\n");
   return 2;
 }
@@ -214,9 +217,10 @@ int main(int argc, char** argv) {
     printf("preview closed\n");
     return seen && g_messages == 0 ? 0 : 1;
   }
-  if (strcmp(command, "cycles") == 0 && argc == 7) {
+  if (strcmp(command, "cycles") == 0 && (argc == 7 || argc == 8)) {
     api.SetMessageHandler(handler);
     if (!Fill(argv[3], argv[4], argv[5])) return 1;
+    if (argc == 8) api.SetPrinter(argv[7]);
     int count = atoi(argv[6]);
     int ok = 1;
     /* One of each first: what the library makes once and keeps is not a leak. */

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Checks the Win32 build of Kolvex.dll: its exports and imports, then the C
-# host under Wine in a temporary prefix of its own.
-# Usage: run_wine_tests.sh BUILD_WIN32_DIR
+# host under Wine in a temporary prefix of its own, first without printers or
+# screen, then with whole documents printed, previewed and exported
+# (wine_documents.sh), compared with the Linux build's (default: build/).
+# Usage: run_wine_tests.sh BUILD_WIN32_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
-build=${1:?usage: run_wine_tests.sh BUILD_WIN32_DIR}
+build=${1:?usage: run_wine_tests.sh BUILD_WIN32_DIR [LINUX_BUILD_DIR]}
+linux_build=${2:-}
 dll=$build/Kolvex.dll
 host=$build/tests/win32/kolvex_host_test.exe
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-for f in "$dll" "$host"; do
+for f in "$dll" "$host" "$build/tests/win32/kolvex_report_host.exe"; do
   [[ -f $f ]] || { echo "missing $f" >&2; exit 1; }
 done
 
@@ -101,6 +104,11 @@ if [[ $status -ne 0 ]]; then
   [[ $status -eq 124 || $status -eq 137 ]] && echo "the host did not finish in time"
   fail "the host under Wine exited with $status"
 fi
+
+# --- Whole documents: printers, a screen and the Linux build's output. ---
+documents=0
+"$(dirname "$0")/wine_documents.sh" "$build" "$work" $linux_build || documents=$?
+[[ $documents -eq 0 ]] || fail "the documents under Wine (see the FAIL lines above)"
 
 if [[ $failures -ne 0 ]]; then
   echo "win32: $failures check(s) failed"

@@ -1,0 +1,470 @@
+#!/usr/bin/env bash
+# Whole documents through Kolvex.dll under Wine: exported and compared with
+# what the Linux build writes for the same input, printed through GDI to a
+# private CUPS server, previewed on a private X server and driven there with
+# the keyboard, a message box closed by hand, and a hundred prints and
+# previews that must leave the process's GDI object count where it was.
+# Every server it needs is started here, on loopback, and stopped on exit.
+#
+# Usage: wine_documents.sh BUILD_WIN32_DIR WORK_DIR [LINUX_BUILD_DIR]
+# WINEPREFIX must name a prefix made by wineboot. Prints "ok:", "FAIL:" and
+# "skipped:" lines; exits 1 when any check failed.
+set -uo pipefail
+
+build=${1:?usage: wine_documents.sh BUILD_WIN32_DIR WORK_DIR [LINUX_BUILD_DIR]}
+work=${2:?usage: wine_documents.sh BUILD_WIN32_DIR WORK_DIR [LINUX_BUILD_DIR]}
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+linux_build=${3:-${KOLVEX_LINUX_BUILD:-$repo/build}}
+shots=$repo/test-output/wine
+docs=$work/docs
+# Job titles name the files cups-pdf writes into $HOME/PDF: unique to this run.
+tag=KolvexWine$$
+pdf_dir=${HOME:-/root}/PDF
+
+failures=0
+ok() { echo "ok: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+skip() { echo "skipped: $*"; }
+has() { command -v "$1" >/dev/null 2>&1; }
+
+pids=()
+cups_dir=
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [[ -n $cups_dir ]] && "$repo/tests/fixtures/cups_server.sh" stop "$cups_dir" 0 >/dev/null 2>&1
+  rm -f "$pdf_dir/$tag"*.pdf 2>/dev/null || true
+}
+trap cleanup EXIT
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits up to SECONDS for a file matching the glob; prints its name.
+wait_for() {
+  local pattern=$1 seconds=$2 i
+  for ((i = 0; i < seconds * 10; i++)); do
+    for f in $pattern; do
+      [[ -s $f ]] && { echo "$f"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# The Windows host, in the documents directory, never left running.
+host() {
+  local seconds=$1
+  shift
+  (cd "$docs" && timeout -k 10 "$seconds" wine kolvex_report_host.exe Kolvex.dll "$@" </dev/null 2>&1)
+}
+
+# A Unix path as Wine's Z: drive shows it.
+windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# --- The documents, their data and their pictures. ---
+mkdir -p "$docs" "$shots"
+cp "$build/Kolvex.dll" "$build/tests/win32/kolvex_report_host.exe" "$docs/"
+cp "$here"/fixtures/* "$repo/examples/ticket.def" "$docs/"
+python3 "$here/make_pictures.py" "$docs"
+(cd "$docs" && convert -size 24x24 xc:'#0000ff' BMP3:blue.bmp && convert -size 24x24 xc:'#ff0000' red.jpg &&
+  convert -size 16x16 xc:'#00ff00' green.ico &&
+  convert -size 40x16 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 5,3 30,12' BMP3:logo.bmp) ||
+  fail "ImageMagick could not make the pictures"
+
+# Wine's own fonts know no Arial, Courier New or Times New Roman: the
+# metric-compatible Liberation fonts stand in, as fontconfig has them on
+# Linux. Unmanaged windows: without a window manager Wine would wait two
+# seconds for one at every window that closes.
+cat >"$work/wine-settings.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Courier New"="Liberation Mono"
+"Times New Roman"="Liberation Serif"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+EOF
+timeout -k 10 120 wine regedit /S "$(windows_path "$work/wine-settings.reg")" </dev/null >/dev/null 2>&1 ||
+  fail "the Wine settings could not be written"
+timeout 60 wineserver -w || true
+
+# --- Exports: html and kvx as on every system, png through GDI+. ---
+declare -A pages=([ticket]=1 [factura]=3 [imagenes]=1)
+for doc in ticket factura imagenes; do
+  for kind in html kvx png; do
+    out=$(host 120 export "$doc.def" "$doc.data" "w-$doc.$kind" "$kind" "$tag $doc")
+    if [[ $out == *"pages: ${pages[$doc]}"* && $out != *"message:"* ]]; then
+      ok "ExportRep writes $doc as $kind (${pages[$doc]} pages)"
+    else
+      fail "ExportRep of $doc as $kind: $out"
+    fi
+  done
+done
+out=$(host 120 export ticket.def ticket.data w-ticket.pdf pdf "$tag pdf")
+if [[ $out == *"message: ERROR: formato no disponible en Windows: pdf"* && ! -e $docs/w-ticket.pdf ]]; then
+  ok "ExportRep says that pdf is not available on Windows, and writes nothing"
+else
+  fail "ExportRep as pdf: $out"
+fi
+
+sizes=$(cd "$docs" && identify -format '%f %wx%h\n' w-factura.png w-factura-2.png w-factura-3.png 2>&1)
+if [[ $sizes == $'w-factura.png 1241x1754\nw-factura-2.png 1241x1754\nw-factura-3.png 1241x1754' ]]; then
+  ok "the invoice's PNG pages are A4 at 150 dpi, one file per page"
+else
+  fail "PNG pages of the invoice: $sizes"
+fi
+if has zbarimg; then
+  code=$(zbarimg -q --raw "$docs/w-factura-3.png" 2>/dev/null)
+  [[ $code == F20240117 ]] && ok "the invoice's Code 128 bars scan as F20240117" ||
+    fail "the barcode on the last page scans as '$code'"
+else
+  skip "zbarimg is missing: the barcode is not scanned"
+fi
+# The centre of each 15 mm picture field, at 150 dpi.
+declare -A colours=([12.5,12.5]="0,0,255" [32.5,12.5]="255,0,0" [52.5,12.5]="0,255,0"
+  [72.5,12.5]="255,255,0" [12.5,32.5]="255,0,255")
+declare -A formats=([12.5,12.5]=BMP [32.5,12.5]=JPEG [52.5,12.5]=ICO [72.5,12.5]=WMF [12.5,32.5]=EMF)
+for at in "${!colours[@]}"; do
+  x=$(python3 -c "print(round(${at%,*} * 150 / 25.4))")
+  y=$(python3 -c "print(round(${at#*,} * 150 / 25.4))")
+  pixel=$(convert "$docs/w-imagenes.png" -format "%[fx:int(255*p{$x,$y}.r)],%[fx:int(255*p{$x,$y}.g)],%[fx:int(255*p{$x,$y}.b)]" info: 2>&1)
+  if python3 -c "import sys; a=[int(v) for v in '$pixel'.split(',')]; b=[int(v) for v in '${colours[$at]}'.split(',')]; sys.exit(max(abs(p-q) for p,q in zip(a,b)) > 40)" 2>/dev/null; then
+    ok "the ${formats[$at]} picture is drawn in its field"
+  else
+    fail "the ${formats[$at]} picture's field shows $pixel, not ${colours[$at]}"
+  fi
+done
+metafiles=$(grep -o 'data:image/png' "$docs/w-imagenes.html" | wc -l)
+[[ $metafiles -eq 2 ]] && ok "the HTML shows both metafiles, drawn into PNG" ||
+  fail "the HTML embeds $metafiles PNG pictures for two metafiles"
+
+# --- The same documents from the Linux build: the same content. ---
+if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
+  if cc -std=c11 -Wall -Wextra -Werror -I"$repo/include" -o "$work/report_host" "$here/report_host.c" -ldl &&
+    g++ -std=c++20 -O1 -Wall -Wextra -Werror -I"$repo/src" -o "$work/kvx_dump" "$here/kvx_dump.cpp" \
+      "$repo"/src/engine/SavedReport*.cpp; then
+    for doc in ticket factura imagenes; do
+      for kind in html kvx; do
+        (cd "$docs" && env -u DISPLAY "$work/report_host" "$linux_build/libkolvex.so" export \
+          "$doc.def" "$doc.data" "l-$doc.$kind" "$kind" "$tag $doc" >/dev/null 2>&1) ||
+          fail "the Linux build could not export $doc as $kind"
+      done
+      "$work/kvx_dump" "$docs/l-$doc.kvx" >"$docs/l-$doc.dump" 2>&1
+      "$work/kvx_dump" "$docs/w-$doc.kvx" >"$docs/w-$doc.dump" 2>&1
+      if diff=$(python3 "$here/compare_reports.py" kvx "$docs/l-$doc.dump" "$docs/w-$doc.dump"); then
+        ok "$doc.kvx holds what the Linux build's holds (places within 0.1 mm)"
+      else
+        fail "$doc.kvx differs from the Linux build's:"$'\n'"$diff"
+      fi
+      if diff=$(python3 "$here/compare_reports.py" html "$docs/l-$doc.html" "$docs/w-$doc.html"); then
+        ok "$doc.html shows the texts and pictures of the Linux build's"
+      else
+        fail "$doc.html differs from the Linux build's:"$'\n'"$diff"
+      fi
+    done
+  else
+    fail "the Linux host or the saved-report dump did not build"
+  fi
+else
+  skip "no Linux build at $linux_build (or no compiler): outputs not compared"
+fi
+
+# --- Printing through GDI to a private CUPS server. ---
+printing=0
+if [[ $(id -u) -ne 0 ]] || ! has cupsd || [[ ! -x /usr/lib/cups/backend/cups-pdf ]]; then
+  skip "printing needs root, cupsd and cups-pdf"
+else
+  cups_dir=$work/cups
+  chmod 0755 "$work"
+  raw_port=$(free_port)
+  python3 - "$raw_port" "$work/raw" <<'EOF' &
+import os, socket, sys
+# Keeps the bytes of each job that the raw queue sends, one file per job.
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen(8)
+n = 0
+while True:
+    connection, _ = server.accept()
+    n += 1
+    with open(f"{sys.argv[2]}.{n}.part", "wb") as out:
+        while chunk := connection.recv(65536):
+            out.write(chunk)
+    connection.close()
+    os.rename(f"{sys.argv[2]}.{n}.part", f"{sys.argv[2]}.{n}")
+EOF
+  pids+=($!)
+  cups_port=$(free_port)
+  if server=$("$repo/tests/fixtures/cups_server.sh" start "$cups_dir" "$cups_port" +KolvexA KolvexTERMICA \
+    KolvexFACTURAS "KolvexRaw=socket://127.0.0.1:$raw_port" 2>&1); then
+    export CUPS_SERVER=127.0.0.1:$cups_port
+    printing=1
+  else
+    fail "the CUPS server did not start: $server"
+  fi
+fi
+
+# The queue whose page log names the job, once CUPS has done with it.
+queue_of() {
+  local title=$1 i
+  for ((i = 0; i < 300; i++)); do
+    local line
+    line=$(grep -m1 " $title " "$cups_dir/log/page_log" 2>/dev/null) && { echo "${line%% *}"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Prints DEF DATA with the title (and a mask), then checks the queue, the
+# pages and their size in points, and texts of the PDF that cups-pdf made.
+check_print() {
+  local what=$1 def=$2 data=$3 title=$4 mask=$5 queue=$6 count=$7 size=$8
+  shift 8
+  local out
+  if [[ -n $mask ]]; then
+    out=$(host 180 print "$def" "$data" "$title" "$mask")
+  else
+    out=$(host 180 print "$def" "$data" "$title")
+  fi
+  [[ $out == *printed* && $out != *"message:"* ]] || { fail "PrintRep of $what: $out"; return; }
+  local got
+  got=$(queue_of "$title") || { fail "$what never reached CUPS"; return; }
+  [[ $got == "$queue" ]] && ok "$what goes to $queue" || fail "$what went to $got, not $queue"
+  [[ $queue == KolvexRaw ]] && return
+  local pdf
+  pdf=$(wait_for "$pdf_dir/$title*.pdf" 60) || { fail "cups-pdf wrote no PDF for $what"; return; }
+  sleep 0.5  # written whole before it is read
+  local info
+  info=$(pdfinfo "$pdf" 2>&1)
+  grep -Eq "^Pages: +$count\$" <<<"$info" && ok "$what arrives with $count page(s)" ||
+    fail "$what: $(grep Pages <<<"$info")"
+  [[ $(grep 'Page size' <<<"$info") == *"$size"* ]] && ok "$what is printed on $size pt paper" ||
+    fail "$what: $(grep 'Page size' <<<"$info"), not $size"
+  local text
+  text=$(pdftotext "$pdf" - 2>&1)
+  for want in "$@"; do
+    [[ $text == *"$want"* ]] && ok "$what shows \"$want\"" || fail "$what lacks \"$want\""
+  done
+}
+
+if ((printing)); then
+  # IMPRESORA '*TERMICA*' in the receipt. Wine's PostScript driver takes no
+  # paper of the page's own size: the smallest one that holds 80 x 200 mm is
+  # its DL envelope, 110 x 220 mm.
+  check_print "the receipt" ticket.def ticket.data "${tag}Recibo" "" KolvexTERMICA 1 "312 x 624" \
+    "Panadería La Espiga" "Zumo de naranja natural" "Total: 8.50" "Gracias por su compra"
+  check_print "the invoice" factura.def factura.data "${tag}Factura" "" KolvexA 3 "595 x 842" \
+    "Pagina 1" "Pagina 3" "Artículo número 001" "Artículo número 090" "1976.78" "Gracias por su confianza"
+  check_print "the invoice for *FACTURAS*" factura.def factura.data "${tag}Mascara" "*FACTURAS*" \
+    KolvexFACTURAS 3 "595 x 842"
+  check_print "the invoice for a mask that names no printer" factura.def factura.data "${tag}Nada" \
+    "*ninguna*" KolvexA 3 "595 x 842"
+  before=$(ls "$work"/raw.* 2>/dev/null | wc -l)
+  check_print "the invoice for *Raw*" factura.def factura.data "${tag}Crudo" "*Raw*" KolvexRaw 0 ""
+  if raw=$(wait_for "$work/raw.$((before + 1))" 60); then
+    text=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$raw" 2>&1)
+    missing=
+    for want in "Kolvex Comercial" "Distribuciones Núñez S.L." "Pagina 3" "Artículo número 090" \
+      "1976.78" "Gracias por su confianza"; do
+      [[ $text == *"$want"* ]] || missing+=" \"$want\""
+    done
+    [[ -z $missing ]] && ok "the raw queue got the invoice's own texts" ||
+      fail "the raw queue's PostScript lacks$missing"
+  else
+    fail "nothing reached the raw queue's listener"
+  fi
+fi
+
+# --- The preview window, the message box and the GDI count, on a screen. ---
+screen=0
+if has Xvfb && has xdotool && has import; then
+  for ((display = 90; display < 200; display++)); do
+    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
+  done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for ((i = 0; i < 100; i++)); do
+    [[ -S /tmp/.X11-unix/X$display ]] && break
+    sleep 0.1
+  done
+  if [[ -S /tmp/.X11-unix/X$display ]]; then
+    export DISPLAY=:$display
+    screen=1
+  else
+    fail "Xvfb did not start on :$display"
+  fi
+else
+  skip "the preview needs Xvfb, xdotool and ImageMagick"
+fi
+
+# xdotool never gets to wait for ever.
+xdo() { timeout 10 xdotool "$@"; }
+visible_windows() { xdo search --onlyvisible --name '.' 2>/dev/null | sort; }
+
+# Waits for a visible window that was not among BEFORE; prints its id.
+new_window() {
+  local before=$1 i
+  for ((i = 0; i < 100; i++)); do
+    local id
+    id=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Keys to the preview window, as the user who looks at it types them.
+press() {
+  xdo windowfocus "$preview"
+  sleep 0.3
+  xdo key "$1"
+}
+
+# Types a file name into the dialog that the keys open.
+answer_dialog() {
+  local keys=$1 file=$2 before dialog
+  before=$(visible_windows)
+  press "$keys"
+  dialog=$(new_window "$before") || return 1
+  sleep 0.5
+  xdo windowfocus "$dialog"
+  sleep 0.3
+  xdo type --delay 10 "$(windows_path "$file")"
+  xdo key Return
+}
+
+# The fractions of white and of dark pixels in the middle of a window's picture.
+page_pixels() {
+  local shot=$1 geometry=$2 X Y WIDTH HEIGHT SCREEN WINDOW crop
+  eval "$geometry"
+  crop="$((WIDTH * 3 / 5))x$((HEIGHT * 3 / 5))+$((X + WIDTH / 5))+$((Y + HEIGHT / 5))"
+  convert "$shot" -crop "$crop" -colorspace Gray -threshold 99% -format '%[fx:mean] ' info: 2>/dev/null
+  convert "$shot" -crop "$crop" -colorspace Gray -threshold 50% -format '%[fx:1-mean]' info: 2>/dev/null
+}
+
+if ((screen)); then
+  title="${tag}Vista"
+  rm -f "$docs/shown"
+  host 240 preview factura.def factura.data "$title" shown "" >"$work/preview.out" &
+  preview_host=$!
+  if wait_for "$docs/shown" 60 >/dev/null; then
+    preview=$(xdo search --onlyvisible --name "Vista previa - $title" | head -1)
+    sleep 1.5  # the first page is painted
+    import -window root "$shots/preview-page1.png"
+    echo "screenshot: $shots/preview-page1.png"
+    geometry=$(xdo getwindowgeometry --shell "$preview")
+    read -r white dark <<<"$(page_pixels "$shots/preview-page1.png" "$geometry")"
+    if python3 -c "import sys; sys.exit(not ($white > 0.5 and $dark > 0.01))"; then
+      ok "the preview shows the first page: white paper ($white) with text on it ($dark dark)"
+    else
+      fail "the preview's middle is $white white and $dark dark: no page drawn"
+    fi
+
+    # Page movement: PgDn shows another page, PgUp the first again, End the last.
+    key_shot() {
+      press "$1"
+      sleep 1
+      import -window root "$shots/preview-$2.png"
+      compare -metric AE "$shots/preview-page1.png" "$shots/preview-$2.png" null: 2>&1
+    }
+    [[ $(key_shot Next page2) -gt 0 ]] && ok "PgDn shows the next page" || fail "PgDn changed nothing"
+    [[ $(key_shot Prior back) -eq 0 ]] && ok "PgUp shows the first page again" ||
+      fail "PgUp did not come back to the first page"
+    [[ $(key_shot End last) -gt 0 ]] && ok "End shows the last page" || fail "End changed nothing"
+    [[ $(key_shot Home home) -eq 0 ]] && ok "Home shows the first page" || fail "Home did not show the first page"
+    [[ $(key_shot plus zoomed) -gt 0 ]] && ok "+ zooms in" || fail "+ changed nothing"
+    [[ $(key_shot minus unzoomed) -gt 0 ]] && ok "- zooms out" || fail "- changed nothing"
+
+    # Ctrl+S saves the pages shown, through the system's dialog.
+    if answer_dialog ctrl+s "$docs/saved.kvx" && wait_for "$docs/saved.kvx" 30 >/dev/null; then
+      sleep 0.5
+      if [[ -x $work/kvx_dump ]]; then
+        summary=$("$work/kvx_dump" "$docs/saved.kvx" | head -1)
+        [[ $summary == $'totals\t90 detail\t3 pages' ]] && ok "Ctrl+S saves the 3 pages and 90 lines shown" ||
+          fail "the saved report holds: $summary"
+      else
+        ok "Ctrl+S saves a report"
+      fi
+    else
+      fail "Ctrl+S saved nothing"
+    fi
+    # Ctrl+P prints: a new run of the report, on its printer.
+    if ((printing)); then
+      press ctrl+p
+      if pdf=$(wait_for "$pdf_dir/$title*.pdf" 60); then
+        sleep 0.5
+        pdfinfo "$pdf" | grep -Eq '^Pages: +3$' && ok "Ctrl+P prints the document's 3 pages" ||
+          fail "Ctrl+P printed $(pdfinfo "$pdf" | grep Pages)"
+        [[ $(pdftotext "$pdf" -) == *"Artículo número 090"* ]] && ok "the print from the preview has every line" ||
+          fail "the print from the preview lacks the last line"
+      else
+        fail "Ctrl+P printed nothing"
+      fi
+    fi
+    # Ctrl+O with a damaged saved report: a clear message, the pages stay.
+    head -c 4000 "$docs/w-factura.kvx" >"$docs/damaged.kvx"
+    sleep 1
+    import -window root "$shots/preview-before-damaged.png"
+    answer_dialog ctrl+o "$docs/damaged.kvx" || fail "Ctrl+O opened no dialog"
+    sleep 1.5
+    import -window root "$shots/preview-after-damaged.png"
+    [[ $(compare -metric AE "$shots/preview-before-damaged.png" "$shots/preview-after-damaged.png" null: 2>&1) -eq 0 ]] &&
+      ok "a damaged saved report leaves the pages shown" || fail "the pages changed after a damaged file"
+    press Escape
+  else
+    fail "the preview window did not appear"
+  fi
+  if wait "$preview_host"; then :; fi
+  out=$(cat "$work/preview.out")
+  [[ $out == *"preview closed"* ]] && ok "Esc closes the preview and PreviewRep returns" ||
+    fail "PreviewRep did not return: $out"
+  messages=$(grep -c '^message: ' <<<"$out")
+  if [[ $messages -eq 1 && $out == *"message: ERROR:"* ]]; then
+    ok "the damaged file is reported once: $(grep '^message: ' <<<"$out")"
+  else
+    fail "the preview reported $messages message(s): $out"
+  fi
+
+  # No handler: the message goes to a box, closed here as a user would.
+  before=$(visible_windows)
+  host 60 messagebox >"$work/box.out" &
+  box_host=$!
+  if box=$(new_window "$before"); then
+    sleep 0.5
+    import -window root "$shots/message-box.png"
+    echo "screenshot: $shots/message-box.png"
+    [[ $(xdo getwindowname "$box") == Kolvex ]] && ok "the message box appears, titled Kolvex" ||
+      fail "the window that appeared is \"$(xdo getwindowname "$box")\""
+    xdo windowfocus "$box"
+    sleep 0.3
+    xdo key Return
+  else
+    fail "no message box appeared"
+  fi
+  wait "$box_host" && ok "the box closed, the call returned with the error in LastError" ||
+    fail "after the box: $(cat "$work/box.out")"
+
+  # A hundred prints and previews: the GDI objects made are the ones deleted.
+  if ((printing)); then
+    out=$(host 600 cycles factura.def factura.data "${tag}Ciclos" 100 "*Raw*")
+    [[ $? -eq 0 ]] && ok "$out" || fail "$out"
+  else
+    skip "the GDI count over a hundred prints needs the printers"
+  fi
+fi
+
+# Without a screen the preview says so and returns: nothing waits for ever.
+out=$(env -u DISPLAY bash -c "cd '$docs' && timeout -k 10 120 wine kolvex_report_host.exe Kolvex.dll \
+  preview ticket.def ticket.data '$tag' '' ''" </dev/null 2>&1)
+[[ $out == *"message: ERROR: No hay pantalla para la vista previa"*"preview closed"* ]] &&
+  ok "without a screen PreviewRep reports it and returns" || fail "without a screen: $out"
+
+exit $((failures > 0))
