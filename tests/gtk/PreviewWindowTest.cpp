@@ -1,0 +1,353 @@
+// The preview window as a host and its user meet it: PreviewRep through the
+// public header on a virtual screen, driven with xdotool from another thread
+// and looked at in screenshots (kept in test-output/gtk).
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShownPage.h"
+#include "WindowTestHost.h"
+
+namespace kolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WindowTestEnvironment);
+
+constexpr double kA4WidthMM = 210;
+
+// A4 with 10 mm margins. Page 1 begins with a title band whose big bold
+// mark stands on the right; detail lines (6 mm) stay on the left, so the
+// mark's place is dark on page 1 only. 100 lines make pages of 42, 46 and 12.
+const char* const kMarked =
+    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\n"
+    "BANDA PORTADA TITULO\n  ALTO 20\n"
+    "  CAMPO MARCA VALOR 'WWWWWW' FUENTE Arial 36 NEGRO NEGRITA MARGEN 110 0 ANCHO 80 ALTO 18\n"
+    "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
+// Descriptions that wrap into several lines: a long document takes a while.
+const char* const kWrapped =
+    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\n"
+    "BANDA LINEA DETALLE\n  ALTO 6\n"
+    "  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6 EXPANDE VERTICAL\n";
+const char* const kPlain =
+    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\n"
+    "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
+
+// Places on the paper, millimetres: x, y, width, height.
+struct PaperArea {
+  double X, Y, W, H;
+};
+constexpr PaperArea kMark{125, 12, 60, 12};        // the title's mark
+constexpr PaperArea kNothing{80, 40, 30, 120};     // never printed on
+constexpr PaperArea kLowerLines{10, 100, 30, 70};  // lines of pages 1 and 2, not of page 3
+
+std::vector<std::string> Lines(int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back("Renglon" + std::to_string(i));
+  return lines;
+}
+
+int ThreadsOfThisProcess() {
+  int count = 0;
+  if (DIR* tasks = ::opendir("/proc/self/task")) {
+    while (dirent* entry = ::readdir(tasks))
+      if (entry->d_name[0] != '.') ++count;
+    ::closedir(tasks);
+  }
+  return count;
+}
+
+class PreviewWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowTestHost& host = WindowTestHost::Get();
+    if (!host.Problem().empty()) GTEST_SKIP() << host.Problem();
+    lib_ = &host.Library();
+    screen_ = &host.Screen();
+    MessageLog::Instance().Clear();
+    lib_->SetMessageHandler(MessageLog::Capture);
+  }
+
+  void Document(const std::string& definition, const std::vector<std::string>& lines,
+                const char* title = nullptr) {
+    const std::string path = WindowTestHost::Get().Dir() + "/report.def";
+    std::ofstream(path, std::ios::binary) << definition;
+    lib_->InitReport(path.c_str(), title);
+    const int band = lib_->FindBand("LINEA");
+    ASSERT_GE(band, 0);
+    for (const std::string& line : lines) lib_->AgrItem(band, 0, line.c_str());
+  }
+
+  // PreviewRep on this thread, as a host calls it, while the steps drive the
+  // window from another. Whatever the steps did, the windows are then closed
+  // with Escape until PreviewRep returns, so a failing step never hangs.
+  template <class Steps>
+  void PreviewWhile(Steps steps) {
+    std::atomic<bool> returned{false};
+    auto driver = std::async(std::launch::async, [&] {
+      steps();
+      const bool closed = WaitUntil(
+          [&] {
+            if (returned) return true;
+            for (const char* name :
+                 {"^Kolvex$", "^(Guardar|Abrir) informe", "^Exportar$", "^Vista previa"})
+              for (const std::string& window : screen_->Windows(name))
+                screen_->Keys(window, "Escape");
+            return returned.load();
+          },
+          60s);
+      EXPECT_TRUE(closed) << "the preview did not close";
+    });
+    lib_->PreviewRep();
+    returned = true;
+    driver.get();
+  }
+
+  // The preview window, once its pages are all generated.
+  std::string WaitForCompletePreview() {
+    const auto window = screen_->WaitForWindow("^Vista previa");
+    if (!window) return {};
+    WaitUntil([&] { return screen_->Name(*window).find("generando") == std::string::npos; });
+    return *window;
+  }
+
+  std::string Shot(const std::string& name) {
+    const std::string path = ScreenshotDirectory() + "/" + name + ".png";
+    screen_->Screenshot(path);
+    return path;
+  }
+
+  // Takes screenshots until the page shown passes the check; the last one is kept.
+  bool WaitForShownPage(const std::string& window, const std::string& name,
+                        const std::function<bool(const PngImage&, const ShownPage&)>& check) {
+    const bool passed = WaitUntil(
+        [&] {
+          const std::string path = Shot(name);
+          PngImage shot(path);
+          const ShownPage page = FindShownPage(shot, screen_->Geometry(window), kA4WidthMM);
+          return page.Found && check(shot, page);
+        },
+        10s);
+    std::cout << "screenshot: " << ScreenshotDirectory() << "/" << name << ".png\n";
+    return passed;
+  }
+
+  static double Dark(const PngImage& shot, const ShownPage& page, const PaperArea& area) {
+    return DarkShare(shot, page, area.X, area.Y, area.W, area.H);
+  }
+  static bool IsFirstPage(const PngImage& shot, const ShownPage& page) {
+    return Dark(shot, page, kMark) > 0.05 && Dark(shot, page, kNothing) == 0;
+  }
+
+  kolvex_host::Kolvex* lib_ = nullptr;
+  VirtualScreen* screen_ = nullptr;
+};
+
+TEST_F(PreviewWindowTest, ShowsTheFirstPageToTheWidthAndFollowsPageAndZoomKeys) {
+  Document(kMarked, Lines(100));
+  int fittedWidth = 0;
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    const WindowGeometry geometry = screen_->Geometry(window);
+
+    EXPECT_TRUE(WaitForShownPage(window, "preview-page1", [&](auto& shot, auto& page) {
+      fittedWidth = page.Width();
+      return IsFirstPage(shot, page) && Dark(shot, page, kLowerLines) > 0.01;
+    })) << "page 1 with its mark, drawn to the window's width";
+    // The paper fills the width but for the grey margin on either side.
+    EXPECT_NEAR(fittedWidth, geometry.Width - 24, 8);
+
+    screen_->Keys(window, "Next");
+    EXPECT_TRUE(WaitForShownPage(window, "preview-page2", [](auto& shot, auto& page) {
+      return Dark(shot, page, kMark) == 0 && Dark(shot, page, kLowerLines) > 0.01;
+    })) << "PgDn shows page 2: lines, no mark";
+
+    screen_->Keys(window, "End");
+    EXPECT_TRUE(WaitForShownPage(window, "preview-page3", [](auto& shot, auto& page) {
+      return Dark(shot, page, kMark) == 0 && Dark(shot, page, kLowerLines) == 0;
+    })) << "End shows the last page, of 12 lines";
+
+    screen_->Keys(window, "Home");
+    EXPECT_TRUE(WaitForShownPage(window, "preview-home", IsFirstPage)) << "Home shows page 1";
+
+    // Each step of zoom is a factor of 1.25, away from the fitted width.
+    struct ZoomStep {
+      const char* Key;
+      double Factor;
+    };
+    for (const ZoomStep& step :
+         {ZoomStep{"minus", 1 / 1.25}, ZoomStep{"minus", 1 / 1.5625}, ZoomStep{"plus", 1 / 1.25}}) {
+      screen_->Keys(window, step.Key);
+      const double expected = fittedWidth * step.Factor;
+      EXPECT_TRUE(WaitForShownPage(
+          window, std::string("preview-zoom-") + step.Key,
+          [&](auto&, auto& page) { return std::abs(page.Width() - expected) <= 3; }))
+          << step.Key << ": expected a page " << expected << " pixels wide";
+    }
+    screen_->Keys(window, "Escape");
+  });
+  EXPECT_TRUE(MessageLog::Instance().Messages().empty());
+}
+
+TEST_F(PreviewWindowTest, SavesThePagesAndOpensThemAgainRefusingADamagedFile) {
+  const std::string dir = WindowTestHost::Get().Dir();
+  const std::string saved = dir + "/saved-" + std::to_string(::getpid()) + ".kvx";
+  const std::string damaged = dir + "/damaged.kvx";
+  fs::remove(saved);
+
+  Document(kMarked, Lines(100));
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    screen_->Keys(window, "ctrl+s");
+    const auto dialog = screen_->WaitForWindow("^Guardar informe");
+    ASSERT_TRUE(dialog);
+    screen_->Keys(*dialog, "ctrl+a");
+    screen_->Type(*dialog, saved);
+    screen_->Keys(*dialog, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }));
+    screen_->Keys(window, "Escape");
+  });
+  ASSERT_TRUE(fs::exists(saved));
+  {
+    // Whole at first, cut in the middle: the reader's checks refuse it.
+    std::ifstream in(saved, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+
+  // Another document without the mark, then the saved one opened in its window.
+  Document(kPlain, Lines(100));
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForShownPage(window, "open-before", [](auto& shot, auto& page) {
+      return Dark(shot, page, kMark) == 0 && Dark(shot, page, kLowerLines) > 0.01;
+    }));
+    for (const std::string& file : {saved, damaged}) {
+      screen_->Keys(window, "ctrl+o");
+      const auto dialog = screen_->WaitForWindow("^Abrir informe");
+      ASSERT_TRUE(dialog);
+      // The location entry opens on ctrl+l; what is typed before it shows is lost.
+      screen_->Keys(*dialog, "ctrl+l");
+      std::this_thread::sleep_for(300ms);
+      screen_->Type(*dialog, file);
+      // The first Return may only take the completion the entry offers.
+      for (int tries = 0; tries < 3 && !screen_->Windows("^Abrir informe").empty(); ++tries) {
+        screen_->Keys(*dialog, "Return");
+        WaitUntil([&] { return screen_->Windows("^Abrir informe").empty(); }, 1s);
+      }
+      if (file == saved) {
+        EXPECT_TRUE(WaitForShownPage(window, "open-saved", IsFirstPage))
+            << "the saved report's first page, with its mark";
+      }
+    }
+    EXPECT_TRUE(WaitUntil([] { return !MessageLog::Instance().Messages().empty(); }))
+        << "a damaged file gives a message";
+    EXPECT_TRUE(WaitForShownPage(window, "open-damaged", IsFirstPage))
+        << "the pages shown stay as they were";
+    screen_->Keys(window, "Escape");
+  });
+  const auto messages = MessageLog::Instance().Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("ERROR:", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("informe guardado"), std::string::npos) << messages[0];
+}
+
+// The window's print is a new run from the first record: the raw queue gets
+// every line once, in order, as the preview showed them.
+TEST_F(PreviewWindowTest, PrintsFromTheWindowTheSameLinesOnTheChosenPrinter) {
+  const std::string title = "KvxGtkPrint" + std::to_string(::getpid());
+  const std::vector<std::string> lines = Lines(100);
+  Document(kMarked, lines, title.c_str());
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForShownPage(window, "print-preview", IsFirstPage));
+    screen_->Keys(window, "ctrl+p");
+    EXPECT_EQ(WindowTestHost::Get().Printer().WaitForJobs(title).size(), 1u);
+    screen_->Keys(window, "Escape");
+  });
+  const auto jobs = WindowTestHost::Get().Printer().WaitForJobs(title, 1, 1s);
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string pdf = WindowTestHost::Get().Dir() + "/printed.pdf";
+  std::ofstream(pdf, std::ios::binary) << jobs[0];
+  const std::string text = RunCommand("pdftotext '" + pdf + "' - 2>/dev/null");
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const std::size_t found = text.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << line << " missing or out of order";
+    at = found + line.size();
+  }
+  EXPECT_EQ(text.find("Renglon1\n", text.find("Renglon1\n") + 1), std::string::npos)
+      << "printed once";
+  EXPECT_TRUE(MessageLog::Instance().Messages().empty());
+}
+
+// The run of a long document is still going when the window closes: the
+// close cancels it, the run's thread ends, and a new preview works at once.
+TEST_F(PreviewWindowTest, ClosingWhileGeneratingStopsTheRunAndLeavesNoThread) {
+  Document(kPlain, Lines(5));
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    screen_->Keys(window, "Escape");
+  });
+  const int threads = ThreadsOfThisProcess();
+
+  std::vector<std::string> descriptions;
+  for (int i = 1; i <= 100'000; ++i)
+    descriptions.push_back("Renglon" + std::to_string(i) +
+                           " con una descripcion larga del articulo vendido, sus medidas, su "
+                           "color, su material y las condiciones de su garantia");
+  Document(kWrapped, descriptions);
+  std::string nameWhenClosed;
+  PreviewWhile([&] {
+    const auto window = screen_->WaitForWindow("^Vista previa");
+    ASSERT_TRUE(window);
+    nameWhenClosed = screen_->Name(*window);
+    Shot("closing-while-generating");
+    screen_->Keys(*window, "Escape");
+  });
+  EXPECT_NE(nameWhenClosed.find("generando"), std::string::npos)
+      << "closed after the run ended: " << nameWhenClosed;
+  EXPECT_EQ(ThreadsOfThisProcess(), threads);
+
+  Document(kMarked, Lines(10));
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForShownPage(window, "preview-again", IsFirstPage));
+    screen_->Keys(window, "Escape");
+  });
+  EXPECT_EQ(ThreadsOfThisProcess(), threads);
+  EXPECT_TRUE(MessageLog::Instance().Messages().empty());
+}
+
+TEST_F(PreviewWindowTest, WithoutADisplayReportsThatThereIsNoScreen) {
+  Document(kPlain, Lines(3));
+  ScopedEnvironment noScreen;
+  noScreen.Set("DISPLAY", nullptr);
+  noScreen.Set("WAYLAND_DISPLAY", nullptr);
+  lib_->PreviewRep();
+  const auto messages = MessageLog::Instance().Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("ERROR: No hay pantalla para la vista previa", 0), 0u) << messages[0];
+}
+
+}  // namespace
+}  // namespace kolvex::testing
