@@ -125,7 +125,8 @@ void GdiPainter::Draw(HDC dc, const TextItem& item) {
   // Each character at the place the layout's advances give it, rounded from
   // the start of the line so that rounding never adds up.
   metrics_.Advances(item.Font, text, advances_);
-  const double pixelsPerReference = mapping_.PixelsPerMMX * kMMPerInch / GdiTextMetrics::kReferenceDpi;
+  const double pixelsPerReference =
+      mapping_.PixelsPerMMX * kMMPerInch / GdiTextMetrics::kReferenceDpi;
   const double start = x * mapping_.PixelsPerMMX + mapping_.OffsetX;
   spacing_.resize(text.size());
   int64_t sum = 0;

@@ -21,7 +21,8 @@ constexpr double kMaxSidePixels = 32767;
 
 const gdiplus::Api& GdiPlusForPng() {
   const gdiplus::Api* api = gdiplus::Load();
-  if (!api) throw KolvexError("ERROR: formato no disponible en Windows sin GDI+ (gdiplus.dll): png");
+  if (!api)
+    throw KolvexError("ERROR: formato no disponible en Windows sin GDI+ (gdiplus.dll): png");
   return *api;
 }
 
@@ -103,10 +104,11 @@ int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& total
     const Page& page = pages[i];
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
     OutputFile& file = *files.back();
-    const std::vector<uint8_t> png = DrawToPng(
-        static_cast<int>(std::ceil(page.WidthMM * scale)),
-        static_cast<int>(std::ceil(page.LengthMM * scale)), dpi,
-        [&](HDC dc) { painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, 0}); });
+    const std::vector<uint8_t> png =
+        DrawToPng(static_cast<int>(std::ceil(page.WidthMM * scale)),
+                  static_cast<int>(std::ceil(page.LengthMM * scale)), dpi, [&](HDC dc) {
+                    painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, 0});
+                  });
     if (!file.Append(png.data(), png.size()))
       throw KolvexError("ERROR: No se puede escribir el archivo " + file.Target());
     file.Finish();

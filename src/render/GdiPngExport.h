@@ -19,8 +19,7 @@ class GdiTextMetrics;
 // `metrics` must be the metrics that laid the pages out. Returns the pages
 // written; throws KolvexError, also where GDI+ is missing.
 int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& totals,
-                     GdiTextMetrics& metrics, const std::string& path,
-                     double dpi = kDefaultPngDpi);
+                     GdiTextMetrics& metrics, const std::string& path, double dpi = kDefaultPngDpi);
 
 // Draws on white rows of the size (the drawing is the callback's, in device
 // pixels) and encodes them as a PNG of that resolution. Throws KolvexError,

@@ -47,8 +47,7 @@ void Print(const RectItem& item) {
 }
 void Print(const EllipseItem& item) {
   std::printf("ellipse\t%s\t%d %06X\t%.2f %.2f %.2f %.2f\n", Pen(item.Pen).c_str(), item.Filled,
-              static_cast<unsigned>(item.Fill), item.Rect.X, item.Rect.Y, item.Rect.W,
-              item.Rect.H);
+              static_cast<unsigned>(item.Fill), item.Rect.X, item.Rect.Y, item.Rect.W, item.Rect.H);
 }
 void Print(const ImageItem& item) {
   if (!item.Picture) {

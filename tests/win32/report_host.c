@@ -60,7 +60,7 @@ static Library Open(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCA
 static void* Symbol(Library library, const char* name) { return dlsym(library, name); }
 #endif
 
-#define BIND(fn) ((*(void**)&api.fn = Symbol(library, #fn)) != NULL)
+#define BIND(fn) ((*(void**)& api.fn = Symbol(library, #fn)) != NULL)
 
 static int Load(const char* path) {
   Library library = Open(path);
@@ -114,16 +114,36 @@ static int Fill(const char* definition, const char* data, const char* title) {
 }
 
 #ifdef _WIN32
-/* GDI objects of this process. Wine answers 0 to GetGuiResources; its handles
- * with a zero high word match any object of that index, so they are counted
- * one by one there. */
-static unsigned long GdiObjects(void) {
-  unsigned long reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  if (reported > 0) return reported;
+/* GDI objects of this process, and how many of each type (OBJ_PEN and on)
+ * in `kinds`. Wine answers 0 to GetGuiResources; its handles with a zero high
+ * word match any object of that index, so they are counted one by one there. */
+static unsigned long GdiObjects(char* kinds, size_t size) {
+  unsigned long byType[16] = {0};
   unsigned long counted = 0;
-  for (UINT_PTR index = 1; index < 0x10000; ++index)
-    if (GetObjectType((HGDIOBJ)index)) ++counted;
-  return counted;
+  for (UINT_PTR index = 1; index < 0x10000; ++index) {
+    DWORD type = GetObjectType((HGDIOBJ)index);
+    if (!type) continue;
+    ++counted;
+    ++byType[type < 16 ? type : 0];
+  }
+  kinds[0] = '\0';
+  for (int type = 0; type < 16; ++type) {
+    size_t used = strlen(kinds);
+    if (byType[type] && used < size)
+      snprintf(kinds + used, size - used, " %d:%lu", type, byType[type]);
+  }
+  unsigned long reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  return reported > 0 ? reported : counted;
+}
+
+/* Lets the system finish what it does behind windows that have gone (Wine
+ * frees their regions from the queue), so that only objects still held count. */
+static void Settle(void) {
+  for (int i = 0; i < 20; ++i) {
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(25);
+  }
 }
 
 static int FileExists(const char* path) {
@@ -226,13 +246,17 @@ int main(int argc, char** argv) {
     /* One of each first: what the library makes once and keeps is not a leak. */
     api.PrintRep();
     ok &= Preview(NULL, NULL);
-    unsigned long before = GdiObjects();
+    char kindsBefore[256], kindsAfter[256];
+    Settle();
+    unsigned long before = GdiObjects(kindsBefore, sizeof kindsBefore);
     for (int i = 0; i < count && ok && g_messages == 0; ++i) {
       api.PrintRep();
       ok &= Preview(NULL, NULL);
     }
-    unsigned long after = GdiObjects();
-    printf("gdi objects: %lu before, %lu after %d prints and previews\n", before, after, count);
+    Settle();
+    unsigned long after = GdiObjects(kindsAfter, sizeof kindsAfter);
+    printf("gdi objects: %lu before (type:count%s), %lu after %d prints and previews (%s)\n",
+           before, kindsBefore, after, count, kindsAfter + 1);
     return ok && g_messages == 0 && after <= before ? 0 : 1;
   }
   if (strcmp(command, "messagebox") == 0 && argc == 3) {

@@ -396,6 +396,15 @@ if ((screen)); then
     else
       fail "Ctrl+S saved nothing"
     fi
+    # Ctrl+E exports, a new run, in the format that the typed name says.
+    if answer_dialog ctrl+e "$docs/exported.png" && wait_for "$docs/exported-3.png" 30 >/dev/null; then
+      sleep 0.5
+      sizes=$(cd "$docs" && identify -format '%wx%h ' exported.png exported-2.png exported-3.png 2>&1)
+      [[ $sizes == "1241x1754 1241x1754 1241x1754 " ]] && ok "Ctrl+E exports the 3 pages as PNG" ||
+        fail "Ctrl+E exported: $sizes"
+    else
+      fail "Ctrl+E exported nothing"
+    fi
     # Ctrl+P prints: a new run of the report, on its printer.
     if ((printing)); then
       press ctrl+p
@@ -451,6 +460,32 @@ if ((screen)); then
   fi
   wait "$box_host" && ok "the box closed, the call returned with the error in LastError" ||
     fail "after the box: $(cat "$work/box.out")"
+
+  # A long print shows how far it has got while its pages are generated.
+  if ((printing)); then
+    python3 -c '
+for i in range(3000):
+    print(f"LINEAS|CANT|{i % 9 + 1}\nLINEAS|ARTICULO|Linea {i + 1}\nLINEAS|PRECIO|1.00\nLINEAS|IMPORTE|1.00")
+' >"$docs/larga.data"
+    host 300 print factura.def larga.data "${tag}Larga" "*Raw*" >"$work/long.out" &
+    long_host=$!
+    progress=
+    while kill -0 "$long_host" 2>/dev/null && [[ -z $progress ]]; do
+      progress=$(xdo search --onlyvisible --name "^Imprimiendo - ${tag}Larga" 2>/dev/null | head -1)
+      sleep 0.05
+    done
+    if [[ -n $progress ]]; then
+      import -window root "$shots/progress.png"
+      echo "screenshot: $shots/progress.png"
+      ok "a long print shows its progress window"
+    else
+      fail "no progress window appeared during a long print"
+    fi
+    wait "$long_host" && [[ $(cat "$work/long.out") == *printed* ]] && ok "the long print ends" ||
+      fail "the long print: $(cat "$work/long.out")"
+    [[ -z $(xdo search --onlyvisible --name "^Imprimiendo" 2>/dev/null) ]] &&
+      ok "the progress window goes with the print" || fail "a progress window stays after the print"
+  fi
 
   # A hundred prints and previews: the GDI objects made are the ones deleted.
   if ((printing)); then

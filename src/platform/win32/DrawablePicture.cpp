@@ -101,7 +101,8 @@ std::unique_ptr<DrawablePicture> DrawablePicture::FromMetafile(const TPicture& p
   drawable->metafile_ = MetafileOf(picture.Bytes);
   if (!drawable->metafile_) NotDecoded(picture.Format);
   ENHMETAHEADER header{};
-  if (!GetEnhMetaFileHeader(drawable->metafile_, sizeof header, &header)) NotDecoded(picture.Format);
+  if (!GetEnhMetaFileHeader(drawable->metafile_, sizeof header, &header))
+    NotDecoded(picture.Format);
   drawable->naturalWidth_ = FramePixels(header.rclFrame.right - header.rclFrame.left);
   drawable->naturalHeight_ = FramePixels(header.rclFrame.bottom - header.rclFrame.top);
   return drawable;

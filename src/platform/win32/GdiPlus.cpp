@@ -42,7 +42,8 @@ bool BindAll(HMODULE module, Api& api) {
 
 const Api* Start() {
   // From the system directory only: a gdiplus.dll beside the host is not taken.
-  HMODULE module = LoadLibraryExA("gdiplus.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+  HMODULE module =
+      LoadLibraryExA("gdiplus.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
   if (!module) module = LoadLibraryA("gdiplus.dll");  // systems before the search flags
   if (!module) return nullptr;
   static Api api;

@@ -1,6 +1,6 @@
 #pragma once
-#include <windows.h>
 #include <objidl.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <memory>

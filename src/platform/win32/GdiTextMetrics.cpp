@@ -68,7 +68,8 @@ GdiTextMetrics::FontEntry& GdiTextMetrics::Entry(const PageFont& font) {
 }
 
 bool GdiTextMetrics::IsCached(std::wstring_view text) {
-  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L' ' && c < kCachedUnits; });
+  return std::all_of(text.begin(), text.end(),
+                     [](wchar_t c) { return c >= L' ' && c < kCachedUnits; });
 }
 
 int32_t GdiTextMetrics::CachedAdvance(FontEntry& entry, wchar_t unit) {
@@ -92,7 +93,8 @@ void GdiTextMetrics::MeasureWhole(FontEntry& entry, std::wstring_view text,
   if (!GetTextExtentExPointW(dc_.get(), text.data(), n, 0, &fit, extents.data(), &size))
     extents.assign(text.size(), 0);
   // Extents never fall back, so no advance comes out negative.
-  for (std::size_t i = 1; i < extents.size(); ++i) extents[i] = std::max(extents[i], extents[i - 1]);
+  for (std::size_t i = 1; i < extents.size(); ++i)
+    extents[i] = std::max(extents[i], extents[i - 1]);
 }
 
 double GdiTextMetrics::Width(const PageFont& font, std::string_view utf8) {

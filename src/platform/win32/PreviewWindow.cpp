@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cwchar>
 #include <new>
@@ -125,13 +126,19 @@ HMENU MakeMenu() {
 
 HACCEL MakeAccelerators() {
   ACCEL keys[] = {
-      {FVIRTKEY, VK_HOME, kFirst},          {FVIRTKEY, VK_PRIOR, kPrevious},
-      {FVIRTKEY, VK_NEXT, kNext},           {FVIRTKEY, VK_END, kLast},
-      {FVIRTKEY, VK_ADD, kZoomIn},          {FVIRTKEY, VK_OEM_PLUS, kZoomIn},
+      {FVIRTKEY, VK_HOME, kFirst},
+      {FVIRTKEY, VK_PRIOR, kPrevious},
+      {FVIRTKEY, VK_NEXT, kNext},
+      {FVIRTKEY, VK_END, kLast},
+      {FVIRTKEY, VK_ADD, kZoomIn},
+      {FVIRTKEY, VK_OEM_PLUS, kZoomIn},
       {FVIRTKEY | FSHIFT, VK_OEM_PLUS, kZoomIn},
-      {FVIRTKEY, VK_SUBTRACT, kZoomOut},    {FVIRTKEY, VK_OEM_MINUS, kZoomOut},
-      {FVIRTKEY | FCONTROL, 'P', kPrint},   {FVIRTKEY | FCONTROL, 'S', kSave},
-      {FVIRTKEY | FCONTROL, 'E', kExport},  {FVIRTKEY | FCONTROL, 'O', kOpen},
+      {FVIRTKEY, VK_SUBTRACT, kZoomOut},
+      {FVIRTKEY, VK_OEM_MINUS, kZoomOut},
+      {FVIRTKEY | FCONTROL, 'P', kPrint},
+      {FVIRTKEY | FCONTROL, 'S', kSave},
+      {FVIRTKEY | FCONTROL, 'E', kExport},
+      {FVIRTKEY | FCONTROL, 'O', kOpen},
       {FVIRTKEY, VK_ESCAPE, kClose},
   };
   return CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
@@ -240,10 +247,9 @@ void PreviewWindow::CreateControls() {
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame_,
                              nullptr, instance, nullptr);
   for (const ButtonSpec& spec : kButtons) {
-    HWND button = CreateWindowExW(0, L"BUTTON", spec.Text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                  0, 0, 0, 0, frame_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.Id)), instance,
-                                  nullptr);
+    HWND button = CreateWindowExW(
+        0, L"BUTTON", spec.Text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.Id)), instance, nullptr);
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     buttons_.push_back(button);
     if (tooltip_) {
@@ -256,11 +262,10 @@ void PreviewWindow::CreateControls() {
       SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tip));
     }
   }
-  pageNumber_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_NUMBER |
-                                                                  ES_RIGHT | ES_AUTOHSCROLL,
-                                0, 0, 0, 0, frame_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPageNumber)),
-                                instance, nullptr);
+  pageNumber_ = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL,
+      0, 0, 0, 0, frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPageNumber)), instance,
+      nullptr);
   SendMessageW(pageNumber_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
   pageCount_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, 0, 0, 0,
                                0, frame_, nullptr, instance, nullptr);
@@ -544,7 +549,8 @@ void PreviewWindow::UpdateControls() {
   const PreviewDocument::State state = document_.Current();
   const std::wstring number = state.Pages > 0 ? std::to_wstring(page_ + 1) : L"";
   if (GetFocus() != pageNumber_) SetWindowTextW(pageNumber_, number.c_str());
-  const std::wstring count = L"de " + std::to_wstring(state.Pages) + (state.Generating ? L"\u2026" : L"");
+  const std::wstring count =
+      L"de " + std::to_wstring(state.Pages) + (state.Generating ? L"\u2026" : L"");
   SetWindowTextW(pageCount_, count.c_str());
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     const int id = kButtons[i].Id;
@@ -553,7 +559,9 @@ void PreviewWindow::UpdateControls() {
     if (id == kFirst || id == kPrevious) enabled = page_ > 0;
     if (id == kNext || id == kLast) enabled = page_ + 1 < state.Pages;
     EnableWindow(buttons_[i], enabled ? TRUE : FALSE);
-    if (menu_) EnableMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    if (menu_)
+      EnableMenuItem(menu_, static_cast<UINT>(id),
+                     MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
   }
 }
 
@@ -660,14 +668,16 @@ void PreviewWindow::PaintView(HDC dc) {
   {
     SelectedObject selected(memory.get(), bitmap.get());
     BrushObject grey(CreateSolidBrush(RGB(128, 128, 128)));
-    FillRect(memory.get(), &client, grey ? grey.get() : static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    FillRect(memory.get(), &client,
+             grey ? grey.get() : static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     if (const auto page = document_.PageAt(page_)) {
       const double scale = Scale(*page);
       const int paperWidth = std::max(1, static_cast<int>(std::lround(page->WidthMM * scale)));
       const int paperHeight = std::max(1, static_cast<int>(std::lround(page->LengthMM * scale)));
-      const int left = kPaperMargin +
-                       std::max(0, static_cast<int>(client.right) - 2 * kPaperMargin - paperWidth) / 2 -
-                       scrollX_;
+      const int left =
+          kPaperMargin +
+          std::max(0, static_cast<int>(client.right) - 2 * kPaperMargin - paperWidth) / 2 -
+          scrollX_;
       const int top = kPaperMargin - scrollY_;
       RECT shadow{left + 4, top + 4, left + paperWidth + 4, top + paperHeight + 4};
       FillRect(memory.get(), &shadow, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
@@ -675,12 +685,13 @@ void PreviewWindow::PaintView(HDC dc) {
       FillRect(memory.get(), &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
       SavedDCState state(memory.get());
       IntersectClipRect(memory.get(), paper.left, paper.top, paper.right, paper.bottom);
-      painter_.Paint(memory.get(), *page, GdiPageMapping{scale, scale, static_cast<double>(left),
-                                                         static_cast<double>(top)});
+      painter_.Paint(
+          memory.get(), *page,
+          GdiPageMapping{scale, scale, static_cast<double>(left), static_cast<double>(top)});
     } else {
       const PreviewDocument::State state = document_.Current();
-      const wchar_t* text = state.Generating ? L"Generando p\u00e1ginas\u2026"
-                                             : L"El reporte no tiene p\u00e1ginas";
+      const wchar_t* text =
+          state.Generating ? L"Generando p\u00e1ginas\u2026" : L"El reporte no tiene p\u00e1ginas";
       SelectedObject font(memory.get(), GuiFont());
       SetBkMode(memory.get(), TRANSPARENT);
       SetTextColor(memory.get(), RGB(255, 255, 255));
@@ -773,8 +784,16 @@ void PreviewWindow::Export() {
                             L"Reporte guardado (*.kvx)\0*.kvx\0",
                             L"html", &filter);
   if (!path) return;
-  const std::string kind = kKinds[std::clamp<DWORD>(filter, 1, std::size(kKinds)) - 1];
   const std::string file = AnsiFromWide(*path);
+  // A name typed with one of the extensions says the format; else the list's choice does.
+  std::string kind = kKinds[std::clamp<DWORD>(filter, 1, std::size(kKinds)) - 1];
+  const std::size_t dot = file.find_last_of('.');
+  if (dot != std::string::npos && file.find_first_of("\\/", dot) == std::string::npos) {
+    std::string extension = file.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(std::begin(kKinds), std::end(kKinds), extension) != std::end(kKinds))
+      kind = extension;
+  }
   if (!document_.Current().Saved) {
     if (commands_.Export) commands_.Export(file, kind);
     return;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/PreviewDocument.h"
 #include "platform/win32/GdiTextMetrics.h"
+#include "platform/win32/PreviewDocument.h"
 #include "render/GdiPainter.h"
 
 namespace kolvex {

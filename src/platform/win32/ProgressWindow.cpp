@@ -68,10 +68,12 @@ class ProgressWindow : public ProgressReporter {
     if (!window_) return false;
     RECT client{};
     GetClientRect(window_, &client);
-    text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
-                            0, 0, client.right, client.bottom, window_, nullptr,
-                            LibraryInstance(), nullptr);
-    if (text_) SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    text_ =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0,
+                        client.right, client.bottom, window_, nullptr, LibraryInstance(), nullptr);
+    if (text_)
+      SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                   FALSE);
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     return true;
   }

@@ -12,8 +12,8 @@ std::string SystemErrorText(DWORD code) {
   std::wstring message = (length > 0 && text) ? std::wstring(text, length) : std::wstring();
   if (text) LocalFree(text);
   // The system ends its texts with a line break.
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' '))
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
     message.pop_back();
   const std::string number = "(" + std::to_string(code) + ")";
   return message.empty() ? number : LibraryFromWide(message) + " " + number;
