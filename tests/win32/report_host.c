@@ -15,6 +15,7 @@
  * should and no message came, 1 otherwise, 2 for bad usage. */
 #ifdef _WIN32
 #include <windows.h>
+#include <tlhelp32.h>
 #undef SetPrinter
 #else
 #include <dlfcn.h>
@@ -146,6 +147,19 @@ static void Settle(void) {
   }
 }
 
+/* The threads of this process. */
+static int Threads(void) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
 static int FileExists(const char* path) {
   return path && path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
@@ -233,9 +247,13 @@ int main(int argc, char** argv) {
   if (strcmp(command, "preview") == 0 && argc == 8) {
     api.SetMessageHandler(handler);
     if (!Fill(argv[3], argv[4], argv[5])) return 1;
+    Settle();
+    int before = Threads();
     int seen = Preview(argv[6], argv[7]);
-    printf("preview closed\n");
-    return seen && g_messages == 0 ? 0 : 1;
+    Settle();
+    int after = Threads();
+    printf("preview closed\nthreads: %d before, %d after\n", before, after);
+    return seen && g_messages == 0 && after <= before ? 0 : 1;
   }
   if (strcmp(command, "cycles") == 0 && (argc == 7 || argc == 8)) {
     api.SetMessageHandler(handler);

@@ -461,13 +461,24 @@ if ((screen)); then
   wait "$box_host" && ok "the box closed, the call returned with the error in LastError" ||
     fail "after the box: $(cat "$work/box.out")"
 
-  # A long print shows how far it has got while its pages are generated.
-  if ((printing)); then
-    python3 -c '
-for i in range(3000):
+  # An invoice of 20,000 lines: some 600 pages, far from made when its
+  # preview closes. The run stops, its thread ends, PreviewRep returns.
+  python3 -c '
+for i in range(20000):
     print(f"LINEAS|CANT|{i % 9 + 1}\nLINEAS|ARTICULO|Linea {i + 1}\nLINEAS|PRECIO|1.00\nLINEAS|IMPORTE|1.00")
 ' >"$docs/larga.data"
-    host 300 print factura.def larga.data "${tag}Larga" "*Raw*" >"$work/long.out" &
+  echo closed >"$docs/close"
+  out=$(host 120 preview factura.def larga.data "${tag}Abandonada" shown close)
+  if [[ $? -eq 0 && $out == *"preview closed"* ]]; then
+    ok "a preview closed while its pages are made returns, its thread gone ($(grep threads <<<"$out"))"
+  else
+    fail "closing a preview while its pages are made: $out"
+  fi
+
+  # A long print shows how far it has got while its pages are generated.
+  if ((printing)); then
+    head -n 12000 "$docs/larga.data" >"$docs/impresa.data"  # 3,000 lines, 90 pages
+    host 300 print factura.def impresa.data "${tag}Larga" "*Raw*" >"$work/long.out" &
     long_host=$!
     progress=
     while kill -0 "$long_host" 2>/dev/null && [[ -z $progress ]]; do
