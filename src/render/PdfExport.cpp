@@ -39,6 +39,10 @@ int ExportPdf(const std::vector<Page>& pages, const DocumentTotals& totals, Pang
     cairo_pdf_surface_set_size(surface.get(), page.WidthMM * kPointsPerMM,
                                page.LengthMM * kPointsPerMM);
     cairo_save(cr.get());
+    // White paper under everything: cairo's page analysis then keeps one
+    // region instead of a band per item, which made a long roll quadratic.
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
     cairo_scale(cr.get(), kPointsPerMM, kPointsPerMM);
     painter.Paint(cr.get(), page);
     cairo_restore(cr.get());

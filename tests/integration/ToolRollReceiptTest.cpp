@@ -59,5 +59,25 @@ TEST_F(ToolTest, RollReceiptOfThreeThousandLinesStaysOnePage) {
   EXPECT_NE(text.find("Gracias por su compra"), std::string::npos);
 }
 
+// Drawing a page of that length once stalled for hours (every item grew the
+// PDF page's analysis region by a band).
+TEST_F(ToolTest, RollReceiptOfAHundredThousandLinesIsAValidPdf) {
+  std::string lines;
+  lines.reserve(100000 * 48);
+  for (int i = 0; i < 100000; ++i)
+    lines += std::string(i ? "," : "") + "{\"ARTICULO\": \"Articulo " + std::to_string(i) +
+             "\", \"IMPORTE\": \"1.00\"}";
+  Put("enorme.json", "{\"LINEA\": [" + lines + "]}");
+  ASSERT_EQ(
+      Tool({"render", Example("ticket_rollo.def"), "--data", "enorme.json", "-o", "enorme.pdf"})
+          .status,
+      0);
+  // pdfinfo reads the whole file's structure; extracting the text of a page
+  // half a kilometre long takes poppler far too long for a test.
+  EXPECT_EQ(PdfPages(dir_ / "enorme.pdf"), 1);
+  EXPECT_NEAR(PdfPageSize(dir_ / "enorme.pdf").second,
+              (5 + 14 + 100000 * 5 + 8 + 40 + 6 + 5) * kPointsPerMM, 10.0);  // six digits
+}
+
 }  // namespace
 }  // namespace kolvex::tool::testing
