@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/KolvexError.h"
 #include "platform/MessageBox.h"
 
 namespace kolvex {
@@ -40,6 +41,24 @@ void ShowMessage(const std::string& text) {
   if (ShowMessageBox(text)) return;
   std::fprintf(stderr, "kolvex: %s\n", text.c_str());
   std::fflush(stderr);
+}
+
+void ShowCurrentError() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const KolvexError& e) {
+      ShowMessage(e.what());
+    } catch (const std::bad_alloc&) {
+      ShowMessage("ERROR: Memoria insuficiente");
+    } catch (const std::exception& e) {
+      ShowMessage(std::string("ERROR: ") + e.what());
+    } catch (...) {
+      ShowMessage("ERROR: Error interno");
+    }
+  } catch (...) {
+    // Showing failed as well; there is nothing left to tell the user with.
+  }
 }
 
 void SetMessageRoute(std::function<void(const char*)> route) {

@@ -13,6 +13,10 @@ void ShowMessage(const std::string& text);
 // The handler's calling convention is the host's; the library wraps it.
 void SetMessageRoute(std::function<void(const char*)> route);
 
+// Inside a catch block: shows the error being handled as a message (and so
+// as the last error). Never throws.
+void ShowCurrentError() noexcept;
+
 void SetLastError(const std::string& text);
 void ClearLastError();
 std::string GetLastError();

@@ -50,14 +50,8 @@ R Guard(R onError, F&& work) noexcept {
   try {
     ClearLastError();
     return work();
-  } catch (const KolvexError& e) {
-    ShowMessage(e.what());
-  } catch (const std::bad_alloc&) {
-    ShowMessage("ERROR: Memoria insuficiente");
-  } catch (const std::exception& e) {
-    ShowMessage(std::string("ERROR: ") + e.what());
   } catch (...) {
-    ShowMessage("ERROR: Error interno");
+    ShowCurrentError();
   }
   return onError;
 }

@@ -20,19 +20,10 @@ PreviewSession& Of(void* self) { return *static_cast<PreviewSession*>(self); }
 // the window's thread, and never as an exception.
 int Reported(const std::function<void()>& work) noexcept {
   try {
-    try {
-      work();
-      return 1;
-    } catch (const KolvexError& e) {
-      ShowMessage(e.what());
-    } catch (const std::bad_alloc&) {
-      ShowMessage("ERROR: Memoria insuficiente");
-    } catch (const std::exception& e) {
-      ShowMessage(std::string("ERROR: ") + e.what());
-    } catch (...) {
-      ShowMessage("ERROR: Error interno");
-    }
+    work();
+    return 1;
   } catch (...) {
+    ShowCurrentError();
   }
   return 0;
 }
