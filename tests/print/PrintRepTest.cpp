@@ -224,6 +224,55 @@ TEST_F(PrintRepThroughCups, EveryPrintSendsTheWholeDocumentFromTheFirstRecord) {
   EXPECT_EQ(job->Queue, "KolvexRaw");
 }
 
+// Printed jobs are kept for a person to look at.
+void KeepForLooking(const std::string& pdf, const std::string& name) {
+  const fs::path dir = fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print";
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
+  fs::copy_file(pdf, dir / name, fs::copy_options::overwrite_existing, ignored);
+  std::printf("printed job kept in %s\n", (dir / name).c_str());
+}
+
+// The receipt on a continuous 80 mm roll goes out as custom media of the
+// length it came out at, on a queue that writes PDFs and on the raw one.
+TEST_F(PrintRepThroughCups, TheRollReceiptPrintsAtTheLengthOfItsContent) {
+  const std::string title = Title("Rollo");
+  lib_->InitReport((std::string(KOLVEX_SOURCE_DIR) + "/examples/ticket_rollo.def").c_str(),
+                   title.c_str());
+  const int line = lib_->FindBand("LINEA"), qr = lib_->FindBand("FACTURA");
+  ASSERT_GE(line, 0);
+  for (const char* item : {"Pan", "Leche", "Cafe"}) {
+    lib_->AgrItem(line, 0, item);
+    lib_->AgrItem(line, 1, "1.00");
+  }
+  lib_->AgrItem(qr, 0, "https://example.org/factura?n=123");
+  // Margins 5 + 5, header 14, three lines of 5, total 8, QR 40, footer 6.
+  const double lengthMM = 5 + 14 + 3 * 5 + 8 + 40 + 6 + 5;
+
+  lib_->SetPrinter("KolvexRaw");
+  lib_->PrintRep();
+  EXPECT_EQ(g_messages, std::vector<std::string>{});
+  const std::vector<std::string> jobs = RawJobs(title, 1);
+  ASSERT_EQ(jobs.size(), 1u);
+  const PdfFacts sent = ReadPdf(jobs[0]);
+  EXPECT_EQ(sent.pages, 1);
+  EXPECT_NEAR(sent.width, 80 * kPointsPerMM, 0.01);
+  EXPECT_NEAR(sent.length, lengthMM * kPointsPerMM, 0.01);
+  EXPECT_NE(sent.text.find("Cafe"), std::string::npos);
+  KeepForLooking(jobs[0], "rollo-sent.pdf");
+
+  lib_->SetPrinter("KolvexPDF1");
+  lib_->PrintRep();
+  ASSERT_TRUE(cups_->WaitForJob(title).has_value());
+  const std::vector<std::string> outputs = CupsPdfOutputs(title);
+  ASSERT_EQ(outputs.size(), 1u);
+  const PdfFacts printed = ReadPdf(outputs[0]);
+  EXPECT_EQ(printed.pages, 1);
+  EXPECT_NEAR(printed.length, lengthMM * kPointsPerMM, 1.5);  // whole points
+  KeepForLooking(outputs[0], "rollo-printed.pdf");
+  lib_->SetPrinter("");
+}
+
 TEST_F(PrintRepThroughCups, AReportWithoutATitleIsPrintedAsKolvex) {
   lib_->SetPrinter("KolvexRaw");
   Document(Definition("PAPEL A4"), nullptr, {"SinTitulo"});
