@@ -427,6 +427,37 @@ if ((screen)); then
     import -window root "$shots/preview-after-damaged.png"
     [[ $(compare -metric AE "$shots/preview-before-damaged.png" "$shots/preview-after-damaged.png" null: 2>&1) -eq 0 ]] &&
       ok "a damaged saved report leaves the pages shown" || fail "the pages changed after a damaged file"
+    # Ctrl+O with a whole one shows its pages instead; print and export then
+    # take those pages as they were saved, with no run behind them.
+    answer_dialog ctrl+o "$docs/w-ticket.kvx" || fail "Ctrl+O opened no dialog"
+    sleep 1.5
+    import -window root "$shots/preview-opened.png"
+    echo "screenshot: $shots/preview-opened.png"
+    [[ $(compare -metric AE "$shots/preview-after-damaged.png" "$shots/preview-opened.png" null: 2>&1) -gt 0 ]] &&
+      ok "Ctrl+O shows a saved report" || fail "the saved receipt did not replace the invoice"
+    if answer_dialog ctrl+e "$docs/opened.html" && wait_for "$docs/opened.html" 30 >/dev/null; then
+      sleep 0.5
+      diff=$(python3 "$here/compare_reports.py" html "$docs/w-ticket.html" "$docs/opened.html") &&
+        ok "the opened report exports as the receipt it holds" || fail "the opened report exported: $diff"
+    else
+      fail "Ctrl+E exported nothing from the opened report"
+    fi
+    if ((printing)); then
+      printed=$(ls "$pdf_dir/$title"*.pdf 2>/dev/null)
+      press ctrl+p
+      for ((i = 0; i < 600; i++)); do
+        pdf=$(comm -13 <(echo "$printed") <(ls "$pdf_dir/$title"*.pdf 2>/dev/null) | head -1)
+        [[ -n $pdf ]] && break
+        sleep 0.1
+      done
+      if [[ -n $pdf ]]; then
+        sleep 0.5
+        [[ $(pdftotext "$pdf" -) == *"Gracias por su compra"* ]] && pdfinfo "$pdf" | grep -Eq '^Pages: +1$' &&
+          ok "Ctrl+P prints the opened report's page" || fail "Ctrl+P of the opened report printed $pdf"
+      else
+        fail "Ctrl+P printed nothing from the opened report"
+      fi
+    fi
     press Escape
   else
     fail "the preview window did not appear"
