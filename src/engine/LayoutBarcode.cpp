@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/BarcodeEncoder.h"
+#include "engine/Messages.h"
 #include "engine/QrCodeLayout.h"
 #include "engine/TextEncoding.h"
 #include "engine/TextLayout.h"
@@ -13,7 +14,10 @@ namespace kolvex {
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
                     std::vector<PageItem>& out) {
   if (IsQrCode(barcode.BarType)) {
-    LayQrCode(barcode, rect, out);
+    // Too long for any QR code: nothing is drawn, and the host can learn why.
+    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty())
+      SetLastError("ERROR: El valor es demasiado largo para un codigo QR (" +
+                   std::to_string(barcode.Text.size()) + " bytes)");
     return rect;
   }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);

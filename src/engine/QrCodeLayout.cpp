@@ -33,13 +33,13 @@ QrOptions QrOptionsFor(std::string_view text) {
 
 }  // namespace
 
-void LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
-  if (barcode.Text.empty()) return;
+bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
+  if (barcode.Text.empty()) return false;
   const double side = std::min(rect.W, rect.H);
-  if (!(side > 0)) return;
+  if (!(side > 0)) return true;  // nothing to draw in, but nothing wrong with the value
   const QrSymbol symbol =
       EncodeQr(ToUtf8(barcode.Text), LevelOf(barcode.BarType), QrOptionsFor(barcode.Text));
-  if (!symbol.Valid) return;
+  if (!symbol.Valid) return false;
 
   const int modules = symbol.Size + 2 * kQrQuietModules;
   const double dots = std::floor(side / kQrDeviceDotMM + 1e-6);
@@ -63,6 +63,7 @@ void LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& ou
     }
   }
   out.emplace_back(std::move(bars));
+  return true;
 }
 
 }  // namespace kolvex

@@ -16,7 +16,8 @@ inline constexpr double kQrDeviceDotMM = 25.4 / 600;
 // and as large as fits it with a whole number of device dots per module (in
 // a field too small for one dot per module, as large as fits). The dark
 // modules of each row are drawn as one bar per run. Nothing is drawn for an
-// empty Text or one that does not fit version 40. AutoWidth does not apply.
-void LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out);
+// empty Text or one that does not fit version 40 (false then). AutoWidth does
+// not apply.
+bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out);
 
 }  // namespace kolvex

@@ -142,6 +142,20 @@ TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
   EXPECT_EQ(g_messages[0], error);
 }
 
+TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastError) {
+  lib->InitReport(Write("qr.def", "BANDA T TITULO CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40")
+                      .c_str(),
+                  nullptr);
+  lib->AgrItem(0, 0, std::string(2954, 'a').c_str());  // one byte past 40-L
+  const std::string pdf = (dir / "qr.pdf").string();
+  EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
+  EXPECT_EQ(lib->Error(), "ERROR: El valor es demasiado largo para un codigo QR (2954 bytes)");
+  EXPECT_TRUE(g_messages.empty());
+  lib->AgrItem(0, 0, std::string(2953, 'a').c_str());  // fits exactly
+  EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
+  EXPECT_EQ(lib->Error(), "");
+}
+
 TEST_F(CInterface, CodePageSwitchReturnsThePreviousOne) {
   EXPECT_EQ(lib->SetCodePage(65001), 1252);
   EXPECT_EQ(lib->SetCodePage(12345), 65001);  // unknown: unchanged
