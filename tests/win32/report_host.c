@@ -15,6 +15,7 @@
  * should and no message came, 1 otherwise, 2 for bad usage. */
 #ifdef _WIN32
 #include <windows.h>
+/* Needs the types of windows.h. */
 #include <tlhelp32.h>
 #undef SetPrinter
 #else
@@ -261,9 +262,11 @@ int main(int argc, char** argv) {
     if (argc == 8) api.SetPrinter(argv[7]);
     int count = atoi(argv[6]);
     int ok = 1;
-    /* One of each first: what the library makes once and keeps is not a leak. */
-    api.PrintRep();
-    ok &= Preview(NULL, NULL);
+    /* A few of each first: what the library makes once and keeps is not a leak. */
+    for (int i = 0; i < 3 && ok; ++i) {
+      api.PrintRep();
+      ok &= Preview(NULL, NULL);
+    }
     char kindsBefore[256], kindsAfter[256];
     Settle();
     unsigned long before = GdiObjects(kindsBefore, sizeof kindsBefore);
@@ -273,9 +276,13 @@ int main(int argc, char** argv) {
     }
     Settle();
     unsigned long after = GdiObjects(kindsAfter, sizeof kindsAfter);
+    /* Wine keeps a cache of window DCs, each with its region, that may grow by
+     * one now and then; an object left behind by a print or a preview would
+     * come back with every one of them. */
+    const unsigned long kSystemCaches = 4;
     printf("gdi objects: %lu before (type:count%s), %lu after %d prints and previews (%s)\n",
            before, kindsBefore, after, count, kindsAfter + 1);
-    return ok && g_messages == 0 && after <= before ? 0 : 1;
+    return ok && g_messages == 0 && after <= before + kSystemCaches ? 0 : 1;
   }
   if (strcmp(command, "messagebox") == 0 && argc == 3) {
     /* No handler: the message goes to a box, which the test closes. */

@@ -286,21 +286,25 @@ fi
 # --- The preview window, the message box and the GDI count, on a screen. ---
 screen=0
 if has Xvfb && has xdotool && has import; then
-  for ((display = 90; display < 200; display++)); do
-    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
+  # A display that another test takes between the look and the start is left for the next one.
+  for ((display = 90; display < 200 && !screen; display++)); do
+    [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for ((i = 0; i < 100; i++)); do
+      [[ -S /tmp/.X11-unix/X$display ]] && kill -0 "$xvfb" 2>/dev/null && break
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [[ -S /tmp/.X11-unix/X$display ]] && kill -0 "$xvfb" 2>/dev/null; then
+      pids+=("$xvfb")
+      export DISPLAY=:$display
+      screen=1
+    else
+      kill "$xvfb" 2>/dev/null || true
+    fi
   done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for ((i = 0; i < 100; i++)); do
-    [[ -S /tmp/.X11-unix/X$display ]] && break
-    sleep 0.1
-  done
-  if [[ -S /tmp/.X11-unix/X$display ]]; then
-    export DISPLAY=:$display
-    screen=1
-  else
-    fail "Xvfb did not start on :$display"
-  fi
+  ((screen)) || fail "Xvfb did not start"
 else
   skip "the preview needs Xvfb, xdotool and ImageMagick"
 fi
