@@ -1,6 +1,5 @@
 #include "platform/win32/PreviewDocument.h"
 
-#include <new>
 #include <utility>
 
 #include "engine/KolvexError.h"
@@ -51,7 +50,7 @@ void PreviewDocument::Generate(TQuickRep& report, std::function<void()> changed)
     std::lock_guard<std::mutex> lock(mutex_);
     pages_.clear();
     totals_ = DocumentTotals{};
-    failure_.reset();
+    failure_ = nullptr;
     generating_ = true;
     saved_ = false;
   }
@@ -66,7 +65,7 @@ void PreviewDocument::Generate(TQuickRep& report, std::function<void()> changed)
 
 void PreviewDocument::Run(TQuickRep& report) {
   DocumentTotals totals;
-  std::optional<std::string> failure;
+  std::exception_ptr failure;
   try {
     // The layout's measurer is this thread's own: GDI fonts and DCs stay on one thread.
     GdiTextMetrics metrics;
@@ -82,19 +81,13 @@ void PreviewDocument::Run(TQuickRep& report) {
     RunReport(report, sink);
     totals = layout.Totals();
   } catch (const PreviewCancelled&) {
-  } catch (const KolvexError& e) {
-    failure = e.what();
-  } catch (const std::bad_alloc&) {
-    failure = "ERROR: Memoria insuficiente";
-  } catch (const std::exception& e) {
-    failure = std::string("ERROR: ") + e.what();
   } catch (...) {
-    failure = "ERROR: Error interno";
+    failure = std::current_exception();  // shown on the window's thread
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     totals_ = totals;
-    failure_ = std::move(failure);
+    failure_ = failure;
     generating_ = false;
   }
   if (changed_) changed_();
@@ -113,7 +106,7 @@ void PreviewDocument::Show(SavedDocument saved) {
   std::lock_guard<std::mutex> lock(mutex_);
   pages_ = std::move(pages);
   totals_ = saved.Totals;
-  failure_.reset();
+  failure_ = nullptr;
   saved_ = true;
 }
 
@@ -133,9 +126,9 @@ DocumentTotals PreviewDocument::Totals() const {
   return totals_;
 }
 
-std::optional<std::string> PreviewDocument::TakeFailure() {
+std::exception_ptr PreviewDocument::TakeFailure() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return std::exchange(failure_, std::nullopt);
+  return std::exchange(failure_, nullptr);
 }
 
 std::vector<Page> PreviewDocument::Copy() const {

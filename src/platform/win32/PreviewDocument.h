@@ -1,9 +1,9 @@
 #pragma once
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +44,7 @@ class PreviewDocument {
   std::shared_ptr<const Page> PageAt(int index) const;
   DocumentTotals Totals() const;
   // The error that ended the run, once: the pages made before it stay.
-  std::optional<std::string> TakeFailure();
+  std::exception_ptr TakeFailure();
   // Every page, for the commands that need the whole document.
   std::vector<Page> Copy() const;
 
@@ -60,7 +60,7 @@ class PreviewDocument {
   DocumentTotals totals_;
   bool generating_ = false;
   bool saved_ = false;
-  std::optional<std::string> failure_;
+  std::exception_ptr failure_;
 };
 
 }  // namespace kolvex

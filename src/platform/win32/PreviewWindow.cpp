@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cwchar>
-#include <new>
+#include <exception>
 
 #include "engine/KolvexError.h"
 #include "engine/Messages.h"
@@ -149,15 +149,13 @@ template <class Work>
 void Reporting(Work&& work) {
   try {
     work();
-  } catch (const KolvexError& e) {
-    ShowMessage(e.what());
-  } catch (const std::bad_alloc&) {
-    ShowMessage("ERROR: Memoria insuficiente");
-  } catch (const std::exception& e) {
-    ShowMessage(std::string("ERROR: ") + e.what());
   } catch (...) {
-    ShowMessage("ERROR: Error interno");
+    ShowCurrentError();
   }
+}
+
+void ShowFailure(const std::exception_ptr& failure) {
+  if (failure) Reporting([&] { std::rethrow_exception(failure); });
 }
 
 // The calling thread's window procedures may not let anything escape into the system.
@@ -324,8 +322,7 @@ void PreviewWindow::Run() {
     // Hidden before the host's windows come back, so activation returns to them.
     ShowWindow(frame_, SW_HIDE);
   }
-  const std::optional<std::string> failure = document_.TakeFailure();
-  if (failure) ShowMessage(*failure);
+  ShowFailure(document_.TakeFailure());
 }
 
 bool PreviewWindow::PreTranslate(MSG& message) {
@@ -536,7 +533,7 @@ void PreviewWindow::OnPagesChanged() {
     shownTotals_ = true;
     painter_.SetTotals(document_.Totals());
     repaint = true;
-    if (const auto failure = document_.TakeFailure()) ShowMessage(*failure);
+    ShowFailure(document_.TakeFailure());
   }
   if (repaint) {
     UpdateScrollBars();
