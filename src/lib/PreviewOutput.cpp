@@ -4,34 +4,13 @@
 #include "engine/KolvexError.h"
 #include "engine/TextEncoding.h"
 #include "lib/Output.h"
+#include "lib/WindowPrinterChoice.h"
 #include "model/RepDef.h"
 #include "platform/posix/PreviewSession.h"
 #include "platform/posix/PreviewWindow.h"
 #include "platform/posix/WindowingModule.h"
 
 namespace kolvex {
-namespace {
-
-// The printer and copies chosen in the window are for its own prints: the
-// report's settings come back afterwards, so a later PrintRep is unchanged.
-class WindowPrinterChoice {
- public:
-  WindowPrinterChoice(TQRep& report, int printerIndex, int copies)
-      : report_(report), saved_(report.PrinterSettings) {
-    report.PrinterSettings.PrinterIndex = printerIndex;
-    report.PrinterSettings.Copies = copies;
-  }
-  ~WindowPrinterChoice() { report_.PrinterSettings = saved_; }
-  WindowPrinterChoice(const WindowPrinterChoice&) = delete;
-  WindowPrinterChoice& operator=(const WindowPrinterChoice&) = delete;
-
- private:
-  TQRep& report_;
-  TQRPrinterSettings saved_;
-};
-
-}  // namespace
-
 void PreviewReport(TQRep& report) {
   PreviewCommands commands;
   commands.Print = [&report](int printerIndex, int copies) {

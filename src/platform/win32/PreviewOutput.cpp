@@ -2,33 +2,12 @@
 // runs of the report through the library's own print and export.
 #include "engine/KolvexError.h"
 #include "lib/Output.h"
+#include "lib/WindowPrinterChoice.h"
 #include "model/RepDef.h"
 #include "platform/win32/InteractiveScreen.h"
 #include "platform/win32/PreviewWindow.h"
 
 namespace kolvex {
-namespace {
-
-// The printer and copies chosen in the window are for its own prints: the
-// report's settings come back afterwards, so a later PrintRep is unchanged.
-class WindowPrinterChoice {
- public:
-  WindowPrinterChoice(TQRep& report, int printerIndex, int copies)
-      : report_(report), saved_(report.PrinterSettings) {
-    report.PrinterSettings.PrinterIndex = printerIndex;
-    report.PrinterSettings.Copies = copies;
-  }
-  ~WindowPrinterChoice() { report_.PrinterSettings = saved_; }
-  WindowPrinterChoice(const WindowPrinterChoice&) = delete;
-  WindowPrinterChoice& operator=(const WindowPrinterChoice&) = delete;
-
- private:
-  TQRep& report_;
-  TQRPrinterSettings saved_;
-};
-
-}  // namespace
-
 void PreviewReport(TQRep& report) {
   // A window where nobody can see it would wait for ever.
   if (!HasInteractiveScreen()) throw KolvexError("ERROR: No hay pantalla para la vista previa");

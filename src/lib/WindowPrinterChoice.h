@@ -1,0 +1,24 @@
+#pragma once
+#include "model/RepDef.h"
+
+namespace kolvex {
+
+// The printer and copies chosen in a preview window are for its own prints:
+// the report's settings come back afterwards, so a later PrintRep is unchanged.
+class WindowPrinterChoice {
+ public:
+  WindowPrinterChoice(TQRep& report, int printerIndex, int copies)
+      : report_(report), saved_(report.PrinterSettings) {
+    report.PrinterSettings.PrinterIndex = printerIndex;
+    report.PrinterSettings.Copies = copies;
+  }
+  ~WindowPrinterChoice() { report_.PrinterSettings = saved_; }
+  WindowPrinterChoice(const WindowPrinterChoice&) = delete;
+  WindowPrinterChoice& operator=(const WindowPrinterChoice&) = delete;
+
+ private:
+  TQRep& report_;
+  TQRPrinterSettings saved_;
+};
+
+}  // namespace kolvex
