@@ -7,11 +7,11 @@
 namespace kolvex {
 
 PenSpec PenOf(const TPen& pen) {
-  PenSpec spec;
-  spec.Style = pen.Style;
-  spec.WidthMM = std::max(pen.Width, 1) * kMMPerPixel;
-  spec.Color = pen.Color;
-  return spec;
+  PenSpec result;
+  result.Style = pen.Style;
+  result.WidthMM = std::max(pen.Width, 1) * kMMPerPixel;
+  result.Color = pen.Color;
+  return result;
 }
 
 namespace {

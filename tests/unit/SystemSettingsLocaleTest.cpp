@@ -66,8 +66,8 @@ class UserLocaleSettings : public ::testing::Test {
     char pattern[] = "/tmp/kolvex-locales-XXXXXX";
     if (!::mkdtemp(pattern)) return;
     localeDir_ = pattern;
-    for (const char* spec : {"en_US ISO-8859-1", "de_DE ISO-8859-1", "ja_JP EUC-JP"}) {
-      const std::string s = spec;
+    for (const char* wanted : {"en_US ISO-8859-1", "de_DE ISO-8859-1", "ja_JP EUC-JP"}) {
+      const std::string s = wanted;
       const std::string name = s.substr(0, s.find(' ')), charset = s.substr(s.find(' ') + 1);
       const std::string command = "localedef -i " + name + " -f " + charset + " " + localeDir_ +
                                   "/" + name + "." + charset + " >/dev/null 2>&1";

@@ -18,16 +18,16 @@ Arguments::Arguments(int argc, char** argv, const std::vector<OptionSpec>& optio
       positional_.emplace_back(word);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& o : options)
-      if (word == o.name || (!o.alias.empty() && word == o.alias)) spec = &o;
-    if (!spec) throw UsageError("unknown option " + std::string(word));
-    if (argc - i - 1 < spec->values)
-      throw UsageError(std::string(spec->name) + " takes " + std::to_string(spec->values) +
-                       (spec->values == 1 ? " value" : " values"));
-    std::vector<std::string>& values = options_[std::string(spec->name)];
-    values.assign(argv + i + 1, argv + i + 1 + spec->values);
-    i += spec->values;
+      if (word == o.name || (!o.alias.empty() && word == o.alias)) option = &o;
+    if (!option) throw UsageError("unknown option " + std::string(word));
+    if (argc - i - 1 < option->values)
+      throw UsageError(std::string(option->name) + " takes " + std::to_string(option->values) +
+                       (option->values == 1 ? " value" : " values"));
+    std::vector<std::string>& values = options_[std::string(option->name)];
+    values.assign(argv + i + 1, argv + i + 1 + option->values);
+    i += option->values;
   }
 }
 

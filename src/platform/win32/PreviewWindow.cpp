@@ -244,10 +244,10 @@ void PreviewWindow::CreateControls() {
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame_,
                              nullptr, instance, nullptr);
-  for (const ButtonSpec& spec : kButtons) {
+  for (const ButtonSpec& command : kButtons) {
     HWND button = CreateWindowExW(
-        0, L"BUTTON", spec.Text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.Id)), instance, nullptr);
+        0, L"BUTTON", command.Text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(command.Id)), instance, nullptr);
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     buttons_.push_back(button);
     if (tooltip_) {
@@ -256,7 +256,7 @@ void PreviewWindow::CreateControls() {
       tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
       tip.hwnd = frame_;
       tip.uId = reinterpret_cast<UINT_PTR>(button);
-      tip.lpszText = const_cast<wchar_t*>(spec.Tip);
+      tip.lpszText = const_cast<wchar_t*>(command.Tip);
       SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tip));
     }
   }
