@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "ListingReport.h"
 #include "engine/Layout.h"
 #include "model/RepDef.h"
 
 namespace kolvex {
 namespace {
+
+using bench::AddLabel;
 
 class FixedPitchMetrics : public TextMetrics {
  public:
@@ -19,48 +22,10 @@ class FixedPitchMetrics : public TextMetrics {
   }
 };
 
-TQRLabel& AddLabel(TQRep& report, TQRBand& band, double left, double width) {
-  auto& label = report.Create<TQRLabel>();
-  label.SetParent(&band);
-  label.Size = TQRSize{left, 0, width, 5};
-  return label;
-}
-
-// A receipt-like listing: page header with the page number, detail of
-// quantity, description and amount (right-aligned), footer with the count.
-void BuildReport(TQRep& report, int64_t records) {
-  report.InicieDatos();
-  report.Page.SetPaperSize(TQRPaperSize::A4);
-  auto& header = report.Create<TQRBand>(rbPageHeader);
-  header.Height = 10;
-  auto& page = report.Create<TQRSysData>();
-  page.SetParent(&header);
-  page.Data = qrsPageNumber;
-  page.Size = TQRSize{0, 0, 40, 5};
-  auto& detail = report.Create<TQRBand>(rbDetail);
-  detail.Height = 5;
-  AddLabel(report, detail, 0, 20);
-  AddLabel(report, detail, 22, 120);
-  AddLabel(report, detail, 150, 40).Alignment = taRightJustify;
-  auto& footer = report.Create<TQRBand>(rbPageFooter);
-  footer.Height = 10;
-  auto& count = report.Create<TQRSysData>();
-  count.SetParent(&footer);
-  count.Data = qrsDetailCount;
-  count.Size = TQRSize{0, 0, 40, 5};
-  for (int64_t i = 0; i < records; ++i) {
-    report.AlmaceneItem(1, 0, std::to_string(i % 9 + 1).c_str());
-    report.AlmaceneItem(1, 1, "Articulo de prueba con un nombre largo");
-    report.AlmaceneItem(1, 2, "1234.56");
-  }
-  report.NuevoRegistro();
-  report.InstaleEventos();
-  report.DetalleActual = report.SigBandaDetalle(-1);
-}
-
 void BM_LayOutDetailLines(benchmark::State& state) {
   TQRep report;
-  BuildReport(report, state.range(0));
+  bench::BuildListing(report, state.range(0),
+                      [](int64_t) { return std::string("Articulo de prueba con un nombre largo"); });
   FixedPitchMetrics metrics;
   for (auto _ : state) {
     std::size_t items = 0;

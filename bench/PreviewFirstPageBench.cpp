@@ -9,54 +9,18 @@
 #include <mutex>
 #include <string>
 
+#include "ListingReport.h"
 #include "model/RepDef.h"
 #include "platform/posix/PreviewSession.h"
 
 namespace kolvex {
 namespace {
 
-TQRLabel& AddLabel(TQRep& report, TQRBand& band, double left, double width) {
-  auto& label = report.Create<TQRLabel>();
-  label.SetParent(&band);
-  label.Size = TQRSize{left, 0, width, 5};
-  return label;
-}
-
-// Page header with the page number; detail of quantity, description and
-// amount; footer with the number of lines, known only at the end.
-void BuildInvoice(TQRep& report, int64_t lines) {
-  report.InicieDatos();
-  report.Page.SetPaperSize(TQRPaperSize::A4);
-  auto& header = report.Create<TQRBand>(rbPageHeader);
-  header.Height = 10;
-  auto& page = report.Create<TQRSysData>();
-  page.SetParent(&header);
-  page.Data = qrsPageNumber;
-  page.Size = TQRSize{0, 0, 40, 5};
-  auto& detail = report.Create<TQRBand>(rbDetail);
-  detail.Height = 5;
-  AddLabel(report, detail, 0, 20);
-  AddLabel(report, detail, 22, 120);
-  AddLabel(report, detail, 150, 40).Alignment = taRightJustify;
-  auto& footer = report.Create<TQRBand>(rbPageFooter);
-  footer.Height = 10;
-  auto& count = report.Create<TQRSysData>();
-  count.SetParent(&footer);
-  count.Data = qrsDetailCount;
-  count.Size = TQRSize{0, 0, 40, 5};
-  for (int64_t i = 0; i < lines; ++i) {
-    report.AlmaceneItem(1, 0, std::to_string(i % 9 + 1).c_str());
-    report.AlmaceneItem(1, 1, ("Articulo " + std::to_string(i + 1) + " de la factura").c_str());
-    report.AlmaceneItem(1, 2, "1234.56");
-  }
-  report.NuevoRegistro();
-  report.InstaleEventos();
-  report.DetalleActual = report.SigBandaDetalle(-1);
-}
-
 void BM_PreviewFirstPage(benchmark::State& state) {
   TQRep report;
-  BuildInvoice(report, state.range(0));
+  bench::BuildListing(report, state.range(0), [](int64_t i) {
+    return "Articulo " + std::to_string(i + 1) + " de la factura";
+  });
   // A window of 1000 pixels across an A4 page.
   constexpr double kPixelsPerMM = 1000 / 210.0;
   cairo_surface_t* screen =
