@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/CancellableRun.h"
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/QuickRep.h"
@@ -11,38 +12,6 @@
 #include "render/CairoPainter.h"
 
 namespace kolvex {
-namespace {
-
-// Thrown through the run when the window closes; never reported.
-struct PreviewCancelled {};
-
-// Passes the run to the layout, stopping it between bands once cancelled, so
-// that even a roll, whose one page ends only with the run, stops at once.
-class CancellableSink : public BandSink {
- public:
-  CancellableSink(Layout& layout, const std::atomic<bool>& cancel, std::function<void()> pause)
-      : layout_(layout), cancel_(cancel), pause_(std::move(pause)) {}
-  void StartRun(TQuickRep& report) override {
-    Check();
-    layout_.StartRun(report);
-  }
-  void PrintBand(TQRBand& band, const RunState& state) override {
-    pause_();
-    Check();
-    layout_.PrintBand(band, state);
-  }
-  void EndRun() override { layout_.EndRun(); }
-
- private:
-  void Check() const {
-    if (cancel_.load(std::memory_order_relaxed)) throw PreviewCancelled{};
-  }
-  Layout& layout_;
-  const std::atomic<bool>& cancel_;
-  std::function<void()> pause_;
-};
-
-}  // namespace
 
 PreviewSession::PreviewSession(TQuickRep& report, PreviewCommands commands)
     : report_(report), commands_(std::move(commands)) {
@@ -82,7 +51,7 @@ void PreviewSession::Generate() {
   try {
     PangoTextMetrics metrics;
     Layout layout(report_, metrics, [this](Page&& page) {
-      if (cancel_.load(std::memory_order_relaxed)) throw PreviewCancelled{};
+      if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
       {
         std::lock_guard<std::mutex> lock(mutex_);
         pages_.push_back(std::move(page));
@@ -92,7 +61,7 @@ void PreviewSession::Generate() {
     CancellableSink sink(layout, cancel_, [this] { LetPaintersThrough(); });
     RunReport(report_, sink);
     totals = layout.Totals();
-  } catch (const PreviewCancelled&) {
+  } catch (const RunCancelled&) {
   } catch (...) {
     failure = std::current_exception();
   }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/CancellableRun.h"
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/QuickRep.h"
@@ -9,36 +10,6 @@
 #include "platform/win32/GdiTextMetrics.h"
 
 namespace kolvex {
-namespace {
-
-// Thrown through the run when the window closes; never reported.
-struct PreviewCancelled {};
-
-// Passes the run to the layout and stops it between bands once cancelled,
-// so that even a roll, whose one page ends only with the run, stops at once.
-class CancellableSink : public BandSink {
- public:
-  CancellableSink(Layout& layout, const std::atomic<bool>& cancel)
-      : layout_(layout), cancel_(cancel) {}
-  void StartRun(TQuickRep& report) override {
-    Check();
-    layout_.StartRun(report);
-  }
-  void PrintBand(TQRBand& band, const RunState& state) override {
-    Check();
-    layout_.PrintBand(band, state);
-  }
-  void EndRun() override { layout_.EndRun(); }
-
- private:
-  void Check() const {
-    if (cancel_.load(std::memory_order_relaxed)) throw PreviewCancelled{};
-  }
-  Layout& layout_;
-  const std::atomic<bool>& cancel_;
-};
-
-}  // namespace
 
 PreviewDocument::~PreviewDocument() { Stop(); }
 
@@ -80,7 +51,7 @@ void PreviewDocument::Run(TQuickRep& report) {
     CancellableSink sink(layout, cancel_);
     RunReport(report, sink);
     totals = layout.Totals();
-  } catch (const PreviewCancelled&) {
+  } catch (const RunCancelled&) {
   } catch (...) {
     failure = std::current_exception();  // shown on the window's thread
   }
