@@ -8,51 +8,39 @@
 
 #include "kolvex.h"
 
+// Every export the tests resolve, once.
+#define KOLVEX_EXPORTS(X) \
+  X(AbrirCaja) \
+  X(PrintRep) \
+  X(PreviewRep) \
+  X(NewRep) \
+  X(AgrItem) \
+  X(ItemInfo) \
+  X(FindItem) \
+  X(ItemCount) \
+  X(FindBand) \
+  X(InitReport) \
+  X(SetPrinter) \
+  X(SetPage) \
+  X(SetFont) \
+  X(ExportRep) \
+  X(SetMessageHandler) \
+  X(LastError) \
+  X(SetCodePage)
+
 namespace kolvex_host {
 
 struct Kolvex {
   void* handle = nullptr;
 #define KOLVEX_FN(name) decltype(&::name) name = nullptr;
-  KOLVEX_FN(AbrirCaja)
-  KOLVEX_FN(PrintRep)
-  KOLVEX_FN(PreviewRep)
-  KOLVEX_FN(NewRep)
-  KOLVEX_FN(AgrItem)
-  KOLVEX_FN(ItemInfo)
-  KOLVEX_FN(FindItem)
-  KOLVEX_FN(ItemCount)
-  KOLVEX_FN(FindBand)
-  KOLVEX_FN(InitReport)
-  KOLVEX_FN(SetPrinter)
-  KOLVEX_FN(SetPage)
-  KOLVEX_FN(SetFont)
-  KOLVEX_FN(ExportRep)
-  KOLVEX_FN(SetMessageHandler)
-  KOLVEX_FN(LastError)
-  KOLVEX_FN(SetCodePage)
+  KOLVEX_EXPORTS(KOLVEX_FN)
 #undef KOLVEX_FN
 
   explicit Kolvex(const char* path) {
     handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error(dlerror());
 #define KOLVEX_FN(name) Resolve(name, #name);
-    KOLVEX_FN(AbrirCaja)
-    KOLVEX_FN(PrintRep)
-    KOLVEX_FN(PreviewRep)
-    KOLVEX_FN(NewRep)
-    KOLVEX_FN(AgrItem)
-    KOLVEX_FN(ItemInfo)
-    KOLVEX_FN(FindItem)
-    KOLVEX_FN(ItemCount)
-    KOLVEX_FN(FindBand)
-    KOLVEX_FN(InitReport)
-    KOLVEX_FN(SetPrinter)
-    KOLVEX_FN(SetPage)
-    KOLVEX_FN(SetFont)
-    KOLVEX_FN(ExportRep)
-    KOLVEX_FN(SetMessageHandler)
-    KOLVEX_FN(LastError)
-    KOLVEX_FN(SetCodePage)
+    KOLVEX_EXPORTS(KOLVEX_FN)
 #undef KOLVEX_FN
   }
 
