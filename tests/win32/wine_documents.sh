@@ -79,9 +79,18 @@ python3 "$here/make_pictures.py" "$docs"
 # Wine's own fonts know no Arial, Courier New or Times New Roman: the
 # metric-compatible Liberation fonts stand in, as fontconfig has them on
 # Linux. Unmanaged windows: without a window manager Wine would wait two
-# seconds for one at every window that closes.
+# seconds for one at every window that closes. Fixed-length date and time
+# formats: under the U.S. ones "12/23/2026 10:03 AM" outgrows the receipt's
+# 40 mm date field from ten o'clock on and wraps, so the pages would depend
+# on the hour the test runs at.
 cat >"$work/wine-settings.reg" <<'EOF'
 REGEDIT4
+
+[HKEY_CURRENT_USER\Control Panel\International]
+"sShortDate"="dd/MM/yyyy"
+"sTimeFormat"="HH:mm:ss"
+"sShortTime"="HH:mm"
+"iTime"="1"
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Arial"="Liberation Sans"
@@ -152,7 +161,7 @@ if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
       "$repo"/src/engine/SavedReport*.cpp; then
     for doc in ticket factura imagenes; do
       for kind in html kvx; do
-        (cd "$docs" && env -u DISPLAY "$work/report_host" "$linux_build/libkolvex.so" export \
+        (cd "$docs" && env -u DISPLAY -u LC_ALL LC_TIME=C "$work/report_host" "$linux_build/libkolvex.so" export \
           "$doc.def" "$doc.data" "l-$doc.$kind" "$kind" "$tag $doc" >/dev/null 2>&1) ||
           fail "the Linux build could not export $doc as $kind"
       done
