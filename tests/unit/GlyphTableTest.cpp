@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Utf8.h"
 #include "platform/posix/GlyphCache.h"
 #include "platform/posix/PangoTextMetrics.h"
 

@@ -58,8 +58,4 @@ class GlyphCache {
   cairo_scaled_font_t* scaledFont_ = nullptr;  // referenced
 };
 
-// Decodes the UTF-8 sequence at text[i] and moves i past it; false when it
-// is not one (a bad, overlong or cut sequence, or a surrogate).
-bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& codePoint);
-
 }  // namespace kolvex

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/Units.h"
+#include "engine/Utf8.h"
 
 namespace kolvex {
 namespace {
