@@ -1,0 +1,160 @@
+#include "render/PdfObjectWriter.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/KolvexError.h"
+#include "engine/Utf8.h"
+#include "render/OutputFile.h"
+
+namespace kolvex {
+namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
+
+}  // namespace
+
+void AppendPdfNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) value = 0;
+  // Far beyond any page (PDF readers stop near 32767 points a side anyway).
+  value = std::fmax(-1e9, std::fmin(1e9, value));
+  double rounded = std::round(value * 10000) / 10000;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char digits[32];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 4);
+  if (ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  char* last = end;
+  while (last > digits && last[-1] == '0') --last;
+  if (last > digits && last[-1] == '.') --last;
+  out.append(digits, last);
+}
+
+std::string PdfLiteralString(std::string_view bytes) {
+  std::string out = "(";
+  for (char c : bytes) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    if (c == '\r') {
+      out += "\\r";
+      continue;
+    }
+    out += c;
+  }
+  return out + ")";
+}
+
+std::string PdfTextString(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  auto unit = [&out](uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    if (!NextCodePoint(utf8, i, c)) {
+      c = 0xFFFD;
+      ++i;
+    }
+    if (c > 0xFFFF) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out + ">";
+}
+
+PdfObjectWriter::PdfObjectWriter(OutputFile& file) : file_(file) {
+  // The binary comment tells transfer programs the file is not text.
+  Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int PdfObjectWriter::Reserve() {
+  offsets_.push_back(0);
+  return static_cast<int>(offsets_.size());
+}
+
+void PdfObjectWriter::Begin(int number) {
+  if (number < 1 || static_cast<std::size_t>(number) > offsets_.size() || offsets_[number - 1])
+    throw KolvexError("ERROR: Objeto PDF no valido");
+  offsets_[number - 1] = written_ + buffer_.size();
+  Append(std::to_string(number));
+  Append(" 0 obj\n");
+}
+
+void PdfObjectWriter::Object(int number, std::string_view body) {
+  Begin(number);
+  Append(body);
+  Append("\nendobj\n");
+}
+
+void PdfObjectWriter::Stream(int number, std::string_view dictionary, std::string_view data) {
+  Stream(number, dictionary,
+         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+}
+
+void PdfObjectWriter::Stream(int number, std::string_view dictionary,
+                             std::span<const uint8_t> data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  compressed_.resize(size);
+  if (compress2(compressed_.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
+    throw KolvexError("ERROR: No hay memoria para comprimir el PDF");
+  EncodedStream(number, dictionary, "FlateDecode",
+                std::span<const uint8_t>(compressed_.data(), size));
+}
+
+void PdfObjectWriter::EncodedStream(int number, std::string_view dictionary,
+                                    std::string_view filter, std::span<const uint8_t> data) {
+  Begin(number);
+  Append("<<");
+  Append(dictionary);
+  Append(" /Filter /");
+  Append(filter);
+  Append(" /Length ");
+  Append(std::to_string(data.size()));
+  Append(">>\nstream\n");
+  Append(data);
+  Append("\nendstream\nendobj\n");
+}
+
+void PdfObjectWriter::Finish(int catalog, int info) {
+  for (uint64_t offset : offsets_)
+    if (!offset) throw KolvexError("ERROR: Objeto PDF sin escribir");
+  const uint64_t xref = written_ + buffer_.size();
+  Append("xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n");
+  char line[24];
+  for (uint64_t offset : offsets_) {
+    std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+    Append(line);
+  }
+  Append("trailer\n<</Size " + std::to_string(offsets_.size() + 1) + " /Root " +
+         std::to_string(catalog) + " 0 R /Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n");
+  Flush();
+  file_.Finish();
+}
+
+void PdfObjectWriter::Append(std::string_view text) {
+  buffer_.append(text);
+  if (buffer_.size() >= kFlushAt) Flush();
+}
+
+void PdfObjectWriter::Append(std::span<const uint8_t> bytes) {
+  Append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void PdfObjectWriter::Flush() {
+  if (buffer_.empty()) return;
+  if (!file_.Append(buffer_.data(), buffer_.size()))
+    throw KolvexError("ERROR: No se puede escribir el archivo " + file_.Target());
+  written_ += buffer_.size();
+  buffer_.clear();
+}
+
+}  // namespace kolvex
