@@ -10,6 +10,7 @@
 #include "platform/win32/GdiPlus.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "render/GdiPainter.h"
+#include "render/GdiRaster.h"
 #include "render/OutputFile.h"
 
 namespace kolvex {
@@ -57,27 +58,10 @@ std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
                                const std::function<void(HDC dc)>& draw) {
   const gdiplus::Api& api = GdiPlusForPng();
   const CLSID encoder = PngEncoder(api);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first, as GDI+ reads rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* rows = nullptr;
-  BitmapObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &rows, nullptr, 0));
-  OwnedDC dc(CreateCompatibleDC(nullptr));
-  if (!bitmap || !rows || !dc) throw KolvexError("ERROR: Memoria insuficiente para la imagen PNG");
-  {
-    SelectedObject selected(dc.get(), bitmap.get());
-    RECT paper{0, 0, width, height};
-    FillRect(dc.get(), &paper, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    draw(dc.get());
-    GdiFlush();
-  }
+  const GdiRaster raster(width, height, draw);
   gdiplus::GpBitmap* image = nullptr;
   if (api.CreateBitmapFromScan0(width, height, width * 4, gdiplus::kPixelFormat32bppRGB,
-                                static_cast<BYTE*>(rows), &image) != gdiplus::kOk ||
+                                const_cast<BYTE*>(raster.Rows()), &image) != gdiplus::kOk ||
       !image)
     throw KolvexError("ERROR: Memoria insuficiente para la imagen PNG");
   GdiPlusImage owned(&api, reinterpret_cast<gdiplus::GpImage*>(image), nullptr);

@@ -1,5 +1,6 @@
 #include "render/PdfFontSet.h"
 
+#include <cstdio>
 #include <set>
 
 #include "render/PdfObjectWriter.h"
@@ -45,7 +46,7 @@ std::string ToUnicode(const std::map<uint16_t, char32_t>& glyphs) {
       std::string text = c > 0xFFFF ? Hex16(0xD800 + ((c - 0x10000) >> 10)) +
                                           Hex16(0xDC00 + ((c - 0x10000) & 0x3FF))
                                     : Hex16(c);
-      block += "<" + Hex16(it->first) + "> <" + text + ">\n";
+      block.append("<").append(Hex16(it->first)).append("> <").append(text).append(">\n");
     }
     out += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";
   }
@@ -59,7 +60,9 @@ const std::string& PdfFontSet::Name(const std::shared_ptr<const TrueTypeFont>& f
   if (found != byFace_.end()) return fonts_[found->second].Name;
   Embedded font;
   font.Face = face;
-  font.Name = "F" + std::to_string(fonts_.size() + 1);
+  char name[24];
+  std::snprintf(name, sizeof name, "F%u", static_cast<unsigned>(fonts_.size() + 1));
+  font.Name = name;
   font.Object = writer_.Reserve();
   byFace_[face.get()] = fonts_.size();
   fonts_.push_back(std::move(font));

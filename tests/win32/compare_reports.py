@@ -3,6 +3,7 @@
 
     compare_reports.py kvx LINUX.dump WINDOWS.dump
     compare_reports.py html LINUX.html WINDOWS.html
+    compare_reports.py text LINUX.txt WINDOWS.txt
 
 "Identical in content": the same pages with the same items in the same
 order, the same texts, fonts, colours, pens and pictures. Dates and times
@@ -10,7 +11,8 @@ are the system's own formats, so they only have to be there. Saved reports
 also keep the places of things, and those may differ by what the two text
 measurers round differently, up to TOLERANCE_MM; a field misplaced by any
 real amount is beyond it. HTML is written from those same pages, so its
-texts and pictures are compared, not its style numbers.
+texts and pictures are compared, not its style numbers. The text that a
+PDF reader extracts from each build's PDF is compared word for word.
 """
 import html.parser
 import re
@@ -101,11 +103,27 @@ def compare_html(linux, windows):
     return problems
 
 
+def compare_texts(linux, windows):
+    def words(path):
+        return normalise(open(path, encoding="utf-8").read()).split()
+    a, b = words(linux), words(windows)
+    if not a:
+        return ["no text at all"]
+    if a == b:
+        return []
+    n = next((i for i, (wa, wb) in enumerate(zip(a, b)) if wa != wb), min(len(a), len(b)))
+    return [f"{len(a)} words against {len(b)}; from word {n + 1}:\n"
+            f"  linux:   {' '.join(a[n:n + 12])}\n  windows: {' '.join(b[n:n + 12])}"]
+
+
+COMPARISONS = {"kvx": compare_dumps, "html": compare_html, "text": compare_texts}
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("kvx", "html"):
+    if len(sys.argv) != 4 or sys.argv[1] not in COMPARISONS:
         print(__doc__, file=sys.stderr)
         return 2
-    compare = compare_dumps if sys.argv[1] == "kvx" else compare_html
+    compare = COMPARISONS[sys.argv[1]]
     problems = compare(sys.argv[2], sys.argv[3])
     for problem in problems[:10]:
         print(problem)
