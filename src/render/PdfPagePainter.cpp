@@ -20,6 +20,8 @@ namespace {
 
 // The thinnest line: one dot of a 300-dpi printer.
 constexpr double kThinnestMM = kMMPerInch / 300;
+// The outline's width, in font sizes, that makes a regular face look bold.
+constexpr double kSyntheticBoldStroke = 0.03;
 // Control points of a quarter ellipse drawn with one Bezier curve.
 constexpr double kKappa = 0.5522847498;
 
@@ -136,7 +138,16 @@ void PdfPagePainter::Draw(const TextItem& item) {
   Number(item.Font.SizePt);
   out_ += "Tf ";
   Color(item.Color, false);
-  out_ += "1 0 0 1 ";
+  // A style the face has not is made up as GDI makes it up: bold by
+  // thickening the outlines, italic by slanting them.
+  const TrueTypeFont::FaceMetrics& m = face->Metrics();
+  if ((item.Font.Style & fsBold) && !m.Bold) {
+    Color(item.Color, true);
+    Number(item.Font.SizePt * kSyntheticBoldStroke);
+    out_ += "w 2 Tr ";
+  }
+  const bool slanted = (item.Font.Style & fsItalic) && !m.Italic && m.ItalicAngle == 0;
+  out_ += slanted ? "1 0 0.2 1 " : "1 0 0 1 ";
   Point(x, item.Baseline);
   out_ += "Tm [<";
   // Each glyph where the layout's advances put it: the difference from the
@@ -168,7 +179,6 @@ void PdfPagePainter::Draw(const TextItem& item) {
   }
   out_ += ">] TJ ET\n";
   // Lines under and through the text, as the face places them.
-  const TrueTypeFont::FaceMetrics& m = face->Metrics();
   auto stroke = [&](int position, int thickness) {
     const double thick = std::max(thickness / emUnits * sizeMM, kThinnestMM);
     const double y = item.Baseline - position / emUnits * sizeMM;

@@ -50,6 +50,7 @@ class FilePlatform : public PdfPlatform, public TextMetrics {
  public:
   double AdvanceScale = 1;
   bool NoFaces = false;
+  bool RegularFacesOnly = false;  // as a family that has no bold face
 
   TextMetrics& Metrics() override { return *this; }
   FontMetrics Metrics(const PageFont& font) override {
@@ -68,7 +69,7 @@ class FilePlatform : public PdfPlatform, public TextMetrics {
     if (NoFaces) return nullptr;
     const bool mono = font.Family == "Courier New";
     const std::string pattern = std::string(mono ? "Liberation Mono" : "Liberation Sans") +
-                                ((font.Style & fsBold) ? ":bold" : ":regular");
+                                ((font.Style & fsBold) && !RegularFacesOnly ? ":bold" : ":regular");
     auto& face = faces_[pattern];
     if (!face) {
       const std::string file = FontFile(pattern);
@@ -261,6 +262,27 @@ TEST_F(PdfDocumentTest, FailuresLeaveNoFile) {
   platform_.NoFaces = true;
   EXPECT_THROW(WritePdfDocument(pages, {}, platform_, Path("nofont.pdf"), ""), KolvexError);
   EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "nothing written, no temporary left";
+}
+
+TEST_F(PdfDocumentTest, ABoldTheFaceHasNotIsMadeUp) {
+  // The same word in the regular face, plain and asked for in bold.
+  platform_.RegularFacesOnly = true;
+  auto ink = [&](uint8_t style) {
+    Page page;
+    page.WidthMM = 60;
+    page.LengthMM = 20;
+    page.Items.push_back(MakeText("Total 1234", 5, 12, {0, 0, 60, 20}, {"Arial", 14, style}));
+    WritePdfDocument({page}, {}, platform_, Path("bold.pdf"), "");
+    RunCommand("pdftoppm -r 200 -png '" + Path("bold.pdf") + "' '" + Path("bold") + "'");
+    testing::PngImage png(Path("bold-1.png"));
+    int dark = 0;
+    for (int y = 0; y < png.Height(); ++y)
+      for (int x = 0; x < png.Width(); ++x) dark += png.Dark(x, y);
+    return dark;
+  };
+  const int regular = ink(0), bold = ink(fsBold);
+  EXPECT_GT(regular, 500);
+  EXPECT_GT(bold, regular * 1.15) << regular << " dark pixels regular, " << bold << " bold";
 }
 
 class TrueTypeFontTest : public ::testing::Test {
