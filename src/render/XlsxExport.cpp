@@ -4,40 +4,17 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "engine/KolvexError.h"
-#include "engine/Units.h"
 #include "render/OutputFile.h"
 #include "render/XlsxExportGrid.h"
+#include "render/XlsxLimits.h"
 
 namespace kolvex {
 namespace {
-
-constexpr std::size_t kMaxCellChars = 32767;  // the format's limit for a cell
-constexpr char kSheetName[] = "Reporte";
-
-// Excel measures columns in widths of a digit of its default font (7 pixels
-// of 96 dpi for Calibri 11) plus 5 pixels of padding.
-double ColumnWidthInChars(double mm) {
-  double pixels = mm / kMMPerPixel;
-  return std::clamp((pixels - 5) / 7, 1.0, 255.0);
-}
-
-// The first kMaxCellChars characters, cut between UTF-8 sequences.
-void LimitLength(std::string& text) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (++chars > kMaxCellChars) {
-      text.resize(i);
-      return;
-    }
-  }
-}
 
 // libxlsxwriter writes to a name of its own; it gets a private file that is
 // copied into the target once complete.
@@ -77,13 +54,7 @@ int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
                const std::string& path, const std::string& titleUtf8) {
   OutputFile file(path);
   SheetLayout sheet = PlaceTextsInCells(pages, totals);
-  if (!sheet.Cells.empty() && sheet.Cells.back().Row >= static_cast<int>(LXW_ROW_MAX))
-    throw KolvexError("ERROR: El documento no cabe en una hoja de calculo (" +
-                      std::to_string(sheet.Cells.back().Row + 1) + " filas)");
-  if (sheet.ColumnWidthsMM.size() > LXW_COL_MAX)
-    throw KolvexError("ERROR: El documento no cabe en una hoja de calculo (" +
-                      std::to_string(sheet.ColumnWidthsMM.size()) + " columnas)");
-  for (SheetCell& cell : sheet.Cells) LimitLength(cell.Text);
+  FitIntoSheet(sheet);
   std::string title = titleUtf8;
 
   // From here to workbook_close nothing throws, so the workbook is always freed.
@@ -99,7 +70,7 @@ int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
     properties.title = title.data();
     note(workbook_set_properties(workbook, &properties));
   }
-  lxw_worksheet* worksheet = workbook_add_worksheet(workbook, kSheetName);
+  lxw_worksheet* worksheet = workbook_add_worksheet(workbook, kXlsxSheetName);
   // Cells formatted as text also stay text when someone edits them later.
   lxw_format* asText = workbook_add_format(workbook);
   if (asText) format_set_num_format(asText, "@");

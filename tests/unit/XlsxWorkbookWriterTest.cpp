@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "XlsxTestTools.h"
+#include "engine/KolvexError.h"
+#include "render/OutputFile.h"
+#include "render/XlsxExport.h"
+#include "render/XlsxLimits.h"
+#include "render/XlsxWorkbookWriter.h"
+
+namespace kolvex::testing {
+namespace {
+
+// The entries of the archive, and what Python's zipfile finds on checking
+// every entry's CRC (null when all are sound).
+constexpr char kZipCheckScript[] = R"PY(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    print(json.dumps({"bad": archive.testzip(), "names": archive.namelist(),
+                      "utf8": all(i.flag_bits & 0x800 for i in archive.infolist())}))
+)PY";
+
+class XlsxWorkbookWriterTest : public XlsxReadBackTest {
+ protected:
+  nlohmann::json CheckZip(const std::string& path) {
+    std::string script = dir_ / "zip.py";
+    std::ofstream(script) << kZipCheckScript;
+    std::string output = RunCommand(SystemPython() + " " + script + " '" + path + "' 2>&1");
+    nlohmann::json result = nlohmann::json::parse(output, nullptr, false);
+    EXPECT_FALSE(result.is_discarded()) << output;
+    return result;
+  }
+  void WriteSheet(const SheetLayout& sheet, const std::string& title = "") {
+    OutputFile file(xlsx_);
+    WriteXlsxWorkbook(sheet, title, file);
+    file.Commit();
+  }
+};
+
+TEST_F(XlsxWorkbookWriterTest, WritesTheSheetThatLibxlsxwriterWrites) {
+  // Formula and number lookalikes in the table; markup, quotes and accents
+  // on a third page, one a line.
+  std::vector<Page> pages = TwoPageTable({"=1+1", "+5", "-3", "@x"});
+  const std::vector<std::string> texts = {"<script>alert(1)</script>", "Pan & \"vino\" 'tinto'",
+                                          "Panader\xC3\xAD"
+                                          "a Nu\xC3\xB1"
+                                          "ez \xE2\x82\xAC"};
+  pages.emplace_back();
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    pages.back().Items.push_back(Cell(texts[i], 10, 30 + 6 * static_cast<double>(i)));
+  const std::string reference = dir_ / "libxlsxwriter.xlsx";
+  ASSERT_EQ(ExportXlsx(pages, {}, reference, "Ventas & <compras>"), 3);
+  ASSERT_EQ(ExportXlsxWorkbook(pages, {}, xlsx_, "Ventas & <compras>"), 3);
+
+  nlohmann::json ours = ReadBack(xlsx_);
+  nlohmann::json theirs = ReadBack(reference);
+  EXPECT_EQ(ours["sheets"], 1);
+  EXPECT_EQ(ours["name"], "Reporte");
+  EXPECT_EQ(ours["title"], "Ventas & <compras>");
+  const std::vector<CellAt> cells = TextCells(ours);
+  EXPECT_EQ(cells, TextCells(theirs));
+  EXPECT_EQ(ours["widths"], theirs["widths"]);
+  EXPECT_EQ(ours["widths"].size(), 3u);
+
+  const std::vector<CellAt> lastRows(cells.end() - 3, cells.end());
+  EXPECT_EQ(lastRows, (std::vector<CellAt>{{6, 0, texts[0]}, {7, 0, texts[1]}, {8, 0, texts[2]}}));
+  EXPECT_EQ(std::get<2>(cells[3]), "=1+1");
+}
+
+TEST_F(XlsxWorkbookWriterTest, ArchiveIsSoundAndTheSameEachTime) {
+  ASSERT_EQ(ExportXlsxWorkbook(TwoPageTable({"Pan", "Leche", "Queso"}), {}, xlsx_, "Recibo"), 2);
+  nlohmann::json zip = CheckZip(xlsx_);
+  EXPECT_TRUE(zip["bad"].is_null()) << zip["bad"];
+  EXPECT_TRUE(zip["utf8"].get<bool>());
+  EXPECT_EQ(zip["names"], nlohmann::json::parse(R"(["[Content_Types].xml", "_rels/.rels",
+      "docProps/core.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml",
+      "xl/worksheets/sheet1.xml"])"));
+  if (std::filesystem::exists("/usr/bin/unzip")) {
+    EXPECT_NE(RunCommand("/usr/bin/unzip -t '" + xlsx_ + "' 2>&1").find("No errors detected"),
+              std::string::npos);
+  }
+
+  const std::string again = dir_ / "again.xlsx";
+  ExportXlsxWorkbook(TwoPageTable({"Pan", "Leche", "Queso"}), {}, again, "Recibo");
+  EXPECT_EQ(ReadFile(again), ReadFile(xlsx_));
+}
+
+TEST_F(XlsxWorkbookWriterTest, TextsThatXmlCannotHoldAsIs) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"control characters are dropped",
+       "a\x01"
+       "b\x1F"
+       "c",
+       "abc"},
+      {"tab and line feed stay", "a\tb\nc", "a\tb\nc"},
+      {"a carriage return stays", "a\rb", "a\rb"},
+      {"malformed UTF-8 becomes U+FFFD", "a\xC3(b\xFF", "a\xEF\xBF\xBD(b\xEF\xBF\xBD"},
+      {"an unpaired surrogate: a U+FFFD a byte", "a\xED\xA0\x80",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"U+FFFE is dropped",
+       "a\xEF\xBF\xBE"
+       "b",
+       "ab"},
+      // Excel reads "_xHHHH_" as a character: the underscore is escaped
+      // (openpyxl shows the escape as it is).
+      {"a literal _xHHHH_ stays", "_x0041_", "_x005F_x0041_"},
+      {"four digits only", "_x41_ _x00g1_", "_x41_ _x00g1_"},
+  };
+  SheetLayout sheet;
+  sheet.ColumnWidthsMM = {30};
+  for (const Case& c : cases)
+    sheet.Cells.push_back({static_cast<int>(sheet.Cells.size()), 0, c.text});
+  WriteSheet(sheet);
+  nlohmann::json read = ReadBack(xlsx_);
+  ASSERT_EQ(read["cells"].size(), std::size(cases)) << read.dump();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(read["cells"][i][2], cases[i].read) << cases[i].what;
+  EXPECT_TRUE(read["title"].is_null());
+}
+
+TEST_F(XlsxWorkbookWriterTest, CellsAndWidthsUpToTheLastColumn) {
+  SheetLayout sheet;
+  sheet.ColumnWidthsMM.assign(kXlsxMaxColumns, 1.0);
+  sheet.ColumnWidthsMM.front() = 20;
+  // Z, AA, ZZ, AAA and XFD: where the column names change length.
+  for (int column : {0, 25, 26, 701, 702, kXlsxMaxColumns - 1})
+    sheet.Cells.push_back({0, column, std::to_string(column)});
+  sheet.Cells.push_back({1, 1, "B2"});
+  WriteSheet(sheet);
+  nlohmann::json read = ReadBack(xlsx_);
+  EXPECT_EQ(TextCells(read), (std::vector<CellAt>{{0, 0, "0"},
+                                                  {0, 25, "25"},
+                                                  {0, 26, "26"},
+                                                  {0, 701, "701"},
+                                                  {0, 702, "702"},
+                                                  {0, 16383, "16383"},
+                                                  {1, 1, "B2"}}));
+  EXPECT_EQ(read["widths"].size(), static_cast<std::size_t>(kXlsxMaxColumns));
+  ASSERT_TRUE(read["widths"].contains("XFD"));
+  EXPECT_GT(read["widths"]["A"].get<double>(), read["widths"]["XFD"].get<double>());
+}
+
+TEST(XlsxLimitsTest, SheetsBeyondTheFormatAreRefused) {
+  struct Case {
+    int lastRow;
+    std::size_t columns;
+    const char* error;  // empty: fits
+  };
+  const Case cases[] = {
+      {kXlsxMaxRows - 1, kXlsxMaxColumns, ""},
+      {kXlsxMaxRows, 1, "ERROR: El documento no cabe en una hoja de calculo (1048577 filas)"},
+      {0, kXlsxMaxColumns + 1,
+       "ERROR: El documento no cabe en una hoja de calculo (16385 columnas)"},
+  };
+  for (const Case& c : cases) {
+    SheetLayout sheet;
+    sheet.ColumnWidthsMM.assign(c.columns, 10);
+    sheet.Cells = {{0, 0, "a"}, {c.lastRow, 0, "b"}};
+    if (*c.error) {
+      try {
+        FitIntoSheet(sheet);
+        ADD_FAILURE() << c.error;
+      } catch (const KolvexError& e) {
+        EXPECT_STREQ(e.what(), c.error);
+      }
+    } else {
+      EXPECT_NO_THROW(FitIntoSheet(sheet));
+    }
+  }
+}
+
+TEST_F(XlsxWorkbookWriterTest, AFailedWriteLeavesNothing) {
+  EXPECT_THROW(
+      try {
+        ExportXlsxWorkbook(TwoPageTable({"Pan"}), {}, dir_ / "missing/out.xlsx");
+      } catch (const KolvexError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
+        throw;
+      },
+      KolvexError);
+  // Too large for a sheet: refused before anything is written.
+  std::vector<Page> pages(1);
+  for (int column = 0; column <= kXlsxMaxColumns; ++column)
+    pages[0].Items.push_back(Cell("x", 10.0 * column, 20));
+  EXPECT_THROW(ExportXlsxWorkbook(pages, {}, xlsx_), KolvexError);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
+}
+
+}  // namespace
+}  // namespace kolvex::testing
