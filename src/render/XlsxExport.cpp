@@ -10,6 +10,7 @@
 
 #include "engine/KolvexError.h"
 #include "render/OutputFile.h"
+#include "render/XlsxCellText.h"
 #include "render/XlsxExportGrid.h"
 #include "render/XlsxLimits.h"
 
@@ -55,7 +56,7 @@ int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
   OutputFile file(path);
   SheetLayout sheet = PlaceTextsInCells(pages, totals);
   FitIntoSheet(sheet);
-  std::string title = titleUtf8;
+  std::string title = XmlSafeText(titleUtf8);  // libxlsxwriter writes it as it is
 
   // From here to workbook_close nothing throws, so the workbook is always freed.
   ScratchFile scratch;

@@ -4,6 +4,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
+#include "render/XlsxCellText.h"
 
 namespace kolvex {
 
@@ -32,7 +33,7 @@ void FitIntoSheet(SheetLayout& sheet) {
   if (sheet.ColumnWidthsMM.size() > static_cast<std::size_t>(kXlsxMaxColumns))
     throw KolvexError("ERROR: El documento no cabe en una hoja de calculo (" +
                       std::to_string(sheet.ColumnWidthsMM.size()) + " columnas)");
-  for (SheetCell& cell : sheet.Cells) LimitLength(cell.Text);
+  for (SheetCell& cell : sheet.Cells) cell.Text = StorableCellText(cell.Text);
 }
 
 }  // namespace kolvex

@@ -21,7 +21,7 @@ double ColumnWidthInChars(double mm);
 void LimitLength(std::string& text);
 
 // Throws KolvexError when the sheet has more rows or columns than the
-// format allows; cuts overlong cells.
+// format allows; makes every cell's text storable (StorableCellText).
 void FitIntoSheet(SheetLayout& sheet);
 
 }  // namespace kolvex

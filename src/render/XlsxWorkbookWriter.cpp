@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "render/OutputFile.h"
+#include "render/XlsxCellText.h"
 #include "render/XlsxLimits.h"
 #include "render/ZipArchive.h"
 
@@ -18,70 +19,11 @@ constexpr char kRelationshipsNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr int kTextStyle = 1;  // the cell format of styles.xml whose number format is text
 
-// Decodes one UTF-8 sequence at `at`; a malformed one is taken as one byte
-// and gives U+FFFD.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  if (lead < 0xC2 || lead > 0xF4 || at + extra > text.size()) return U'\uFFFD';
-  char32_t code = lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return U'\uFFFD';
-    code = (code << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return U'\uFFFD';
-  at += extra;
-  return code;
-}
-
-bool AllowedInXml(char32_t code) {
-  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-         (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Excel reads "_xHHHH_" in a text as the character HHHH.
-bool StartsCharacterEscape(std::string_view text, std::size_t at) {
-  if (text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
-    return false;
-  for (std::size_t i = at + 2; i < at + 6; ++i)
-    if (!IsHexDigit(text[i])) return false;
-  return true;
-}
-
-// Text or an attribute's value as XML: the markup characters escaped, the
-// characters that XML 1.0 cannot hold dropped, malformed UTF-8 as U+FFFD,
-// and a literal "_xHHHH_" kept as it reads.
+// Text or an attribute's value as XML: the markup characters escaped, and
+// nothing that XML cannot hold.
 void AppendXml(std::string& out, std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    if (StartsCharacterEscape(text, at)) out += "_x005F";
-    const char32_t code = NextCodePoint(text, at);
-    switch (code) {
+  for (char c : XmlSafeText(text)) {
+    switch (c) {
       case '&':
         out += "&amp;";
         break;
@@ -101,7 +43,7 @@ void AppendXml(std::string& out, std::string_view text) {
         out += "&#13;";
         break;  // a parser would read a bare CR as LF
       default:
-        if (AllowedInXml(code)) AppendUtf8(out, code);
+        out.push_back(c);
     }
   }
 }
@@ -258,7 +200,8 @@ std::string Worksheet(const SheetLayout& sheet) {
 
 }  // namespace
 
-void WriteXlsxWorkbook(const SheetLayout& sheet, const std::string& titleUtf8, OutputFile& file) {
+void WriteXlsxWorkbook(SheetLayout sheet, const std::string& titleUtf8, OutputFile& file) {
+  FitIntoSheet(sheet);
   ZipArchive zip(file);
   zip.Add("[Content_Types].xml", ContentTypes());
   zip.Add("_rels/.rels", PackageRelationships());
@@ -273,9 +216,7 @@ void WriteXlsxWorkbook(const SheetLayout& sheet, const std::string& titleUtf8, O
 int ExportXlsxWorkbook(const std::vector<Page>& pages, const DocumentTotals& totals,
                        const std::string& path, const std::string& titleUtf8) {
   OutputFile file(path);
-  SheetLayout sheet = PlaceTextsInCells(pages, totals);
-  FitIntoSheet(sheet);
-  WriteXlsxWorkbook(sheet, titleUtf8, file);
+  WriteXlsxWorkbook(PlaceTextsInCells(pages, totals), titleUtf8, file);
   file.Commit();
   return static_cast<int>(pages.size());
 }

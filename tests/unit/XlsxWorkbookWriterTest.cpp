@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XlsxTestTools.h"
@@ -25,8 +26,41 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
                       "utf8": all(i.flag_bits & 0x800 for i in archive.infolist())}))
 )PY";
 
+// The cells' texts as Excel shows them, read from the sheet's XML: shared or
+// inline strings with their "_xHHHH_" escapes decoded (openpyxl decodes them
+// for neither kind, or only in part).
+constexpr char kShownTextsScript[] = R"PY(
+import json, re, sys, zipfile
+import xml.etree.ElementTree as ET
+NS = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+def text_of(node):
+    raw = "".join(t.text or "" for t in node.iter(NS + "t"))
+    return re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), raw)
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    names = archive.namelist()
+    shared = []
+    if "xl/sharedStrings.xml" in names:
+        shared = [text_of(si) for si in ET.fromstring(archive.read("xl/sharedStrings.xml"))]
+    sheet = ET.fromstring(archive.read("xl/worksheets/sheet1.xml"))
+texts = []
+for c in sheet.iter(NS + "c"):
+    if c.get("t") == "s":
+        texts.append(shared[int(c.find(NS + "v").text)])
+    elif c.get("t") == "inlineStr":
+        texts.append(text_of(c.find(NS + "is")))
+print(json.dumps(texts))
+)PY";
+
 class XlsxWorkbookWriterTest : public XlsxReadBackTest {
  protected:
+  nlohmann::json ShownTexts(const std::string& path) {
+    std::string script = dir_ / "shown.py";
+    std::ofstream(script) << kShownTextsScript;
+    std::string output = RunCommand(SystemPython() + " " + script + " '" + path + "' 2>&1");
+    nlohmann::json texts = nlohmann::json::parse(output, nullptr, false);
+    EXPECT_FALSE(texts.is_discarded()) << output;
+    return texts;
+  }
   nlohmann::json CheckZip(const std::string& path) {
     std::string script = dir_ / "zip.py";
     std::ofstream(script) << kZipCheckScript;
@@ -35,9 +69,9 @@ class XlsxWorkbookWriterTest : public XlsxReadBackTest {
     EXPECT_FALSE(result.is_discarded()) << output;
     return result;
   }
-  void WriteSheet(const SheetLayout& sheet, const std::string& title = "") {
+  void WriteSheet(const SheetLayout& sheet) {
     OutputFile file(xlsx_);
-    WriteXlsxWorkbook(sheet, title, file);
+    WriteXlsxWorkbook(sheet, "", file);
     file.Commit();
   }
 };
@@ -90,7 +124,7 @@ TEST_F(XlsxWorkbookWriterTest, ArchiveIsSoundAndTheSameEachTime) {
   EXPECT_EQ(ReadFile(again), ReadFile(xlsx_));
 }
 
-TEST_F(XlsxWorkbookWriterTest, TextsThatXmlCannotHoldAsIs) {
+TEST_F(XlsxWorkbookWriterTest, BothWritersStoreTextsThatXmlCannotHoldAlike) {
   struct Case {
     const char* what;
     std::string text;
@@ -111,21 +145,24 @@ TEST_F(XlsxWorkbookWriterTest, TextsThatXmlCannotHoldAsIs) {
        "a\xEF\xBF\xBE"
        "b",
        "ab"},
-      // Excel reads "_xHHHH_" as a character: the underscore is escaped
-      // (openpyxl shows the escape as it is).
-      {"a literal _xHHHH_ stays", "_x0041_", "_x005F_x0041_"},
+      {"a literal _xHHHH_ stays", "_x0041_", "_x0041_"},
       {"four digits only", "_x41_ _x00g1_", "_x41_ _x00g1_"},
   };
-  SheetLayout sheet;
-  sheet.ColumnWidthsMM = {30};
-  for (const Case& c : cases)
-    sheet.Cells.push_back({static_cast<int>(sheet.Cells.size()), 0, c.text});
-  WriteSheet(sheet);
-  nlohmann::json read = ReadBack(xlsx_);
-  ASSERT_EQ(read["cells"].size(), std::size(cases)) << read.dump();
+  using Writer = int (*)(const std::vector<Page>&, const DocumentTotals&, const std::string&,
+                         const std::string&);
+  const std::pair<const char*, Writer> writers[] = {{"libxlsxwriter", ExportXlsx},
+                                                    {"our own", ExportXlsxWorkbook}};
+  Page page;
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(read["cells"][i][2], cases[i].read) << cases[i].what;
-  EXPECT_TRUE(read["title"].is_null());
+    page.Items.push_back(Cell(cases[i].text, 10, 20 + 6 * static_cast<double>(i)));
+  for (const auto& [name, write] : writers) {
+    ASSERT_EQ(write({page}, {}, xlsx_, "T\x01tulo"), 1) << name;
+    EXPECT_EQ(ReadBack(xlsx_)["title"], "Ttulo") << name;
+    nlohmann::json shown = ShownTexts(xlsx_);
+    ASSERT_EQ(shown.size(), std::size(cases)) << name << shown.dump();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(shown[i], cases[i].read) << name << ": " << cases[i].what;
+  }
 }
 
 TEST_F(XlsxWorkbookWriterTest, CellsAndWidthsUpToTheLastColumn) {
@@ -148,6 +185,7 @@ TEST_F(XlsxWorkbookWriterTest, CellsAndWidthsUpToTheLastColumn) {
   EXPECT_EQ(read["widths"].size(), static_cast<std::size_t>(kXlsxMaxColumns));
   ASSERT_TRUE(read["widths"].contains("XFD"));
   EXPECT_GT(read["widths"]["A"].get<double>(), read["widths"]["XFD"].get<double>());
+  EXPECT_TRUE(read["title"].is_null());
 }
 
 TEST(XlsxLimitsTest, SheetsBeyondTheFormatAreRefused) {
