@@ -8,6 +8,7 @@
 #include "model/RepDef.h"
 
 #ifdef _WIN32
+#include "platform/win32/GdiTextMetrics.h"
 #include "render/GdiExport.h"
 #else
 #include "engine/SavedReport.h"
@@ -39,19 +40,13 @@ std::string ExportFormat(const std::string& path, const std::string& format) {
 
 }  // namespace
 
-int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
-  const std::string kind = ExportFormat(path, format);
-#ifdef _WIN32
-  return ExportReportWithGdi(report, path, kind);
-#else
-  if (kind != "pdf" && kind != "png" && kind != "html" && kind != "xlsx" && kind != "kvx")
-    throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
-  // One measurer for the layout and the painter: text lands where it was placed.
-  PangoTextMetrics metrics;
-  std::vector<Page> pages;
-  DocumentTotals totals =
-      LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  const std::string title = ToUtf8(report.ReportTitle);
+#ifndef _WIN32
+namespace {
+
+// Pages measured with `metrics` (the layout's, or any for a saved report).
+int WritePages(const std::string& kind, const std::vector<Page>& pages,
+               const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
+               const std::string& title) {
   if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
   if (kind == "png") return ExportPng(pages, totals, metrics, path);
   if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
@@ -60,6 +55,43 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
     return static_cast<int>(pages.size());
   }
   return ExportHtml(pages, totals, path, HtmlOptions{title, CairoMetafileConverter()});
+}
+
+void CheckFormat(const std::string& kind) {
+  if (kind != "pdf" && kind != "png" && kind != "html" && kind != "xlsx" && kind != "kvx")
+    throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
+}
+
+}  // namespace
+#endif
+
+int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
+  const std::string kind = ExportFormat(path, format);
+#ifdef _WIN32
+  return ExportReportWithGdi(report, path, kind);
+#else
+  CheckFormat(kind);
+  // One measurer for the layout and the painter: text lands where it was placed.
+  PangoTextMetrics metrics;
+  std::vector<Page> pages;
+  DocumentTotals totals =
+      LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
+  return WritePages(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle));
+#endif
+}
+
+int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
+                const std::string& path, const std::string& format,
+                const std::string& reportTitle) {
+  const std::string kind = ExportFormat(path, format);
+#ifdef _WIN32
+  CheckGdiExportFormat(kind);
+  GdiTextMetrics metrics;
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(reportTitle));
+#else
+  CheckFormat(kind);
+  PangoTextMetrics metrics;
+  return WritePages(kind, pages, totals, metrics, path, ToUtf8(reportTitle));
 #endif
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "engine/Page.h"
 
 namespace kolvex {
 
@@ -11,5 +14,14 @@ void PrintReport(TQRep& report);
 void PreviewReport(TQRep& report);
 // Pages written; throws KolvexError on failure.
 int ExportReport(TQRep& report, const std::string& path, const std::string& format);
+
+// The same ways out for pages laid out before (a saved report opened in a
+// preview): there is no run behind them. `reportTitle` is in the host's
+// code page. Throw KolvexError.
+void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
+                int copies, const std::string& reportTitle);
+int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
+                const std::string& path, const std::string& format,
+                const std::string& reportTitle);
 
 }  // namespace kolvex

@@ -4,7 +4,7 @@
 #include "engine/KolvexError.h"
 #include "engine/TextEncoding.h"
 #include "lib/Output.h"
-#include "lib/WindowPrinterChoice.h"
+#include "lib/ReportPreviewCommands.h"
 #include "model/RepDef.h"
 #include "platform/posix/PreviewSession.h"
 #include "platform/posix/PreviewWindow.h"
@@ -12,15 +12,7 @@
 
 namespace kolvex {
 void PreviewReport(TQRep& report) {
-  PreviewCommands commands;
-  commands.Print = [&report](int printerIndex, int copies) {
-    WindowPrinterChoice choice(report, printerIndex, copies);
-    PrintReport(report);
-  };
-  commands.Export = [&report](const std::string& path, const std::string& format) {
-    ExportReport(report, path, format);
-  };
-  PreviewSession session(report, std::move(commands));
+  PreviewSession session(report, ReportPreviewCommands(report));
   if (ShowPreviewWindow(session, ToUtf8(report.ReportTitle), report.PrevInitialZoom)) return;
   const std::string problem = WindowingModuleProblem();
   throw KolvexError("ERROR: No hay pantalla para la vista previa" +

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
@@ -30,11 +31,10 @@ std::string JobTitle(const std::string& reportTitle) {
   return title;
 }
 
-// The report's printer by its index in the printer list; none (the system's
-// default) for -1 or an index the list does not have.
-std::string PrinterOf(const TQRep& report) {
+// A printer by its index in the printer list; none (the system's default)
+// for -1 or an index the list does not have.
+std::string PrinterAt(int index) {
   const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
-  const int index = report.PrinterSettings.PrinterIndex;
   if (index < 0 || index >= static_cast<int>(printers.size())) return {};
   return printers[static_cast<std::size_t>(index)];
 }
@@ -43,7 +43,7 @@ std::string PrinterOf(const TQRep& report) {
 
 void PrintReport(TQRep& report) {
   PrintJobSettings settings;
-  settings.Printer = PrinterOf(report);
+  settings.Printer = PrinterAt(report.PrinterSettings.PrinterIndex);
   settings.Title = JobTitle(report.ReportTitle);
   settings.Copies = report.PrinterSettings.Copies;
   settings.PaperWidthMM = report.Page.Width();
@@ -63,6 +63,20 @@ void PrintReport(TQRep& report) {
     return;
   }
   if (progress) progress->Sending();
+  job->Send(totals);
+}
+
+void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
+                int copies, const std::string& reportTitle) {
+  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
+  PrintJobSettings settings;
+  settings.Printer = PrinterAt(printerIndex);
+  settings.Title = JobTitle(reportTitle);
+  settings.Copies = copies;
+  settings.PaperWidthMM = pages.front().WidthMM;
+  settings.PaperLengthMM = pages.front().LengthMM;
+  std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
+  for (Page& page : pages) job->AddPage(std::move(page));
   job->Send(totals);
 }
 

@@ -203,7 +203,7 @@ TEST_F(PreviewWindowTest, ShowsTheFirstPageToTheWidthAndFollowsPageAndZoomKeys) 
   EXPECT_TRUE(MessageLog::Instance().Messages().empty());
 }
 
-TEST_F(PreviewWindowTest, SavesThePagesAndOpensThemAgainRefusingADamagedFile) {
+TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamagedFile) {
   const std::string dir = WindowTestHost::Get().Dir();
   const std::string saved = dir + "/saved-" + std::to_string(::getpid()) + ".kvx";
   const std::string damaged = dir + "/damaged.kvx";
@@ -231,7 +231,10 @@ TEST_F(PreviewWindowTest, SavesThePagesAndOpensThemAgainRefusingADamagedFile) {
   }
 
   // Another document without the mark, then the saved one opened in its window.
-  Document(kPlain, Lines(100));
+  const std::string title = "KvxGtkOpened" + std::to_string(::getpid());
+  const std::string exported = dir + "/opened-" + std::to_string(::getpid()) + ".pdf";
+  fs::remove(exported);
+  Document(kPlain, Lines(100), title.c_str());
   PreviewWhile([&] {
     const std::string window = WaitForCompletePreview();
     ASSERT_FALSE(window.empty());
@@ -260,8 +263,28 @@ TEST_F(PreviewWindowTest, SavesThePagesAndOpensThemAgainRefusingADamagedFile) {
         << "a damaged file gives a message";
     EXPECT_TRUE(WaitForShownPage(window, "open-damaged", IsFirstPage))
         << "the pages shown stay as they were";
+    // Printed and exported as it was saved: there is no run behind it.
+    screen_->Keys(window, "ctrl+p");
+    EXPECT_EQ(WindowTestHost::Get().Printer().WaitForJobs(title).size(), 1u);
+    screen_->Keys(window, "ctrl+e");
+    const auto dialog = screen_->WaitForWindow("^Exportar$");
+    ASSERT_TRUE(dialog);
+    screen_->Keys(*dialog, "ctrl+a");
+    screen_->Type(*dialog, exported);
+    screen_->Keys(*dialog, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }));
     screen_->Keys(window, "Escape");
   });
+  const auto jobs = WindowTestHost::Get().Printer().WaitForJobs(title, 1, 1s);
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string printed = dir + "/opened-printed.pdf";
+  std::ofstream(printed, std::ios::binary) << jobs[0];
+  for (const std::string& pdf : {printed, exported}) {
+    const std::string text = RunCommand("pdftotext '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(text.find("WWWWWW"), std::string::npos) << pdf << ": the saved report's mark";
+    EXPECT_NE(text.find("Renglon100\n"), std::string::npos) << pdf << ": its last line";
+    EXPECT_EQ(RunCommand("pdfinfo '" + pdf + "' 2>&1 | sed -n 's/^Pages: *//p'"), "3\n") << pdf;
+  }
   const auto messages = MessageLog::Instance().Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("ERROR:", 0), 0u) << messages[0];

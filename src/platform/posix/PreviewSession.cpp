@@ -157,9 +157,17 @@ void PreviewSession::CheckIdleLocked(const char* command) const {
 }
 
 void PreviewSession::Print() {
-  CheckIdle("Imprimir");
-  if (opened_) throw KolvexError("ERROR: Un informe abierto de un archivo no se imprime de nuevo");
-  commands_.Print(printerIndex_, copies_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  CheckIdleLocked("Imprimir");
+  if (!opened_) {
+    lock.unlock();
+    commands_.Print(printerIndex_, copies_);
+    return;
+  }
+  std::vector<Page> pages = pages_;
+  const DocumentTotals totals = totals_;
+  lock.unlock();
+  commands_.PrintPages(std::move(pages), totals, printerIndex_, copies_);
 }
 
 void PreviewSession::Save(const std::string& path) {
@@ -169,9 +177,16 @@ void PreviewSession::Save(const std::string& path) {
 }
 
 void PreviewSession::Export(const std::string& path, const std::string& format) {
-  CheckIdle("Exportar");
-  if (opened_) throw KolvexError("ERROR: Un informe abierto de un archivo no se exporta de nuevo");
-  commands_.Export(path, format);
+  std::unique_lock<std::mutex> lock(mutex_);
+  CheckIdleLocked("Exportar");
+  if (!opened_) {
+    lock.unlock();
+    commands_.Export(path, format);
+    return;
+  }
+  // Nothing generates while a saved report is shown: its pages stay as they are.
+  lock.unlock();
+  commands_.ExportPages(pages_, totals_, path, format);
 }
 
 void PreviewSession::Open(const std::string& path) {

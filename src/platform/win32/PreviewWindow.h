@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PreviewCommands.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "platform/win32/PreviewDocument.h"
 #include "render/GdiPainter.h"
@@ -14,13 +15,6 @@
 namespace kolvex {
 
 class TQuickRep;
-
-// What the window does with its report besides showing pages: both are new
-// runs from the first record, on the window's thread; they throw KolvexError.
-struct PreviewCommands {
-  std::function<void(int printerIndex, int copies)> Print;
-  std::function<void(const std::string& path, const std::string& kind)> Export;
-};
 
 // The preview window, in plain Win32: the pages of a run shown as they are
 // made, page movement, zoom, printer setup, print, save, export and opening

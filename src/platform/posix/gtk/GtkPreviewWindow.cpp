@@ -64,7 +64,6 @@ class PreviewWindow {
   void Close();
 
   bool HasEveryPage() const { return !generating_ && view_.PageCount() > 0; }
-  bool FromRun() const { return !document_.IsOpenedFile(document_.Self); }
   void UpdateControls();
 
   static void Wake(void* waker);
@@ -203,9 +202,9 @@ void PreviewWindow::UpdateControls() {
   gtk_widget_set_sensitive(GTK_WIDGET(previous_), idle && page > 0);
   gtk_widget_set_sensitive(GTK_WIDGET(next_), idle && page + 1 < pages);
   gtk_widget_set_sensitive(GTK_WIDGET(last_), idle && page + 1 < pages);
-  gtk_widget_set_sensitive(GTK_WIDGET(setUp_), idle && FromRun());
-  gtk_widget_set_sensitive(GTK_WIDGET(print_), idle && HasEveryPage() && FromRun());
-  gtk_widget_set_sensitive(GTK_WIDGET(export_), idle && HasEveryPage() && FromRun());
+  gtk_widget_set_sensitive(GTK_WIDGET(setUp_), idle);
+  gtk_widget_set_sensitive(GTK_WIDGET(print_), idle && HasEveryPage());
+  gtk_widget_set_sensitive(GTK_WIDGET(export_), idle && HasEveryPage());
   gtk_widget_set_sensitive(GTK_WIDGET(save_), idle && HasEveryPage());
 
   if (!gtk_widget_has_focus(pageEntry_))
@@ -243,7 +242,7 @@ void PreviewWindow::Refresh() {
 void PreviewWindow::SetUpPrinter() { RunPrinterDialog(GTK_WINDOW(window_), document_); }
 
 void PreviewWindow::Print() {
-  if (HasEveryPage() && FromRun()) document_.Print(document_.Self);
+  if (HasEveryPage()) document_.Print(document_.Self);
 }
 
 void PreviewWindow::Save() {
@@ -253,7 +252,7 @@ void PreviewWindow::Save() {
 }
 
 void PreviewWindow::Export() {
-  if (!HasEveryPage() || !FromRun()) return;
+  if (!HasEveryPage()) return;
   std::string path, format;
   if (ChooseExport(GTK_WINDOW(window_), document_.ExportFormats, path, format))
     document_.Export(document_.Self, path.c_str(), format.c_str());
@@ -348,6 +347,10 @@ gboolean PreviewWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
     case GDK_KEY_o:
     case GDK_KEY_O:
       if (control) command = &PreviewWindow::Open;
+      break;
+    case GDK_KEY_e:
+    case GDK_KEY_E:
+      if (control) command = &PreviewWindow::Export;
       break;
     default:
       break;

@@ -1,0 +1,31 @@
+#include "lib/ReportPreviewCommands.h"
+
+#include <utility>
+
+#include "lib/Output.h"
+#include "lib/WindowPrinterChoice.h"
+#include "model/RepDef.h"
+
+namespace kolvex {
+
+PreviewCommands ReportPreviewCommands(TQRep& report) {
+  PreviewCommands commands;
+  commands.Print = [&report](int printerIndex, int copies) {
+    WindowPrinterChoice choice(report, printerIndex, copies);
+    PrintReport(report);
+  };
+  commands.Export = [&report](const std::string& path, const std::string& format) {
+    ExportReport(report, path, format);
+  };
+  commands.PrintPages = [&report](std::vector<Page> pages, const DocumentTotals& totals,
+                                  int printerIndex, int copies) {
+    PrintPages(std::move(pages), totals, printerIndex, copies, report.ReportTitle);
+  };
+  commands.ExportPages = [&report](const std::vector<Page>& pages, const DocumentTotals& totals,
+                                   const std::string& path, const std::string& format) {
+    ExportPages(pages, totals, path, format, report.ReportTitle);
+  };
+  return commands;
+}
+
+}  // namespace kolvex
