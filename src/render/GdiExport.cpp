@@ -13,9 +13,12 @@
 #include "engine/Units.h"
 #include "platform/win32/DrawablePicture.h"
 #include "platform/win32/GdiTextMetrics.h"
+#include "render/GdiPdfPlatform.h"
 #include "render/GdiPngExport.h"
 #include "render/HtmlExport.h"
 #include "render/HtmlExportRaster.h"
+#include "render/PdfDocument.h"
+#include "render/XlsxWorkbookWriter.h"
 
 namespace kolvex {
 namespace {
@@ -40,9 +43,7 @@ std::vector<uint8_t> MetafileToPng(const std::shared_ptr<const TPicture>& pictur
 }  // namespace
 
 void CheckGdiExportFormat(const std::string& kind) {
-  if (kind == "kvx" || kind == "html" || kind == "png") return;
-  if (kind == "pdf" || kind == "xlsx")
-    throw KolvexError("ERROR: formato no disponible en Windows: " + kind);
+  if (kind == "kvx" || kind == "html" || kind == "png" || kind == "pdf" || kind == "xlsx") return;
   throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
 }
 
@@ -59,6 +60,11 @@ int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
     options.TitleUtf8 = titleUtf8;
     options.MetafileToPng = MetafileToPng;
     return ExportHtml(pages, totals, path, options);
+  }
+  if (kind == "xlsx") return ExportXlsxWorkbook(pages, totals, path, titleUtf8);
+  if (kind == "pdf") {
+    GdiPdfPlatform platform(metrics);
+    return WritePdfDocument(pages, totals, platform, path, titleUtf8);
   }
   return ExportPngWithGdi(pages, totals, metrics, path);
 }

@@ -10,8 +10,10 @@ class GdiTextMetrics;
 class TQuickRep;
 
 // The export formats of the Windows build: "kvx" and "html" as on every
-// system, "png" drawn by GDI and encoded by GDI+. Anything else throws a
-// KolvexError that says the format is not available here, or unknown.
+// system, "png" drawn by GDI and encoded by GDI+, "pdf" and "xlsx" by our
+// own writers.
+// Anything else throws a KolvexError that says the format is not available
+// here, or unknown.
 void CheckGdiExportFormat(const std::string& kind);
 
 // Writes pages laid out with `metrics` (a run's, or a saved report's) in one

@@ -754,16 +754,8 @@ void PreviewWindow::Print() {
     return;
   }
   // A saved report is printed as it was saved: there is no run behind it.
-  const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
-  PrintJobSettings settings;
-  if (printerIndex_ >= 0 && printerIndex_ < static_cast<int>(printers.size()))
-    settings.Printer = printers[static_cast<std::size_t>(printerIndex_)];
-  settings.Title = ToUtf8(report_.ReportTitle);
-  if (settings.Title.empty()) settings.Title = "Kolvex";
-  settings.Copies = copies_;
-  std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
-  for (Page& page : document_.Copy()) job->AddPage(std::move(page));
-  job->Send(document_.Totals());
+  if (commands_.PrintPages)
+    commands_.PrintPages(document_.Copy(), document_.Totals(), printerIndex_, copies_);
 }
 
 void PreviewWindow::Save() {
@@ -773,10 +765,12 @@ void PreviewWindow::Save() {
 }
 
 void PreviewWindow::Export() {
-  static constexpr const char* kKinds[] = {"html", "png", "kvx"};
+  static constexpr const char* kKinds[] = {"html", "pdf", "xlsx", "png", "kvx"};
   DWORD filter = 1;
   const auto path = AskFile(true,
                             L"P\u00e1gina web (*.html)\0*.html\0"
+                            L"Documento PDF (*.pdf)\0*.pdf\0"
+                            L"Hoja de c\u00e1lculo (*.xlsx)\0*.xlsx\0"
                             L"Imagen PNG (*.png)\0*.png\0"
                             L"Reporte guardado (*.kvx)\0*.kvx\0",
                             L"html", &filter);
@@ -795,8 +789,7 @@ void PreviewWindow::Export() {
     if (commands_.Export) commands_.Export(file, kind);
     return;
   }
-  WritePagesWithGdi(kind, document_.Copy(), document_.Totals(), metrics_, file,
-                    ToUtf8(report_.ReportTitle));
+  if (commands_.ExportPages) commands_.ExportPages(document_.Copy(), document_.Totals(), file, kind);
 }
 
 void PreviewWindow::Open() {
