@@ -104,10 +104,10 @@ timeout -k 10 120 wine regedit /S "$(windows_path "$work/wine-settings.reg")" </
   fail "the Wine settings could not be written"
 timeout 60 wineserver -w || true
 
-# --- Exports: html and kvx as on every system, png through GDI+. ---
+# --- Exports: html and kvx as on every system, png through GDI+, xlsx by our own writer. ---
 declare -A pages=([ticket]=1 [factura]=3 [imagenes]=1)
 for doc in ticket factura imagenes; do
-  for kind in html kvx png; do
+  for kind in html kvx png xlsx; do
     out=$(host 120 export "$doc.def" "$doc.data" "w-$doc.$kind" "$kind" "$tag $doc")
     if [[ $out == *"pages: ${pages[$doc]}"* && $out != *"message:"* ]]; then
       ok "ExportRep writes $doc as $kind (${pages[$doc]} pages)"
@@ -116,11 +116,34 @@ for doc in ticket factura imagenes; do
     fi
   done
 done
-out=$(host 120 export ticket.def ticket.data w-ticket.pdf pdf "$tag pdf")
-if [[ $out == *"message: ERROR: formato no disponible en Windows: pdf"* && ! -e $docs/w-ticket.pdf ]]; then
-  ok "ExportRep says that pdf is not available on Windows, and writes nothing"
+# PDF from the library's own writer, with the faces GDI draws: a file that
+# qpdf finds sound, every font embedded, the invoice's page as the PNG shows it.
+for doc in ticket factura imagenes; do
+  out=$(host 120 export "$doc.def" "$doc.data" "w-$doc.pdf" pdf "$tag $doc")
+  pdf=$docs/w-$doc.pdf
+  if [[ $out == *"pages: ${pages[$doc]}"* && $out != *"message:"* ]] &&
+    grep -Eq "^Pages: +${pages[$doc]}\$" <(pdfinfo "$pdf" 2>&1) &&
+    qpdf --check "$pdf" >/dev/null 2>&1; then
+    ok "ExportRep writes $doc as a sound pdf (${pages[$doc]} pages)"
+  else
+    fail "ExportRep of $doc as pdf: $out $(qpdf --check "$pdf" 2>&1 | tail -3)"
+  fi
+done
+cp "$docs/w-factura.pdf" "$docs/w-imagenes.pdf" "$shots/" 2>/dev/null
+fonts=$(pdffonts "$docs/w-factura.pdf" 2>&1 | tail -n +3)
+if [[ -n $fonts ]] && ! grep -vq "CID TrueType .* yes yes yes" <<<"$fonts"; then
+  ok "the invoice's fonts are embedded as subsets: $(awk '{printf "%s ", $1}' <<<"$fonts")"
 else
-  fail "ExportRep as pdf: $out"
+  fail "the invoice's fonts: $fonts"
+fi
+pdftoppm -r 150 -f 1 -l 1 -png "$docs/w-factura.pdf" "$docs/w-factura-pdf" 2>/dev/null
+convert "$docs/w-factura.png" -blur 0x1.5 "$docs/blurred-png.png" 2>/dev/null
+convert "$docs/w-factura-pdf-1.png" -blur 0x1.5 "$docs/blurred-pdf.png" 2>/dev/null
+difference=$(compare -metric AE -fuzz 35% "$docs/blurred-png.png" "$docs/blurred-pdf.png" null: 2>&1)
+if [[ $difference =~ ^[0-9]+$ ]] && ((difference < 1241 * 1754 / 200)); then
+  ok "the invoice's first PDF page looks like its PNG ($difference pixels differ)"
+else
+  fail "the invoice's first PDF page differs from its PNG: $difference"
 fi
 
 sizes=$(cd "$docs" && identify -format '%f %wx%h\n' w-factura.png w-factura-2.png w-factura-3.png 2>&1)
@@ -136,19 +159,24 @@ if has zbarimg; then
 else
   skip "zbarimg is missing: the barcode is not scanned"
 fi
-# The centre of each 15 mm picture field, at 150 dpi.
+# The centre of each 15 mm picture field, at 150 dpi, in the PNG and in the PDF.
 declare -A colours=([12.5,12.5]="0,0,255" [32.5,12.5]="255,0,0" [52.5,12.5]="0,255,0"
   [72.5,12.5]="255,255,0" [12.5,32.5]="255,0,255")
 declare -A formats=([12.5,12.5]=BMP [32.5,12.5]=JPEG [52.5,12.5]=ICO [72.5,12.5]=WMF [12.5,32.5]=EMF)
-for at in "${!colours[@]}"; do
-  x=$(python3 -c "print(round(${at%,*} * 150 / 25.4))")
-  y=$(python3 -c "print(round(${at#*,} * 150 / 25.4))")
-  pixel=$(convert "$docs/w-imagenes.png" -format "%[fx:int(255*p{$x,$y}.r)],%[fx:int(255*p{$x,$y}.g)],%[fx:int(255*p{$x,$y}.b)]" info: 2>&1)
-  if python3 -c "import sys; a=[int(v) for v in '$pixel'.split(',')]; b=[int(v) for v in '${colours[$at]}'.split(',')]; sys.exit(max(abs(p-q) for p,q in zip(a,b)) > 40)" 2>/dev/null; then
-    ok "the ${formats[$at]} picture is drawn in its field"
-  else
-    fail "the ${formats[$at]} picture's field shows $pixel, not ${colours[$at]}"
-  fi
+pdftoppm -r 150 -png "$docs/w-imagenes.pdf" "$docs/w-imagenes-pdf" 2>/dev/null
+for image in w-imagenes.png w-imagenes-pdf-1.png; do
+  where=PNG
+  [[ $image == *pdf* ]] && where=PDF
+  for at in "${!colours[@]}"; do
+    x=$(python3 -c "print(round(${at%,*} * 150 / 25.4))")
+    y=$(python3 -c "print(round(${at#*,} * 150 / 25.4))")
+    pixel=$(convert "$docs/$image" -format "%[fx:int(255*p{$x,$y}.r)],%[fx:int(255*p{$x,$y}.g)],%[fx:int(255*p{$x,$y}.b)]" info: 2>&1)
+    if python3 -c "import sys; a=[int(v) for v in '$pixel'.split(',')]; b=[int(v) for v in '${colours[$at]}'.split(',')]; sys.exit(max(abs(p-q) for p,q in zip(a,b)) > 40)" 2>/dev/null; then
+      ok "the ${formats[$at]} picture is drawn in its field of the $where"
+    else
+      fail "the ${formats[$at]} picture's field in the $where shows $pixel, not ${colours[$at]}"
+    fi
+  done
 done
 metafiles=$(grep -o 'data:image/png' "$docs/w-imagenes.html" | wc -l)
 [[ $metafiles -eq 2 ]] && ok "the HTML shows both metafiles, drawn into PNG" ||
@@ -160,7 +188,7 @@ if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
     g++ -std=c++20 -O1 -Wall -Wextra -Werror -I"$repo/src" -o "$work/kvx_dump" "$here/kvx_dump.cpp" \
       "$repo"/src/engine/SavedReport*.cpp; then
     for doc in ticket factura imagenes; do
-      for kind in html kvx; do
+      for kind in html kvx pdf; do
         (cd "$docs" && env -u DISPLAY -u LC_ALL LC_TIME=C "$work/report_host" "$linux_build/libkolvex.so" export \
           "$doc.def" "$doc.data" "l-$doc.$kind" "$kind" "$tag $doc" >/dev/null 2>&1) ||
           fail "the Linux build could not export $doc as $kind"
@@ -177,12 +205,78 @@ if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
       else
         fail "$doc.html differs from the Linux build's:"$'\n'"$diff"
       fi
+      pdftotext -raw "$docs/l-$doc.pdf" "$docs/l-$doc.txt" 2>/dev/null
+      pdftotext -raw "$docs/w-$doc.pdf" "$docs/w-$doc.txt" 2>/dev/null
+      if diff=$(python3 "$here/compare_reports.py" text "$docs/l-$doc.txt" "$docs/w-$doc.txt"); then
+        ok "$doc.pdf reads as the Linux build's pdf, word for word"
+      else
+        fail "$doc.pdf reads otherwise than the Linux build's:"$'\n'"$diff"
+      fi
     done
   else
     fail "the Linux host or the saved-report dump did not build"
   fi
 else
   skip "no Linux build at $linux_build (or no compiler): outputs not compared"
+fi
+
+# --- Spreadsheets: read back through openpyxl (the system's Python carries it). ---
+xlsx_python=python3
+[[ -x /usr/bin/python3 ]] && xlsx_python=/usr/bin/python3
+# Prints each cell as ROW TAB COLUMN TAB TEXT, then the title; fails on a
+# sheet not named "Reporte" or a cell that is not text in text format.
+sheet_cells() {
+  "$xlsx_python" - "$1" <<'EOF'
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+assert len(book.worksheets) == 1 and sheet.title == "Reporte", sheet.title
+for row in sheet.iter_rows():
+    for c in row:
+        if c.value is not None:
+            assert c.data_type == "s" and c.number_format == "@", (c.coordinate, c.value)
+            print(f"{c.row}\t{c.column}\t{c.value}")
+print(f"title\t{book.properties.title}")
+EOF
+}
+if "$xlsx_python" -c 'import openpyxl' 2>/dev/null; then
+  if cells=$(sheet_cells "$docs/w-ticket.xlsx" 2>&1); then
+    missing=
+    for want in $'\tPanadería La Espiga' $'\tPan de molde' $'\t2.35' $'\tCafé con leche' \
+      $'\tZumo de naranja natural' $'\tTotal: 8.50' $'title\t'"$tag ticket"; do
+      [[ $cells$'\n' == *"$want"$'\n'* ]] || missing+=" \"${want#*$'\t'}\""
+    done
+    [[ -z $missing ]] && ok "the receipt's spreadsheet holds its texts as text, and its title" ||
+      fail "the receipt's spreadsheet lacks$missing:"$'\n'"$cells"
+  else
+    fail "the receipt's spreadsheet cannot be read: $cells"
+  fi
+  if cells=$(sheet_cells "$docs/w-factura.xlsx" 2>&1); then
+    lines=$(grep -c $'\tArtículo número [0-9][0-9][0-9]$' <<<"$cells")
+    [[ $lines -eq 90 && $cells == *$'\t1976.78\n'* && $cells == *$'\tArtículo número 090\n'* ]] &&
+      ok "the invoice's spreadsheet has its 90 lines and the total" ||
+      fail "the invoice's spreadsheet has $lines lines: $(head -c 2000 <<<"$cells")"
+  else
+    fail "the invoice's spreadsheet cannot be read: $cells"
+  fi
+  # The same cells as the spreadsheet that libxlsxwriter writes on Linux.
+  if [[ -x $work/report_host && -f $linux_build/libkolvex.so ]]; then
+    for doc in ticket factura imagenes; do
+      (cd "$docs" && env -u DISPLAY -u LC_ALL LC_TIME=C "$work/report_host" "$linux_build/libkolvex.so" export \
+        "$doc.def" "$doc.data" "l-$doc.xlsx" xlsx "$tag $doc" >/dev/null 2>&1) ||
+        fail "the Linux build could not export $doc as xlsx"
+      sheet_cells "$docs/l-$doc.xlsx" >"$docs/l-$doc.cells" 2>&1
+      sheet_cells "$docs/w-$doc.xlsx" >"$docs/w-$doc.cells" 2>&1
+      # Word for word, places included; dates in each system's own format.
+      if diff=$(python3 "$here/compare_reports.py" text "$docs/l-$doc.cells" "$docs/w-$doc.cells"); then
+        ok "$doc.xlsx holds the cells of the Linux build's"
+      else
+        fail "$doc.xlsx differs from the Linux build's:"$'\n'"$diff"
+      fi
+    done
+  fi
+else
+  skip "python3-openpyxl is missing: the spreadsheets are not read"
 fi
 
 # --- Printing through GDI to a private CUPS server. ---
