@@ -28,16 +28,6 @@ void ClipTo(cairo_t* cr, const PageRect& rect) {
 
 }  // namespace
 
-void CheckPaperSize(const Page& page) {
-  // Sheets up to 200 inches a side; a continuous roll may run to a kilometre.
-  constexpr double kMaxPaperMM = 200 * kMMPerInch;
-  constexpr double kMaxRollMM = 1e6;
-  auto fits = [](double mm, double max) { return mm > 0 && mm <= max; };  // false for NaN too
-  if (!fits(page.WidthMM, kMaxPaperMM) || !fits(page.LengthMM, kMaxRollMM))
-    throw KolvexError("ERROR: Tamano de pagina no valido (" + std::to_string(page.WidthMM) + " x " +
-                      std::to_string(page.LengthMM) + " mm)");
-}
-
 void CheckCairoStatus(cairo_status_t status, const std::string& path) {
   if (status == CAIRO_STATUS_SUCCESS) return;
   if (status == CAIRO_STATUS_WRITE_ERROR)

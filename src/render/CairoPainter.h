@@ -6,14 +6,12 @@
 #include "engine/Page.h"
 #include "platform/posix/GlyphRun.h"
 #include "render/CairoPictures.h"
+#include "render/PaperSize.h"
 
 namespace kolvex {
 
 class PangoTextMetrics;
 
-// Paper of which no surface can be made (empty, negative, beyond 200 inches,
-// PDF's limit) is refused with a KolvexError.
-void CheckPaperSize(const Page& page);
 // Turns a context's error into a KolvexError, naming the file written.
 void CheckCairoStatus(cairo_status_t status, const std::string& path);
 

@@ -5,30 +5,16 @@
 #include "render/OutputFile.h"
 #include "render/PdfFontSet.h"
 #include "render/PdfImageSet.h"
+#include "render/PaperSize.h"
 #include "render/PdfObjectWriter.h"
 #include "render/PdfPagePainter.h"
 
 namespace kolvex {
-namespace {
-
-// Sheets up to 200 inches a side, as PDF readers show them (the format's
-// own limit); a continuous roll beyond that is refused, not cut.
-constexpr double kMaxSideMM = 200 * kMMPerInch;
-
-void CheckPage(const Page& page) {
-  auto fits = [](double mm) { return mm > 0 && mm <= kMaxSideMM; };  // false for NaN too
-  if (!fits(page.WidthMM) || !fits(page.LengthMM))
-    throw KolvexError("ERROR: Tamano de pagina no valido para PDF (" +
-                      std::to_string(page.WidthMM) + " x " + std::to_string(page.LengthMM) +
-                      " mm)");
-}
-
-}  // namespace
 
 int WritePdfDocument(const std::vector<Page>& pages, const DocumentTotals& totals,
                      PdfPlatform& platform, const std::string& path, const std::string& titleUtf8) {
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
-  for (const Page& page : pages) CheckPage(page);
+  for (const Page& page : pages) CheckPaperSize(page);
   OutputFile file(path);
   PdfObjectWriter writer(file);
   const int catalog = writer.Reserve(), pageTree = writer.Reserve();
