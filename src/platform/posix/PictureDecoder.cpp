@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/PictureDecoderChecks.h"
+#include "engine/PictureDecoderChecks.h"
 #include "platform/posix/PictureDecoderPixbuf.h"
 
 namespace kolvex {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/Picture.h"
+#include "engine/PictureDecoderChecks.h"
 #include "platform/posix/GObjectPtr.h"
-#include "platform/posix/PictureDecoderChecks.h"
 
 namespace kolvex {
 

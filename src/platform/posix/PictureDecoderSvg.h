@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/PictureDecoderChecks.h"
+#include "engine/PictureDecoderChecks.h"
 
 namespace kolvex {
 

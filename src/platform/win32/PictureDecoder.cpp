@@ -4,7 +4,7 @@
 // prints.
 #include "platform/PictureDecoder.h"
 
-#include "platform/posix/PictureDecoderChecks.h"
+#include "engine/PictureDecoderChecks.h"
 #include "platform/win32/DrawablePicture.h"
 
 namespace kolvex {

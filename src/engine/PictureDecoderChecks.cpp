@@ -1,4 +1,4 @@
-#include "platform/posix/PictureDecoderChecks.h"
+#include "engine/PictureDecoderChecks.h"
 
 #include <algorithm>
 #include <cmath>
