@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
@@ -17,40 +16,42 @@ constexpr double kMetafileDpi = 300;
 constexpr int kMaxSide = 4096;
 
 struct JpegFrame {
+  bool Found = false;
   int Width = 0, Height = 0, Components = 0;
 };
 
 // The frame header of a baseline or progressive JPEG, which PDF readers
-// decode themselves; none for anything else.
-std::optional<JpegFrame> ReadJpegFrame(const std::vector<uint8_t>& b) {
-  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+// decode themselves; not Found for anything else.
+JpegFrame ReadJpegFrame(const std::vector<uint8_t>& b) {
+  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return {};
   std::size_t at = 2;
   while (at + 4 <= b.size()) {
-    if (b[at] != 0xFF) return std::nullopt;
+    if (b[at] != 0xFF) return {};
     const uint8_t marker = b[at + 1];
     if (marker == 0xFF) {
       ++at;
       continue;
     }
     const std::size_t length = static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
-    if (length < 2 || at + 2 + length > b.size()) return std::nullopt;
+    if (length < 2 || at + 2 + length > b.size()) return {};
     if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-      if (length < 8) return std::nullopt;
+      if (length < 8) return {};
       JpegFrame frame;
+      frame.Found = true;
       frame.Height = b[at + 5] << 8 | b[at + 6];
       frame.Width = b[at + 7] << 8 | b[at + 8];
       frame.Components = b[at + 9];
       if (frame.Width == 0 || frame.Height == 0 ||
           (frame.Components != 1 && frame.Components != 3 && frame.Components != 4))
-        return std::nullopt;
+        return {};
       return frame;
     }
     if (marker == 0xDA || (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
                            marker != 0xCC))
-      return std::nullopt;  // no frame before the data, or a kind readers may not know
+      return {};  // no frame before the data, or a kind readers may not know
     at += 2 + length;
   }
-  return std::nullopt;
+  return {};
 }
 
 std::pair<int, int> RasterSize(const TPicture& picture, const PageRect& dest) {
@@ -70,21 +71,21 @@ std::pair<int, int> RasterSize(const TPicture& picture, const PageRect& dest) {
 
 const std::string& PdfImageSet::Name(const std::shared_ptr<const TPicture>& picture,
                                      const PageRect& dest) {
-  const std::optional<JpegFrame> jpeg =
-      picture->Format == PictureFormat::Jpeg ? ReadJpegFrame(picture->Bytes) : std::nullopt;
-  const auto [width, height] = jpeg ? std::pair{0, 0} : RasterSize(*picture, dest);
+  const JpegFrame jpeg =
+      picture->Format == PictureFormat::Jpeg ? ReadJpegFrame(picture->Bytes) : JpegFrame{};
+  const auto [width, height] = jpeg.Found ? std::pair{0, 0} : RasterSize(*picture, dest);
   const auto key = std::make_tuple(picture.get(), width, height);
   auto found = images_.find(key);
   if (found != images_.end()) return found->second.Name;
 
   Written image{picture, "Im" + std::to_string(images_.size() + 1), writer_.Reserve()};
-  if (jpeg) {
-    const char* space = jpeg->Components == 1   ? "/DeviceGray"
-                        : jpeg->Components == 3 ? "/DeviceRGB"
+  if (jpeg.Found) {
+    const char* space = jpeg.Components == 1   ? "/DeviceGray"
+                        : jpeg.Components == 3 ? "/DeviceRGB"
                                                 : "/DeviceCMYK /Decode [1 0 1 0 1 0 1 0]";
     writer_.EncodedStream(image.Object,
-                          "/Type /XObject /Subtype /Image /Width " + std::to_string(jpeg->Width) +
-                              " /Height " + std::to_string(jpeg->Height) + " /ColorSpace " +
+                          "/Type /XObject /Subtype /Image /Width " + std::to_string(jpeg.Width) +
+                              " /Height " + std::to_string(jpeg.Height) + " /ColorSpace " +
                               space + " /BitsPerComponent 8",
                           "DCTDecode", picture->Bytes);
   } else {
