@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/KolvexError.h"
+#include "engine/ShownLine.h"
 #include "engine/Units.h"
 #include "platform/posix/PangoTextMetrics.h"
 
@@ -125,17 +126,11 @@ void CairoPainter::SnapEdges(cairo_t* cr, PageRect& rect) const {
 }
 
 void CairoPainter::Draw(cairo_t* cr, const TextItem& item) {
-  std::string deferred = DeferredText(item.Deferred, totals_);
-  if ((item.Text.empty() && deferred.empty()) || IsEmpty(item.Clip)) return;
-  double x = item.X;
-  std::string_view text = item.Text;
-  if (!deferred.empty()) {
-    completed_.assign(item.Text).append(deferred);
-    text = completed_;
-    // A left-aligned line keeps its left end; the others are aligned again, now whole.
-    if (item.Align != taLeftJustify)
-      x = AlignedLineX(item.Clip, fonts_.Width(item.Font, text), item.Align);
-  }
+  if (IsEmpty(item.Clip)) return;
+  const ShownLine shown = LineToShow(item, totals_, fonts_, completed_);
+  if (shown.Text.empty()) return;
+  const double x = shown.X;
+  const std::string_view text = shown.Text;
   PageRect ink;
   const bool placed = fonts_.PlaceGlyphs(item.Font, text, x, item.Baseline, line_, ink);
   if (placed && Inside(ink, item.Clip)) {

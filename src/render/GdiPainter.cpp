@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/ShownLine.h"
 #include "engine/Units.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "platform/win32/WideText.h"
@@ -110,14 +111,11 @@ const DrawablePicture* GdiPainter::PictureFor(const std::shared_ptr<const TPictu
 }
 
 void GdiPainter::Draw(HDC dc, const TextItem& item) {
-  const std::string deferred = DeferredText(item.Deferred, totals_);
-  if ((item.Text.empty() && deferred.empty()) || IsEmpty(item.Clip)) return;
-  double x = item.X;
-  const std::string completed = deferred.empty() ? std::string() : item.Text + deferred;
-  // A left-aligned line keeps its left end; the others are aligned again, now whole.
-  if (!deferred.empty() && item.Align != taLeftJustify)
-    x = AlignedLineX(item.Clip, metrics_.Width(item.Font, completed), item.Align);
-  const std::wstring text = WideFromUtf8(deferred.empty() ? item.Text : completed);
+  if (IsEmpty(item.Clip)) return;
+  const ShownLine shown = LineToShow(item, totals_, metrics_, completed_);
+  if (shown.Text.empty()) return;
+  const double x = shown.X;
+  const std::wstring text = WideFromUtf8(shown.Text);
   if (text.empty()) return;
   HFONT font = FontFor(item.Font);
   if (!font) return;

@@ -73,6 +73,7 @@ class GdiPainter {
   std::unordered_map<FontKey, FontObject, FontKeyHash> fonts_;
   std::unordered_map<const TPicture*, CachedPicture> pictures_;
   std::vector<int> advances_, spacing_;
+  std::string completed_;  // a line with its total appended
 };
 
 }  // namespace kolvex

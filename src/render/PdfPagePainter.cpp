@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engine/KolvexError.h"
+#include "engine/ShownLine.h"
 #include "engine/TextMetrics.h"
 #include "engine/Units.h"
 #include "engine/Utf8.h"
@@ -98,18 +99,11 @@ void PdfPagePainter::Ellipse(const PageRect& r) {
 }
 
 void PdfPagePainter::Draw(const TextItem& item) {
-  const std::string deferred = DeferredText(item.Deferred, totals_);
-  if ((item.Text.empty() && deferred.empty()) || IsEmpty(item.Clip)) return;
-  if (!(item.Font.SizePt > 0) || !std::isfinite(item.Font.SizePt)) return;
-  double x = item.X;
-  std::string_view text = item.Text;
-  if (!deferred.empty()) {
-    completed_.assign(item.Text).append(deferred);
-    text = completed_;
-    // A left-aligned line keeps its left end; the others are aligned again, now whole.
-    if (item.Align != taLeftJustify)
-      x = AlignedLineX(item.Clip, platform_.Metrics().Width(item.Font, text), item.Align);
-  }
+  if (IsEmpty(item.Clip) || !(item.Font.SizePt > 0) || !std::isfinite(item.Font.SizePt)) return;
+  const ShownLine shown = LineToShow(item, totals_, platform_.Metrics(), completed_);
+  if (shown.Text.empty()) return;
+  const double x = shown.X;
+  const std::string_view text = shown.Text;
   const std::shared_ptr<const TrueTypeFont> face = platform_.Face(item.Font);
   if (!face)
     throw KolvexError("ERROR: No se puede incluir la fuente " + item.Font.Family + " en el PDF");
