@@ -46,17 +46,24 @@ CairoPainter::CairoPainter(PangoTextMetrics& fonts, const DocumentTotals& totals
       pictures_(options.Dpi) {}
 
 void CairoPainter::Paint(cairo_t* cr, const Page& page) {
-  for (const PageItem& item : page.Items) {
-    if (const auto* text = std::get_if<TextItem>(&item)) {
-      Draw(cr, *text);
-      continue;
-    }
-    ShowPending(cr);  // what comes later is drawn over it
-    cairo_save(cr);
-    std::visit([&](const auto& it) { Draw(cr, it); }, item);
-    cairo_restore(cr);
-  }
+  for (const PageItem& item : page.Items) Draw(cr, item);
   ShowPending(cr);
+}
+
+void CairoPainter::Paint(cairo_t* cr, const Page& page, const std::vector<std::size_t>& items) {
+  for (std::size_t index : items) Draw(cr, page.Items[index]);
+  ShowPending(cr);
+}
+
+void CairoPainter::Draw(cairo_t* cr, const PageItem& item) {
+  if (const auto* text = std::get_if<TextItem>(&item)) {
+    Draw(cr, *text);
+    return;
+  }
+  ShowPending(cr);  // what comes later is drawn over it
+  cairo_save(cr);
+  std::visit([&](const auto& it) { Draw(cr, it); }, item);
+  cairo_restore(cr);
 }
 
 void CairoPainter::ShowPending(cairo_t* cr) {

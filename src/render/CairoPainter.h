@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/Page.h"
 #include "platform/posix/GlyphRun.h"
@@ -33,8 +34,11 @@ class CairoPainter {
 
   // The context's user space must be millimetres from the page's top left.
   void Paint(cairo_t* cr, const Page& page);
+  // Only the items of the page at those indices, in that order.
+  void Paint(cairo_t* cr, const Page& page, const std::vector<std::size_t>& items);
 
  private:
+  void Draw(cairo_t* cr, const PageItem& item);
   void Draw(cairo_t* cr, const TextItem& item);
   // Shows the lines held back to be drawn together.
   void ShowPending(cairo_t* cr);

@@ -1,11 +1,15 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
 #include "platform/PictureDecoder.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "render/CairoPainter.h"
+#include "render/CairoPtr.h"
 #include "render/PngExport.h"
 
 namespace kolvex {
@@ -214,6 +218,98 @@ TEST_F(PaintPngTest, EveryPageGetsItsFile) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "doc-4.png"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 3);
+}
+
+// A PNG as gdk-pixbuf (libpng) reads it, whatever its length.
+class Pixbuf {
+ public:
+  explicit Pixbuf(const std::string& path) : pixbuf_(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
+  ~Pixbuf() {
+    if (pixbuf_) g_object_unref(pixbuf_);
+  }
+  bool Ok() const { return pixbuf_ != nullptr; }
+  int Width() const { return gdk_pixbuf_get_width(pixbuf_); }
+  int Height() const { return gdk_pixbuf_get_height(pixbuf_); }
+  uint32_t Pixel(int x, int y) const {
+    const guchar* p = gdk_pixbuf_read_pixels(pixbuf_) +
+                      static_cast<std::size_t>(y) * gdk_pixbuf_get_rowstride(pixbuf_) +
+                      static_cast<std::size_t>(x) * gdk_pixbuf_get_n_channels(pixbuf_);
+    return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+  }
+  std::string Option(const char* key) const {
+    const char* value = gdk_pixbuf_get_option(pixbuf_, key);
+    return value ? value : "";
+  }
+
+ private:
+  GdkPixbuf* pixbuf_;
+};
+
+// Pages are drawn a strip of rows at a time: what crosses from one strip
+// into the next must join without a seam, as one surface draws it.
+TEST_F(PaintPngTest, APageDrawnInStripsIsThePageDrawnWhole) {
+  constexpr double kStripDpi = 150;  // 1024-row strips end at 173.4 mm
+  Page page;
+  page.WidthMM = 100;
+  page.LengthMM = 297;
+  page.Items.push_back(EllipseItem{{10, 150, 40, 60}, Pen(psSolid, 0.8), true, 0x00C0FF});
+  page.Items.push_back(LineItem{5, 100, 95, 250, Pen(psDash, 0.5)});
+  page.Items.push_back(RectItem{{60, 173, 30, 1}, Pen(), true, 0x0000FF});
+  page.Items.push_back(MakeText("Cruza la franja", 55, 174.5, {55, 170, 45, 8}, {"Arial", 14, 0}));
+  page.Items.push_back(BarsItem{{{60, 160, 0.4, 30}, {61, 160, 0.8, 30}}, clBlack});
+  ASSERT_EQ(ExportPng({page}, {}, fonts_, dir_ / "strips.png", kStripDpi), 1);
+
+  const double scale = kStripDpi / 25.4;
+  const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
+  const int height = static_cast<int>(std::ceil(page.LengthMM * scale));
+  CairoSurfacePtr whole(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  {
+    CairoPtr cr(cairo_create(whole.get()));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    CairoPainter painter(fonts_, {}, {kStripDpi, true});
+    painter.Paint(cr.get(), page);
+  }
+  cairo_surface_flush(whole.get());
+  Pixbuf strips(dir_ / "strips.png");
+  ASSERT_TRUE(strips.Ok());
+  ASSERT_EQ(strips.Width(), width);
+  ASSERT_EQ(strips.Height(), height);
+  const unsigned char* data = cairo_image_surface_get_data(whole.get());
+  const int stride = cairo_image_surface_get_stride(whole.get());
+  int differing = 0, inked = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t expected = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+      differing += strips.Pixel(x, y) != expected;
+      inked += expected != kWhite;
+    }
+  EXPECT_GT(inked, 5000);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(strips.Option("x-dpi"), "150");
+}
+
+// A receipt on a roll is one page as long as what it prints: longer than
+// any image surface, still one PNG, in the memory of a strip.
+TEST_F(PaintPngTest, ARollLongerThanAnImageSurfaceIsOnePng) {
+  Page roll;
+  roll.WidthMM = 80;
+  roll.LengthMM = 6000;  // 35,433 rows at 150 dpi
+  roll.Items.push_back(RectItem{{10, 20, 60, 10}, Pen(psClear), true, 0x0000FF});
+  roll.Items.push_back(RectItem{{10, 5980, 60, 10}, Pen(psClear), true, 0xFF0000});
+  roll.Items.push_back(MakeText("Total", 10, 5975, {10, 5968, 60, 9}, {"Arial", 12, 0}));
+  ASSERT_EQ(ExportPng({roll}, {}, fonts_, dir_ / "roll.png", 150), 1);
+  Pixbuf png(dir_ / "roll.png");
+  ASSERT_TRUE(png.Ok());
+  EXPECT_EQ(png.Width(), 473);
+  EXPECT_EQ(png.Height(), 35434);
+  auto at = [&](double xMM, double yMM) {
+    return png.Pixel(static_cast<int>(xMM * 150 / 25.4), static_cast<int>(yMM * 150 / 25.4));
+  };
+  EXPECT_EQ(at(40, 25), 0xFF0000u) << "red at the top";
+  EXPECT_EQ(at(40, 5985), 0x0000FFu) << "blue at the foot";
+  EXPECT_EQ(at(40, 3000), kWhite);
 }
 
 TEST(PngPagePathTest, LaterPagesAreNumberedBeforeTheExtension) {

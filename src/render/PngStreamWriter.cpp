@@ -1,0 +1,104 @@
+#include "render/PngStreamWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/KolvexError.h"
+#include "engine/Units.h"
+#include "render/OutputFile.h"
+
+namespace kolvex {
+namespace {
+
+constexpr std::size_t kChunkBytes = 1 << 16;
+constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Each row starts with its filter: "Up" costs nothing and shrinks paper
+// that repeats from row to row.
+constexpr uint8_t kFilterUp = 2;
+
+void PutU32(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v >> 24);
+  at[1] = static_cast<uint8_t>(v >> 16);
+  at[2] = static_cast<uint8_t>(v >> 8);
+  at[3] = static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+PngStreamWriter::PngStreamWriter(OutputFile& file, int width, int height, double dpi)
+    : file_(file), width_(width), height_(height) {
+  if (width < 1 || height < 1 || static_cast<uint64_t>(width) * 3 + 1 > (1u << 30))
+    throw KolvexError("ERROR: Tamano de imagen PNG no valido");
+  if (deflateInit(&stream_, 6) != Z_OK) throw KolvexError("ERROR: No hay memoria para la imagen PNG");
+  open_ = true;
+  if (!file_.Append(kSignature, sizeof kSignature))
+    throw KolvexError("ERROR: No se puede escribir el archivo " + file_.Target());
+  uint8_t header[13] = {};
+  PutU32(header, static_cast<uint32_t>(width));
+  PutU32(header + 4, static_cast<uint32_t>(height));
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // truecolour
+  Chunk("IHDR", header, sizeof header);
+  uint8_t physical[9] = {};
+  const auto perMetre = static_cast<uint32_t>(std::lround(dpi / kMMPerInch * 1000));
+  PutU32(physical, perMetre);
+  PutU32(physical + 4, perMetre);
+  physical[8] = 1;  // the unit is the metre
+  Chunk("pHYs", physical, sizeof physical);
+  prior_.assign(static_cast<std::size_t>(width) * 3, 0);
+  filtered_.assign(prior_.size() + 1, kFilterUp);
+  out_.resize(kChunkBytes);
+}
+
+PngStreamWriter::~PngStreamWriter() {
+  if (open_) deflateEnd(&stream_);
+}
+
+void PngStreamWriter::AddRows(const uint8_t* rows, int count) {
+  const std::size_t stride = prior_.size();
+  for (int r = 0; r < count && written_ < height_; ++r, ++written_, rows += stride) {
+    for (std::size_t i = 0; i < stride; ++i)
+      filtered_[i + 1] = static_cast<uint8_t>(rows[i] - prior_[i]);
+    std::memcpy(prior_.data(), rows, stride);
+    Deflate(filtered_.data(), filtered_.size(), Z_NO_FLUSH);
+  }
+}
+
+void PngStreamWriter::Finish() {
+  if (written_ != height_) throw KolvexError("ERROR: Imagen PNG incompleta");
+  Deflate(nullptr, 0, Z_FINISH);
+  Chunk("IEND", nullptr, 0);
+}
+
+void PngStreamWriter::Deflate(const uint8_t* data, std::size_t size, int flush) {
+  stream_.next_in = const_cast<Bytef*>(data);
+  stream_.avail_in = static_cast<uInt>(size);
+  for (;;) {
+    stream_.next_out = out_.data() + pending_;
+    stream_.avail_out = static_cast<uInt>(kChunkBytes - pending_);
+    const int result = deflate(&stream_, flush);
+    if (result == Z_STREAM_ERROR) throw KolvexError("ERROR: No se pudo comprimir la imagen PNG");
+    pending_ = kChunkBytes - stream_.avail_out;
+    const bool ended = result == Z_STREAM_END;
+    if (pending_ == kChunkBytes || (ended && pending_ > 0)) {
+      Chunk("IDAT", out_.data(), pending_);
+      pending_ = 0;
+    }
+    if (flush == Z_FINISH ? ended : stream_.avail_in == 0 && stream_.avail_out > 0) return;
+  }
+}
+
+void PngStreamWriter::Chunk(const char* type, const uint8_t* data, std::size_t size) {
+  uint8_t head[8];
+  PutU32(head, static_cast<uint32_t>(size));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32(0, head + 4, 4);
+  if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+  uint8_t tail[4];
+  PutU32(tail, static_cast<uint32_t>(crc));
+  if (!file_.Append(head, sizeof head) || (size && !file_.Append(data, size)) ||
+      !file_.Append(tail, sizeof tail))
+    throw KolvexError("ERROR: No se puede escribir el archivo " + file_.Target());
+}
+
+}  // namespace kolvex
