@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <span>
 #include <string>
 #include <variant>
@@ -42,11 +43,19 @@ GdiPainter::GdiPainter(GdiTextMetrics& metrics, const DocumentTotals& totals)
     : metrics_(metrics), totals_(totals) {}
 
 void GdiPainter::Paint(HDC dc, const Page& page, const GdiPageMapping& mapping) {
+  std::vector<std::size_t> all(page.Items.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  Paint(dc, page, mapping, all);
+}
+
+void GdiPainter::Paint(HDC dc, const Page& page, const GdiPageMapping& mapping,
+                       const std::vector<std::size_t>& items) {
   mapping_ = mapping;
   SavedDCState state(dc);
   SetMapMode(dc, MM_TEXT);
   SetBkMode(dc, TRANSPARENT);
-  for (const PageItem& item : page.Items) std::visit([&](const auto& it) { Draw(dc, it); }, item);
+  for (std::size_t index : items)
+    std::visit([&](const auto& it) { Draw(dc, it); }, page.Items[index]);
 }
 
 int GdiPainter::X(double mm) const { return Round(mm * mapping_.PixelsPerMMX + mapping_.OffsetX); }

@@ -35,6 +35,9 @@ class GdiPainter {
 
   // Draws the page's items; the paper under them is the caller's.
   void Paint(HDC dc, const Page& page, const GdiPageMapping& mapping);
+  // Only the items at those indices, in that order.
+  void Paint(HDC dc, const Page& page, const GdiPageMapping& mapping,
+             const std::vector<std::size_t>& items);
 
  private:
   void Draw(HDC dc, const TextItem& item);

@@ -1,24 +1,30 @@
 #include "render/GdiPngExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "engine/KolvexError.h"
+#include "engine/PageStrips.h"
 #include "engine/Units.h"
 #include "platform/win32/GdiObjects.h"
 #include "platform/win32/GdiPlus.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "render/GdiPainter.h"
 #include "render/GdiRaster.h"
+#include "render/PaperSize.h"
+#include "render/PngStreamWriter.h"
 #include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {
 
-// A page's rows must fit a 32-bit host's memory with room to spare.
-constexpr double kMaxPagePixels = 50e6;
-constexpr double kMaxSidePixels = 32767;
+// GDI's limit for the width of a bitmap; the length has PNG's own.
+constexpr double kMaxWidthPixels = 32767;
+constexpr double kMaxLengthPixels = 2147483647;
+// Pixels drawn at a time: 16 MB of rows, little enough for a 32-bit host.
+constexpr int kStripPixels = 4 << 20;
 
 const gdiplus::Api& GdiPlusForPng() {
   const gdiplus::Api* api = gdiplus::Load();
@@ -42,12 +48,9 @@ CLSID PngEncoder(const gdiplus::Api& api) {
 }
 
 void CheckPageSize(const Page& page, double scale, double dpi) {
-  auto fits = [](double mm) { return mm > 0 && mm <= 200 * kMMPerInch; };  // false for NaN too
-  if (!fits(page.WidthMM) || !fits(page.LengthMM))
-    throw KolvexError("ERROR: Tamano de pagina no valido (" + std::to_string(page.WidthMM) + " x " +
-                      std::to_string(page.LengthMM) + " mm)");
-  const double w = std::ceil(page.WidthMM * scale), h = std::ceil(page.LengthMM * scale);
-  if (w > kMaxSidePixels || h > kMaxSidePixels || w * h > kMaxPagePixels)
+  CheckPaperSize(page);
+  if (std::ceil(page.WidthMM * scale) > kMaxWidthPixels ||
+      std::ceil(page.LengthMM * scale) > kMaxLengthPixels)
     throw KolvexError("ERROR: La pagina es demasiado grande para un PNG de " +
                       std::to_string(static_cast<int>(dpi)) + " ppp");
 }
@@ -79,23 +82,38 @@ int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& total
                      GdiTextMetrics& metrics, const std::string& path, double dpi) {
   if (!(dpi >= 1 && dpi <= 4800)) throw KolvexError("ERROR: Resolucion de PNG no valida");
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
-  GdiPlusForPng();
   const double scale = dpi / kMMPerInch;
   for (const Page& page : pages) CheckPageSize(page, scale, dpi);
   GdiPainter painter(metrics, totals);
   std::vector<std::unique_ptr<OutputFile>> files;
+  std::vector<uint8_t> rgb;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const Page& page = pages[i];
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
-    OutputFile& file = *files.back();
-    const std::vector<uint8_t> png =
-        DrawToPng(static_cast<int>(std::ceil(page.WidthMM * scale)),
-                  static_cast<int>(std::ceil(page.LengthMM * scale)), dpi, [&](HDC dc) {
-                    painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, 0});
-                  });
-    if (!file.Append(png.data(), png.size()))
-      throw KolvexError("ERROR: No se puede escribir el archivo " + file.Target());
-    file.Finish();
+    const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
+    const int height = static_cast<int>(std::ceil(page.LengthMM * scale));
+    // A page is drawn a strip of rows at a time: a roll of any length takes
+    // the memory of one strip.
+    const int stripRows = std::clamp(static_cast<int>(kStripPixels / width), 1, height);
+    PngStreamWriter png(*files.back(), width, height, dpi);
+    PageStrips strips(page);
+    rgb.resize(static_cast<std::size_t>(width) * 3 * stripRows);
+    for (int top = 0; top < height; top += stripRows) {
+      const int rows = std::min(stripRows, height - top);
+      const std::vector<std::size_t>& items = strips.Items(top / scale, (top + rows) / scale);
+      const GdiRaster raster(width, rows, [&](HDC dc) {
+        painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, -static_cast<double>(top)}, items);
+      });
+      const uint8_t* from = raster.Rows();
+      for (std::size_t p = 0, n = static_cast<std::size_t>(width) * rows; p < n; ++p, from += 4) {
+        rgb[3 * p] = from[2];
+        rgb[3 * p + 1] = from[1];
+        rgb[3 * p + 2] = from[0];
+      }
+      png.AddRows(rgb.data(), rows);
+    }
+    png.Finish();
+    files.back()->Finish();
   }
   for (auto& file : files) file->Commit();
   return static_cast<int>(pages.size());

@@ -178,6 +178,40 @@ for image in w-imagenes.png w-imagenes-pdf-1.png; do
     fi
   done
 done
+# A receipt of 3,000 lines on a continuous roll: 15 m of paper, taller than
+# any bitmap GDI makes, is one PNG drawn a strip at a time.
+cp "$repo/examples/ticket_rollo.def" "$docs/"
+{
+  for ((i = 1; i <= 3000; i++)); do echo "LINEA|ARTICULO|Articulo $i"; echo "LINEA|IMPORTE|1.00"; done
+  echo "TOTALES|TOTAL|Total: 3000.00"
+  echo "FACTURA|QR|https://example.org/factura/3000"
+} >"$docs/rollo.data"
+out=$(host 300 export ticket_rollo.def rollo.data w-rollo.png png "$tag rollo")
+shape=$(python3 - "$docs/w-rollo.png" <<'END'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+at, pixels, size = 8, bytearray(), None
+while at < len(data):
+    length, kind = struct.unpack(">I4s", data[at:at + 8])
+    body = data[at + 8:at + 8 + length]
+    assert zlib.crc32(kind + body) == struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0]
+    if kind == b"IHDR":
+        size = struct.unpack(">II", body[:8])
+    if kind == b"IDAT":
+        pixels += body
+    at += 12 + length
+rows = zlib.decompress(bytes(pixels))
+print(f"{size[0]}x{size[1]}", "whole" if len(rows) == size[1] * (size[0] * 3 + 1) else "cut")
+END
+)
+if [[ $out == *"pages: 1"* && $out != *"message:"* && $shape =~ ^473x([0-9]+)\ whole$ ]] &&
+  ((BASH_REMATCH[1] > 32767)); then
+  ok "the 3,000-line roll is one PNG of $shape"
+else
+  fail "the 3,000-line roll as PNG: $out $shape"
+fi
+
 metafiles=$(grep -o 'data:image/png' "$docs/w-imagenes.html" | wc -l)
 [[ $metafiles -eq 2 ]] && ok "the HTML shows both metafiles, drawn into PNG" ||
   fail "the HTML embeds $metafiles PNG pictures for two metafiles"
