@@ -41,7 +41,6 @@ class PreviewSession {
   // Pages ready so far. The first call after a run failed throws its error,
   // on the calling thread; the pages made before it stay.
   int Pages(bool& generating);
-  bool IsOpenedFile() const { return opened_; }
   void PageSize(int page, double& widthMM, double& lengthMM);
   void Paint(int page, cairo_t* cr, double pixelsPerMM);
 
@@ -50,7 +49,8 @@ class PreviewSession {
   int Copies() const { return copies_; }
   void ChoosePrinter(int index, int copies);
 
-  // Once generation has ended; throw KolvexError.
+  // Once generation has ended; throw KolvexError. Print and Export are new
+  // runs, or the pages of a saved report opened in the window.
   void Print();
   void Save(const std::string& path);
   void Export(const std::string& path, const std::string& format);

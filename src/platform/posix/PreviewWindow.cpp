@@ -60,7 +60,6 @@ KolvexPreviewDocument DocumentFor(PreviewSession& session, const std::string& ti
     if (generating) *generating = more ? 1 : 0;
     return pages;
   };
-  d.IsOpenedFile = [](void* self) { return Of(self).IsOpenedFile() ? 1 : 0; };
   d.PageSize = [](void* self, int page, double* widthMM, double* lengthMM) {
     Of(self).PageSize(page, *widthMM, *lengthMM);
   };

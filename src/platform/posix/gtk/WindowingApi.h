@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 /* A module answers only for the version it was built for. */
-#define KOLVEX_WINDOWING_VERSION 1u
+#define KOLVEX_WINDOWING_VERSION 2u
 #define KOLVEX_WINDOWING_ENTRY "KolvexWindowingModule"
 
 /* Zoom the preview opens with. */
@@ -41,8 +41,6 @@ typedef struct KolvexPreviewDocument {
   /* Pages ready so far; *generating is 1 while more may come. The first
    * call after generation ended by an error shows that error. */
   int (*Pages)(void* self, int* generating);
-  /* 1 while the pages shown come from a saved report opened in the window. */
-  int (*IsOpenedFile)(void* self);
   void (*PageSize)(void* self, int page, double* widthMM, double* lengthMM);
   /* Paints the page with its top left at the context's origin, at that many
    * device pixels per millimetre. */
@@ -55,11 +53,13 @@ typedef struct KolvexPreviewDocument {
   void (*ChosenPrinter)(void* self, int* index, int* copies);
   void (*ChoosePrinter)(void* self, int index, int copies);
 
-  /* A new run from the first record on the chosen printer. */
+  /* On the chosen printer: a new run from the first record, or the pages of
+   * the saved report shown. */
   int (*Print)(void* self);
   /* The pages shown, in the saved-report format. */
   int (*Save)(void* self, const char* path);
-  /* A new run from the first record, written in that format. */
+  /* Written in that format: a new run from the first record, or the pages
+   * of the saved report shown. */
   int (*Export)(void* self, const char* path, const char* format);
   /* Shows a saved report instead of the run's pages. */
   int (*Open)(void* self, const char* path);
