@@ -91,13 +91,8 @@ std::vector<uint8_t> GdiPdfPlatform::RgbRows(const TPicture& picture, int width,
   const GdiRaster raster(width, height, [&](HDC dc) {
     drawable->Draw(dc, RECT{0, 0, width, height});
   });
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  const uint8_t* from = raster.Rows();
-  for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i, from += 4) {
-    rgb[3 * i] = from[2];
-    rgb[3 * i + 1] = from[1];
-    rgb[3 * i + 2] = from[0];
-  }
+  std::vector<uint8_t> rgb;
+  raster.CopyRgb(rgb);
   return rgb;
 }
 

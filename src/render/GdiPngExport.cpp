@@ -9,13 +9,12 @@
 #include "engine/PageStrips.h"
 #include "engine/Units.h"
 #include "platform/win32/GdiObjects.h"
-#include "platform/win32/GdiPlus.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "render/GdiPainter.h"
 #include "render/GdiRaster.h"
 #include "render/PaperSize.h"
-#include "render/PngStreamWriter.h"
 #include "render/OutputFile.h"
+#include "render/PngStreamWriter.h"
 
 namespace kolvex {
 namespace {
@@ -25,27 +24,6 @@ constexpr double kMaxWidthPixels = 32767;
 constexpr double kMaxLengthPixels = 2147483647;
 // Pixels drawn at a time: 16 MB of rows, little enough for a 32-bit host.
 constexpr int kStripPixels = 4 << 20;
-
-const gdiplus::Api& GdiPlusForPng() {
-  const gdiplus::Api* api = gdiplus::Load();
-  if (!api)
-    throw KolvexError("ERROR: formato no disponible en Windows sin GDI+ (gdiplus.dll): png");
-  return *api;
-}
-
-CLSID PngEncoder(const gdiplus::Api& api) {
-  UINT count = 0, bytes = 0;
-  if (api.GetImageEncodersSize(&count, &bytes) == gdiplus::kOk && count > 0 && bytes > 0) {
-    // The records point into the strings that follow them in the same block.
-    std::vector<unsigned char> block(bytes);
-    auto* codecs = reinterpret_cast<gdiplus::ImageCodecInfo*>(block.data());
-    if (api.GetImageEncoders(count, bytes, codecs) == gdiplus::kOk)
-      for (UINT i = 0; i < count; ++i)
-        if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/png") == 0)
-          return codecs[i].Clsid;
-  }
-  throw KolvexError("ERROR: Este sistema no tiene codificador PNG (GDI+)");
-}
 
 void CheckPageSize(const Page& page, double scale, double dpi) {
   CheckPaperSize(page);
@@ -59,22 +37,18 @@ void CheckPageSize(const Page& page, double scale, double dpi) {
 
 std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
                                const std::function<void(HDC dc)>& draw) {
-  const gdiplus::Api& api = GdiPlusForPng();
-  const CLSID encoder = PngEncoder(api);
   const GdiRaster raster(width, height, draw);
-  gdiplus::GpBitmap* image = nullptr;
-  if (api.CreateBitmapFromScan0(width, height, width * 4, gdiplus::kPixelFormat32bppRGB,
-                                const_cast<BYTE*>(raster.Rows()), &image) != gdiplus::kOk ||
-      !image)
-    throw KolvexError("ERROR: Memoria insuficiente para la imagen PNG");
-  GdiPlusImage owned(&api, reinterpret_cast<gdiplus::GpImage*>(image), nullptr);
-  api.BitmapSetResolution(image, static_cast<float>(dpi), static_cast<float>(dpi));
-  MemoryStream stream;
-  std::vector<uint8_t> png;
-  if (!stream.get() ||
-      api.SaveImageToStream(owned.get(), stream.get(), &encoder, nullptr) != gdiplus::kOk ||
-      !stream.ReadAll(png))
-    throw KolvexError("ERROR: GDI+ no pudo codificar la imagen PNG");
+  std::vector<uint8_t> rgb, png;
+  raster.CopyRgb(rgb);
+  PngStreamWriter writer(
+      [&png](const void* data, std::size_t size) {
+        png.insert(png.end(), static_cast<const uint8_t*>(data),
+                   static_cast<const uint8_t*>(data) + size);
+        return true;
+      },
+      "PNG", width, height, dpi);
+  writer.AddRows(rgb.data(), height);
+  writer.Finish();
   return png;
 }
 
@@ -97,19 +71,13 @@ int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& total
     const int stripRows = std::clamp(static_cast<int>(kStripPixels / width), 1, height);
     PngStreamWriter png(*files.back(), width, height, dpi);
     PageStrips strips(page);
-    rgb.resize(static_cast<std::size_t>(width) * 3 * stripRows);
     for (int top = 0; top < height; top += stripRows) {
       const int rows = std::min(stripRows, height - top);
       const std::vector<std::size_t>& items = strips.Items(top / scale, (top + rows) / scale);
       const GdiRaster raster(width, rows, [&](HDC dc) {
         painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, -static_cast<double>(top)}, items);
       });
-      const uint8_t* from = raster.Rows();
-      for (std::size_t p = 0, n = static_cast<std::size_t>(width) * rows; p < n; ++p, from += 4) {
-        rgb[3 * p] = from[2];
-        rgb[3 * p + 1] = from[1];
-        rgb[3 * p + 2] = from[0];
-      }
+      raster.CopyRgb(rgb);
       png.AddRows(rgb.data(), rows);
     }
     png.Finish();

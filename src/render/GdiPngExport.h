@@ -23,8 +23,7 @@ int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& total
                      GdiTextMetrics& metrics, const std::string& path, double dpi = kDefaultPngDpi);
 
 // Draws on white rows of the size (the drawing is the callback's, in device
-// pixels) and encodes them as a PNG of that resolution. Throws KolvexError,
-// also where GDI+ is missing.
+// pixels) and encodes them as a PNG of that resolution. Throws KolvexError.
 std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
                                const std::function<void(HDC dc)>& draw);
 

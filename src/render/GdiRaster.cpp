@@ -23,4 +23,15 @@ GdiRaster::GdiRaster(int width, int height, const std::function<void(HDC dc)>& d
   GdiFlush();
 }
 
+void GdiRaster::CopyRgb(std::vector<uint8_t>& out) const {
+  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  out.resize(pixels * 3);
+  const uint8_t* from = Rows();
+  for (std::size_t p = 0; p < pixels; ++p, from += 4) {
+    out[3 * p] = from[2];
+    out[3 * p + 1] = from[1];
+    out[3 * p + 2] = from[0];
+  }
+}
+
 }  // namespace kolvex

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/win32/GdiObjects.h"
 
@@ -18,6 +19,8 @@ class GdiRaster {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint8_t* Rows() const { return static_cast<const uint8_t*>(rows_); }
+  // The pixels as 8-bit red, green, blue, row after row.
+  void CopyRgb(std::vector<uint8_t>& out) const;
 
  private:
   int width_, height_;

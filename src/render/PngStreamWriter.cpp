@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
@@ -26,13 +27,16 @@ void PutU32(uint8_t* at, uint32_t v) {
 }  // namespace
 
 PngStreamWriter::PngStreamWriter(OutputFile& file, int width, int height, double dpi)
-    : file_(file), width_(width), height_(height) {
+    : PngStreamWriter([&file](const void* data, std::size_t size) { return file.Append(data, size); },
+                      file.Target(), width, height, dpi) {}
+
+PngStreamWriter::PngStreamWriter(Sink sink, std::string target, int width, int height, double dpi)
+    : sink_(std::move(sink)), target_(std::move(target)), width_(width), height_(height) {
   if (width < 1 || height < 1 || static_cast<uint64_t>(width) * 3 + 1 > (1u << 30))
     throw KolvexError("ERROR: Tamano de imagen PNG no valido");
   if (deflateInit(&stream_, 6) != Z_OK) throw KolvexError("ERROR: No hay memoria para la imagen PNG");
   open_ = true;
-  if (!file_.Append(kSignature, sizeof kSignature))
-    throw KolvexError("ERROR: No se puede escribir el archivo " + file_.Target());
+  Write(kSignature, sizeof kSignature);
   uint8_t header[13] = {};
   PutU32(header, static_cast<uint32_t>(width));
   PutU32(header + 4, static_cast<uint32_t>(height));
@@ -96,9 +100,13 @@ void PngStreamWriter::Chunk(const char* type, const uint8_t* data, std::size_t s
   if (size) crc = crc32(crc, data, static_cast<uInt>(size));
   uint8_t tail[4];
   PutU32(tail, static_cast<uint32_t>(crc));
-  if (!file_.Append(head, sizeof head) || (size && !file_.Append(data, size)) ||
-      !file_.Append(tail, sizeof tail))
-    throw KolvexError("ERROR: No se puede escribir el archivo " + file_.Target());
+  Write(head, sizeof head);
+  if (size) Write(data, size);
+  Write(tail, sizeof tail);
+}
+
+void PngStreamWriter::Write(const void* data, std::size_t size) {
+  if (!sink_(data, size)) throw KolvexError("ERROR: No se puede escribir el archivo " + target_);
 }
 
 }  // namespace kolvex

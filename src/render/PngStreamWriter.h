@@ -2,6 +2,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace kolvex {
@@ -13,8 +15,13 @@ class OutputFile;
 // paper metres long is one image.
 class PngStreamWriter {
  public:
+  // Where the bytes go: false when they could not be written there.
+  using Sink = std::function<bool(const void* data, std::size_t size)>;
+
   // PNG's own limit: 2^31 - 1 rows and columns. Throws KolvexError.
   PngStreamWriter(OutputFile& file, int width, int height, double dpi);
+  // `target` names the sink in messages.
+  PngStreamWriter(Sink sink, std::string target, int width, int height, double dpi);
   ~PngStreamWriter();
   PngStreamWriter(const PngStreamWriter&) = delete;
   PngStreamWriter& operator=(const PngStreamWriter&) = delete;
@@ -28,7 +35,10 @@ class PngStreamWriter {
   void Deflate(const uint8_t* data, std::size_t size, int flush);
   void Chunk(const char* type, const uint8_t* data, std::size_t size);
 
-  OutputFile& file_;
+  void Write(const void* data, std::size_t size);
+
+  Sink sink_;
+  std::string target_;
   int width_, height_, written_ = 0;
   z_stream stream_{};
   bool open_ = false;
