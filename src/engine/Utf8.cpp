@@ -32,4 +32,24 @@ bool NextCodePoint(std::string_view text, std::size_t& i, char32_t& codePoint) {
   return true;
 }
 
+void AppendUtf16(char32_t codePoint, std::u16string& out) {
+  if (codePoint > 0xFFFF) {
+    out += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(codePoint);
+  }
+}
+
+void AppendUtf16(std::string_view utf8, std::u16string& out) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    if (!NextCodePoint(utf8, i, c)) {
+      c = 0xFFFD;
+      ++i;
+    }
+    AppendUtf16(c, out);
+  }
+}
+
 }  // namespace kolvex

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/Utf8.h"
 #include "render/PdfObjectWriter.h"
 #include "render/TrueTypeFont.h"
 
@@ -37,15 +38,16 @@ std::string ToUnicode(const std::map<uint16_t, char32_t>& glyphs) {
       "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::u16string units;
   auto it = glyphs.begin();
   while (it != glyphs.end()) {
     std::size_t n = 0;
     std::string block;
     for (; it != glyphs.end() && n < 100; ++it, ++n) {
-      char32_t c = it->second;
-      std::string text = c > 0xFFFF ? Hex16(0xD800 + ((c - 0x10000) >> 10)) +
-                                          Hex16(0xDC00 + ((c - 0x10000) & 0x3FF))
-                                    : Hex16(c);
+      units.clear();
+      AppendUtf16(it->second, units);
+      std::string text;
+      for (char16_t unit : units) text += Hex16(unit);
       block.append("<").append(Hex16(it->first)).append("> <").append(text).append(">\n");
     }
     out += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";

@@ -50,23 +50,11 @@ std::string PdfLiteralString(std::string_view bytes) {
 
 std::string PdfTextString(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::u16string units;
+  AppendUtf16(utf8, units);
   std::string out = "<FEFF";
-  auto unit = [&out](uint32_t u) {
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t c;
-    if (!NextCodePoint(utf8, i, c)) {
-      c = 0xFFFD;
-      ++i;
-    }
-    if (c > 0xFFFF) {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      unit(c);
-    }
-  }
+  for (char16_t unit : units)
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
   return out + ">";
 }
 

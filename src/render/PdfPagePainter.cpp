@@ -110,19 +110,7 @@ void PdfPagePainter::Draw(const TextItem& item) {
   const std::string& name = fonts_.Name(face);
 
   units_.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c;
-    if (!NextCodePoint(text, i, c)) {
-      c = 0xFFFD;
-      ++i;
-    }
-    if (c > 0xFFFF) {
-      units_ += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units_ += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units_ += static_cast<char16_t>(c);
-    }
-  }
+  AppendUtf16(text, units_);
   platform_.Advances(item.Font, units_, advances_);
   if (advances_.size() != units_.size()) advances_.resize(units_.size(), 0);
 
