@@ -178,6 +178,33 @@ for image in w-imagenes.png w-imagenes-pdf-1.png; do
     fi
   done
 done
+# The kolvex command of the Windows build, beside the DLL: an example as a
+# user renders it from a console, to every format.
+tool=$docs/tool
+mkdir -p "$tool"
+cp "$build/Kolvex.dll" "$build/tools/kolvex/kolvex.exe" "$repo/examples/factura.def" \
+  "$repo/examples/factura.json" "$repo/examples/logo.bmp" "$tool/"
+render() { (cd "$tool" && timeout -k 10 120 wine kolvex.exe render "$@" </dev/null 2>&1); }
+for kind in pdf xlsx html png kvx; do
+  out=$(render factura.def --data factura.json -o "factura.$kind")
+  status=$?
+  if [[ $status -eq 0 && -s $tool/factura.$kind ]]; then
+    ok "kolvex.exe renders the example invoice as $kind"
+  else
+    fail "kolvex.exe render factura as $kind: status $status: $out"
+  fi
+done
+text=$(pdftotext "$tool/factura.pdf" - 2>/dev/null)
+if [[ $(pdfinfo "$tool/factura.pdf" 2>/dev/null) =~ Pages:\ +3 && $text == *"Página 1 de 3"* ]]; then
+  ok "its PDF has the invoice's 3 pages, \"Página 1 de 3\" on the first"
+else
+  fail "the invoice rendered by kolvex.exe: $(head -c 300 <<<"$text")"
+fi
+out=$(render factura.def --data missing.json -o missing.pdf)
+status=$?
+[[ $status -eq 1 && $out == *"missing.json"* && ! -e $tool/missing.pdf ]] && ok "kolvex.exe names the missing data file (status 1) and writes nothing" ||
+  fail "kolvex.exe with missing data: status $status: $out"
+
 # A receipt of 3,000 lines on a continuous roll: 15 m of paper, taller than
 # any bitmap GDI makes, is one PNG drawn a strip at a time.
 cp "$repo/examples/ticket_rollo.def" "$docs/"
