@@ -75,6 +75,20 @@ for name in $imports; do
   fi
 done
 
+# The command ships beside the DLL and needs nothing else either.
+tool=$build/tools/kolvex/kolvex.exe
+if [[ -f $tool ]]; then
+  foreign=
+  for name in $("$objdump" -p "$tool" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | tr -d '\r'); do
+    [[ $allowed == *" $name "* || $name == kolvex.dll ]] || foreign+=" $name"
+  done
+  if [[ -z $foreign ]]; then
+    echo "ok: kolvex.exe imports only Kolvex.dll and system DLLs"
+  else
+    fail "kolvex.exe imports DLLs that are not the system's:$foreign"
+  fi
+fi
+
 # --- The host under Wine, in a prefix made and removed here. ---
 work=$(mktemp -d "${TMPDIR:-/tmp}/kolvex-wine.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
