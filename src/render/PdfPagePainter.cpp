@@ -116,7 +116,7 @@ void PdfPagePainter::Draw(const TextItem& item) {
 
   out_ += "q ";
   Rect(item.Clip);
-  out_ += "W n\nBT /" + name + " ";
+  out_.append("W n\nBT /").append(name).append(" ");
   Number(item.Font.SizePt);
   out_ += "Tf ";
   Color(item.Color, false);
@@ -230,7 +230,7 @@ void PdfPagePainter::Draw(const ImageItem& item) {
   out_ += "0 0 ";
   Number(item.Dest.H * kPointsPerMM);
   Point(item.Dest.X, item.Dest.Y + item.Dest.H);
-  out_ += "cm /" + name + " Do Q\n";
+  out_.append("cm /").append(name).append(" Do Q\n");
 }
 
 void PdfPagePainter::Draw(const BarsItem& item) {
