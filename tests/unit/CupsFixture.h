@@ -73,6 +73,30 @@ inline int FreeLoopbackPort() {
   return port;
 }
 
+// A loopback port that accepts connections and never answers: a server
+// that hangs. Closed with the object.
+class SilentListener {
+ public:
+  SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(fd_, 4) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { ::close(fd_); }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int Port() const { return port_; }  // 0 when it could not listen
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
 // libcups reads CUPS_SERVER and HOME once per thread, at its first call there:
 // code under test runs on a new thread so that it sees this test's settings.
 template <class F>

@@ -150,16 +150,12 @@ TEST_F(UnreachablePrintServer, ClosedPort) {
 }
 
 TEST_F(UnreachablePrintServer, SilentServer) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string error = Error(ntohs(address.sin_port));
-  ::close(listener);
+  std::string error;
+  {
+    SilentListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    error = Error(listener.Port());
+  }
   EXPECT_EQ(error.rfind("ERROR: El servidor de impresion 127.0.0.1:", 0), 0u) << error;
 }
 

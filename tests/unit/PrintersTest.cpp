@@ -72,17 +72,10 @@ TEST_F(UnreachableCups, ClosedPort) {
 }
 
 TEST_F(UnreachableCups, SilentServer) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  PointAt(ntohs(address.sin_port));
+  SilentListener listener;
+  ASSERT_NE(listener.Port(), 0);
+  PointAt(listener.Port());
   const PrinterList list = ListOnNewThread();
-  ::close(listener);
   EXPECT_TRUE(list.Names.empty());
 }
 
