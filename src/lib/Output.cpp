@@ -1,23 +1,14 @@
 #include "lib/Output.h"
 
+#include <memory>
 #include <vector>
 
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/TextEncoding.h"
+#include "lib/ExportFormats.h"
 #include "model/RepDef.h"
-
-#ifdef _WIN32
-#include "platform/win32/GdiExport.h"
-#include "platform/win32/GdiTextMetrics.h"
-#else
-#include "engine/SavedReport.h"
-#include "platform/posix/HtmlExportRaster.h"
-#include "platform/posix/PangoTextMetrics.h"
-#include "platform/posix/PdfExport.h"
-#include "platform/posix/PngExport.h"
-#include "render/XlsxExport.h"
-#endif
+#include "platform/ExportBackend.h"
 
 namespace kolvex {
 namespace {
@@ -29,7 +20,7 @@ std::string Lowered(std::string text) {
 }
 
 // The format asked for, or the path's extension when none is.
-std::string ExportFormat(const std::string& path, const std::string& format) {
+std::string FormatName(const std::string& path, const std::string& format) {
   if (!format.empty()) return Lowered(format);
   std::size_t slash = path.find_last_of("/\\");
   std::size_t dot = path.find_last_of('.');
@@ -40,59 +31,25 @@ std::string ExportFormat(const std::string& path, const std::string& format) {
 
 }  // namespace
 
-#ifndef _WIN32
-namespace {
-
-// Pages measured with `metrics` (the layout's, or any for a saved report).
-int WritePages(const std::string& kind, const std::vector<Page>& pages,
-               const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
-               const std::string& title) {
-  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
-  if (kind == "png") return ExportPng(pages, totals, metrics, path);
-  if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
-  if (kind == "kvx") {
-    SaveReport(pages, totals, path);
-    return static_cast<int>(pages.size());
-  }
-  return ExportHtml(pages, totals, path, HtmlOptions{title, CairoMetafileConverter()});
-}
-
-void CheckFormat(const std::string& kind) {
-  if (kind != "pdf" && kind != "png" && kind != "html" && kind != "xlsx" && kind != "kvx")
-    throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
-}
-
-}  // namespace
-#endif
-
+// The layout runs here, once, with the backend's metrics: text lands where it was placed.
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
-  const std::string kind = ExportFormat(path, format);
-#ifdef _WIN32
-  return ExportReportWithGdi(report, path, kind);
-#else
-  CheckFormat(kind);
-  // One measurer for the layout and the painter: text lands where it was placed.
-  PangoTextMetrics metrics;
+  // Before the run: nothing is run for a format that cannot be written.
+  const ExportFormat& writer = FindExportFormat(FormatName(path, format));
+  const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   std::vector<Page> pages;
-  DocumentTotals totals =
-      LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePages(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle));
-#endif
+  const DocumentTotals totals = LayOutReport(
+      report, backend->Metrics(), [&pages](Page&& page) { pages.push_back(std::move(page)); });
+  const std::string title = ToUtf8(report.ReportTitle);
+  return writer.Write(*backend, ExportJob{pages, totals, path, title});
 }
 
 int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
                 const std::string& path, const std::string& format,
                 const std::string& reportTitle) {
-  const std::string kind = ExportFormat(path, format);
-#ifdef _WIN32
-  CheckGdiExportFormat(kind);
-  GdiTextMetrics metrics;
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(reportTitle));
-#else
-  CheckFormat(kind);
-  PangoTextMetrics metrics;
-  return WritePages(kind, pages, totals, metrics, path, ToUtf8(reportTitle));
-#endif
+  const ExportFormat& writer = FindExportFormat(FormatName(path, format));
+  const std::unique_ptr<ExportBackend> backend = NewExportBackend();
+  const std::string title = ToUtf8(reportTitle);
+  return writer.Write(*backend, ExportJob{pages, totals, path, title});
 }
 
 }  // namespace kolvex

@@ -11,7 +11,7 @@
 #include "XlsxTestTools.h"
 #include "engine/KolvexError.h"
 #include "render/OutputFile.h"
-#include "render/XlsxExport.h"
+#include "XlsxOracle.h"
 #include "render/XlsxLimits.h"
 #include "render/XlsxWorkbookWriter.h"
 

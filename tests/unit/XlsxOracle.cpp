@@ -1,4 +1,4 @@
-#include "render/XlsxExport.h"
+#include "XlsxOracle.h"
 
 #include <stdlib.h>
 #include <unistd.h>
