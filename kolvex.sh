@@ -36,7 +36,8 @@ setup() {
 
 configure_build() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  # Warnings are errors here and in CI; a packager's newer compiler builds without.
+  cmake -S "$ROOT" -B "$dir" -DKOLVEX_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -47,6 +48,8 @@ build() {
 
 run_tests() {
   local failed=0
+  echo "== layers"
+  .ci/check_layers.sh || failed=1
   echo "== unit and integration tests"
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed=1
   echo "== sanitizer run"

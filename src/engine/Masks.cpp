@@ -1,6 +1,7 @@
 #include "engine/Masks.h"
 
 #include "engine/QRPrinter.h"
+#include "engine/QuickRep.h"
 #include "engine/TextEncoding.h"
 
 namespace kolvex {
@@ -173,6 +174,11 @@ int IndiceImpresora(const std::string& mask) {
   for (std::size_t i = 0; i < printers.size(); ++i)
     if (matcher.Matches(printers[i])) return static_cast<int>(i);
   return -1;
+}
+
+void ResuelvaImpresora(TQuickRep& report) {
+  if (const auto& mask = report.PrinterSettings.PrinterMask)
+    report.PrinterSettings.PrinterIndex = IndiceImpresora(*mask);
 }
 
 }  // namespace kolvex

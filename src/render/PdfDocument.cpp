@@ -1,11 +1,11 @@
 #include "render/PdfDocument.h"
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
-#include "render/OutputFile.h"
+#include "render/PaperSize.h"
 #include "render/PdfFontSet.h"
 #include "render/PdfImageSet.h"
-#include "render/PaperSize.h"
 #include "render/PdfObjectWriter.h"
 #include "render/PdfPagePainter.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
-#include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
-#include "render/OutputFile.h"
 #include "render/XlsxCellText.h"
 #include "render/XlsxExportGrid.h"
 #include "render/XlsxLimits.h"

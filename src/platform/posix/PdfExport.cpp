@@ -2,11 +2,11 @@
 
 #include <cairo-pdf.h>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
 #include "platform/posix/CairoPainter.h"
 #include "platform/posix/CairoPtr.h"
-#include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {
