@@ -57,6 +57,14 @@ run_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0 \
      ctest --output-on-failure -j "$JOBS" --timeout 900) || failed=1
+  echo "== thread sanitizer: the tests that start workers"
+  cmake -S "$ROOT" -B build-tsan -DKOLVEX_WERROR=ON -DKOLVEX_TSAN=ON -DKOLVEX_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-tsan -j "$JOBS" --target kolvex_core_tests kolvex_unit_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_core_tests \
+    --gtest_filter='PreviewDocument*:ReportRun*' || failed=1
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_unit_tests \
+    --gtest_filter='PrintProgress*:*Cancel*' || failed=1
   echo "== Win32 DLL under Wine"
   if [ -x tests/win32/run_wine_tests.sh ]; then
     tests/win32/run_wine_tests.sh "$ROOT/build-win32" || failed=1
