@@ -60,6 +60,14 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size);
 int32_t KOLVEX_API DefaultPrinter(void);
 
+/* Ordinal 21: the warnings of the last call, one a line, each beginning
+ * "AVISO: ": what was printed otherwise than given (a text cut at its field,
+ * a barcode value not drawn, records never printed, a printer mask that
+ * matched nothing, a token of the definition skipped). Every export clears
+ * them when it starts. At most 100 lines, then one saying how many more.
+ * Copies like LastError and returns the length; 0 when there are none. */
+int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -33,6 +33,11 @@ int TQRPrinter::DefaultIndex() {
   return list_.Names.empty() ? -1 : 0;
 }
 
+const std::string& TQRPrinter::Failure() {
+  Load();
+  return list_.Failure;
+}
+
 int TQRPrinter::CurrentIndex() { return selected_ >= 0 ? selected_ : DefaultIndex(); }
 
 void TQRPrinter::SetSourceForTesting(std::function<PrinterList()> source) {

@@ -102,7 +102,7 @@ TEST(MaskCodePage, FollowsTheLibrarysCodePage) {
 class PrinterByMask : public ::testing::Test {
  protected:
   void Install(std::vector<std::string> names) {
-    TQRPrinter::Instance().SetSourceForTesting([names] { return PrinterList{names, 0}; });
+    TQRPrinter::Instance().SetSourceForTesting([names] { return PrinterList{names, 0, {}}; });
   }
   void TearDown() override { TQRPrinter::Instance().SetSourceForTesting(nullptr); }
 };

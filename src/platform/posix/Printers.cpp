@@ -1,5 +1,7 @@
 #include "platform/Printers.h"
 
+#include <string>
+
 #include "platform/posix/CupsConnection.h"
 
 namespace kolvex {
@@ -7,7 +9,18 @@ namespace kolvex {
 PrinterList ListSystemPrinters() {
   PrinterList list;
   const CupsConnection cups;
+  if (!cups) {
+    list.Failure = std::string("ERROR: No se puede conectar con el servidor de impresion ") +
+                   cupsServer();
+    return list;
+  }
   const CupsDestinations dests(cups);
+  if (dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+      cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+    list.Failure = std::string("ERROR: El servidor de impresion ") + cupsServer() +
+                   " no responde: " + cupsLastErrorString();
+    return list;
+  }
   for (int i = 0; i < dests.size(); ++i) {
     std::string name = dests[i].name;
     if (dests[i].instance) name += std::string("/") + dests[i].instance;
