@@ -48,8 +48,9 @@ int32_t KOLVEX_API SetCodePage(int32_t codePage);
 
 /* Ordinal 18: reads a definition into a scratch report, leaving the current
  * one alone, and describes what was read: settings, bands, fields, and every
- * token the reader skipped with its line and column. Returns the length of
- * the description; copies at most size-1 bytes and a zero. */
+ * token the reader skipped or word that names nothing, with its line and
+ * column. Returns the length of the description; copies at most size-1 bytes
+ * and a zero. LastWarnings then holds what InitReport would warn of. */
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size);
 
 /* Ordinals 19 and 20: the installed printers. PrinterName copies the name of

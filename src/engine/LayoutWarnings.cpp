@@ -30,17 +30,17 @@ const char* SymbologyName(TBarType type) {
 std::string Why(BarcodeRefusal why, const TBarCode& barcode) {
   const std::string symbology = SymbologyName(barcode.BarType);
   switch (why) {
-    case BarcodeRefusal::kCharacter: return "tiene un caracter que " + symbology + " no codifica";
+    case BarcodeRefusal::kCharacter: return "caracter que " + symbology + " no codifica";
     case BarcodeRefusal::kLength:
-      return "su longitud (" + std::to_string(barcode.Text.size()) + ") no sirve para " +
-             symbology;
-    case BarcodeRefusal::kCheckDigit: return "el digito de control no es el del valor";
+      return "longitud " + std::to_string(barcode.Text.size()) + ", que " + symbology +
+             " no admite";
+    case BarcodeRefusal::kCheckDigit: return "digito de control incorrecto";
     case BarcodeRefusal::kTooLong:
-      return "es demasiado largo para un codigo QR (" + std::to_string(barcode.Text.size()) +
-             " bytes)";
+      return "demasiado largo para un codigo QR: " + std::to_string(barcode.Text.size()) +
+             " bytes";
     case BarcodeRefusal::kNone: break;
   }
-  return "no se puede codificar";
+  return symbology + " no lo codifica";
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why,
   // Said now: the field holds the next record's value by the time it is kept.
   pending_.push_back(Finding{
       &barcode, page, why,
-      WarningWanted() ? "el valor \"" + WarningValue(barcode.Text) + "\" " + Why(why, barcode)
+      WarningWanted() ? "\"" + WarningValue(barcode.Text) + "\" (" + Why(why, barcode) + ")"
                       : std::string()});
 }
 

@@ -307,9 +307,11 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
     ReadOptions options;
     options.notes = &notes;
     if (!LeaDefinicion(scratch, definition, options)) throw KolvexError(DefinicionNoAbre(definition));
+    WarnNotes(notes, definition);
   } catch (const std::exception& e) {
     error = e.what();
     SetLastError(error);
+    WarnNotes(notes, definition ? definition : "");
   } catch (...) {
     error = "ERROR: Error interno";
     SetLastError(error);
