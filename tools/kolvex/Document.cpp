@@ -71,6 +71,9 @@ ReportShape DescribeDefinition(const std::string& definition) {
   if (!std::filesystem::exists(status))
     throw ToolError("cannot read " + definition + ": no such file");
   if (std::filesystem::is_directory(status)) throw ToolError(definition + " is a directory");
+  // A pipe or a device could block the command for ever.
+  if (!std::filesystem::is_regular_file(status))
+    throw ToolError("cannot read " + definition + ": not a regular file");
 
   MuteLibraryMessages();  // the reader's notes come back in the description
   std::vector<char> text(1 << 16);

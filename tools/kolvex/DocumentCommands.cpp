@@ -84,6 +84,7 @@ int Print(const Arguments& arguments) {
   if (StandardErrorIsTerminal()) Say("printing");
   PrintRep();
   if (!LibraryError().empty()) {
+    SayLibraryErrorUnlessSaid();
     SayLibraryWarnings();
     throw ToolError("the document was not printed");
   }
@@ -96,6 +97,7 @@ int Preview(const Arguments& arguments) {
   LoadDocument(options);
   PreviewRep();
   if (!LibraryError().empty()) {
+    SayLibraryErrorUnlessSaid();
     SayLibraryWarnings();
     throw ToolError("the preview could not be shown");
   }

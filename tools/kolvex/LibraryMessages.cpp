@@ -12,9 +12,12 @@ namespace {
 bool g_utf8 = false;
 std::size_t g_warnings = 0;
 
+std::string g_lastMessage;
+
 void KOLVEX_API PrintMessage(const char* text) {
   if (!text) return;
-  Say(g_utf8 ? std::string(text) : Cp1252ToUtf8(text));
+  g_lastMessage = g_utf8 ? std::string(text) : Cp1252ToUtf8(text);
+  Say(g_lastMessage);
 }
 
 void KOLVEX_API Quiet(const char*) {}
@@ -36,6 +39,11 @@ std::string LibraryError() {
   std::vector<char> text(static_cast<std::size_t>(length) + 1);
   LastError(text.data(), static_cast<int32_t>(text.size()));
   return g_utf8 ? std::string(text.data()) : Cp1252ToUtf8(text.data());
+}
+
+void SayLibraryErrorUnlessSaid() {
+  const std::string error = LibraryError();
+  if (!error.empty() && error != g_lastMessage) Say(error);
 }
 
 void SayLibraryWarnings() {

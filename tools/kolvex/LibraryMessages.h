@@ -14,6 +14,10 @@ void UnmuteLibraryMessages();
 // The last error of the library's last call; empty when that call succeeded.
 std::string LibraryError();
 
+// Says the last error unless it was the last message said: the error can
+// tell more than the message hosts have always seen.
+void SayLibraryErrorUnlessSaid();
+
 // "kolvex: TEXT" on standard error.
 void Say(const std::string& text);
 
