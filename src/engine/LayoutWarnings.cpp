@@ -72,10 +72,12 @@ void LayoutWarnings::TextCut(const TQRCustomLabel& field, std::string_view value
 void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why, int page) {
   if (barcode.Text.empty()) return;  // nothing was given, nothing is missing
   // Said now: the field holds the next record's value by the time it is kept.
-  pending_.push_back(Finding{
-      &barcode, page, why,
-      WarningWanted() ? "\"" + WarningValue(barcode.Text) + "\" (" + Why(why, barcode) + ")"
-                      : std::string()});
+  std::string said;
+  if (WarningWanted()) {
+    said.append("\"").append(WarningValue(barcode.Text)).append("\" (");
+    said.append(Why(why, barcode)).append(")");
+  }
+  pending_.push_back(Finding{&barcode, page, why, std::move(said)});
 }
 
 void LayoutWarnings::Keep() {

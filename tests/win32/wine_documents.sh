@@ -182,7 +182,7 @@ done
 # user renders it from a console, to every format.
 tool=$docs/tool
 mkdir -p "$tool"
-cp "$build/Kolvex.dll" "$build/tools/kolvex/kolvex.exe" "$repo/examples/factura.def" \
+cp "$build/Kolvex.dll" "$build/kolvex.exe" "$repo/examples/factura.def" \
   "$repo/examples/factura.json" "$repo/examples/logo.bmp" "$tool/"
 render() { (cd "$tool" && timeout -k 10 120 wine kolvex.exe render "$@" </dev/null 2>&1); }
 for kind in pdf xlsx html png kvx; do
