@@ -74,8 +74,7 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   auto picture = std::make_shared<TPicture>();
   if (!FormatFromName(fileName, picture->Format))
     throw KolvexError("ERROR: Formato de imagen desconocido: " + fileName);
-  if (!IsRegularFile(fileName))
-    throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+  if (!IsRegularFile(fileName)) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
   std::error_code error;
   const auto size = std::filesystem::file_size(fileName, error);
   if (error) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);

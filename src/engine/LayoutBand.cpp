@@ -22,8 +22,8 @@ PageRect FieldRect(const TQRPrintable& field, double originX, double originY) {
 }  // namespace
 
 double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const PrintingContext& context,
-                       double originX, double originY, double maxHeight,
-                       std::vector<PageItem>& out, LayoutWarnings* warnings) {
+                       double originX, double originY, double maxHeight, std::vector<PageItem>& out,
+                       LayoutWarnings* warnings) {
   const TFont& bandFont = band.Font ? *band.Font : reportFont;
   const double own = std::max(0.0, Finite(band.Height));
   double height = own;

@@ -10,19 +10,29 @@ std::string NameOrNone(const std::string& name) { return name.empty() ? "(sin no
 
 const char* SymbologyName(TBarType type) {
   switch (type) {
-    case btCode39: return "Codigo 39";
-    case btCode39wCheck: return "Codigo 39 con control";
-    case btEAN13: return "EAN-13";
-    case btEAN8: return "EAN-8";
-    case btCode128: return "Codigo 128";
-    case btITF: return "ITF";
-    case btITFwCheck: return "ITF con control";
-    case btPostnet: return "POSTNET";
-    case btUPCA: return "UPC-A";
+    case btCode39:
+      return "Codigo 39";
+    case btCode39wCheck:
+      return "Codigo 39 con control";
+    case btEAN13:
+      return "EAN-13";
+    case btEAN8:
+      return "EAN-8";
+    case btCode128:
+      return "Codigo 128";
+    case btITF:
+      return "ITF";
+    case btITFwCheck:
+      return "ITF con control";
+    case btPostnet:
+      return "POSTNET";
+    case btUPCA:
+      return "UPC-A";
     case btQRL:
     case btQRM:
     case btQRQ:
-    case btQRH: return "QR";
+    case btQRH:
+      return "QR";
   }
   return "?";
 }
@@ -30,15 +40,17 @@ const char* SymbologyName(TBarType type) {
 std::string Why(BarcodeRefusal why, const TBarCode& barcode) {
   const std::string symbology = SymbologyName(barcode.BarType);
   switch (why) {
-    case BarcodeRefusal::kCharacter: return "caracter que " + symbology + " no codifica";
+    case BarcodeRefusal::kCharacter:
+      return "caracter que " + symbology + " no codifica";
     case BarcodeRefusal::kLength:
       return "longitud " + std::to_string(barcode.Text.size()) + ", que " + symbology +
              " no admite";
-    case BarcodeRefusal::kCheckDigit: return "digito de control incorrecto";
+    case BarcodeRefusal::kCheckDigit:
+      return "digito de control incorrecto";
     case BarcodeRefusal::kTooLong:
-      return "demasiado largo para un codigo QR: " + std::to_string(barcode.Text.size()) +
-             " bytes";
-    case BarcodeRefusal::kNone: break;
+      return "demasiado largo para un codigo QR: " + std::to_string(barcode.Text.size()) + " bytes";
+    case BarcodeRefusal::kNone:
+      break;
   }
   return symbology + " no lo codifica";
 }
@@ -65,8 +77,8 @@ LayoutWarnings::CutField* LayoutWarnings::FindCut(const TQRPrintable* field) {
 void LayoutWarnings::TextCut(const TQRCustomLabel& field, std::string_view value, int page) {
   // Only the first cut value of a field is shown: later ones are counted.
   const bool first = !FindCut(&field);
-  pending_.push_back(Finding{&field, page, BarcodeRefusal::kNone,
-                             first ? WarningValue(value) : std::string()});
+  pending_.push_back(
+      Finding{&field, page, BarcodeRefusal::kNone, first ? WarningValue(value) : std::string()});
 }
 
 void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why, int page) {

@@ -51,7 +51,8 @@ void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
 }
 
 SavedDocument LoadReport(const std::string& path) {
-  if (!IsRegularFile(path)) throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
+  if (!IsRegularFile(path))
+    throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   try {

@@ -72,9 +72,9 @@ std::string WarningsText() {
   std::string text;
   for (const std::string& line : c.lines) text.append(line).push_back('\n');
   if (c.more > 0)
-    text.append(kPrefix)
-        .append("y " + std::to_string(c.more) +
-                (c.more == 1 ? " aviso mas no guardado\n" : " avisos mas no guardados\n"));
+    text.append(kPrefix).append(
+        "y " + std::to_string(c.more) +
+        (c.more == 1 ? " aviso mas no guardado\n" : " avisos mas no guardados\n"));
   return text;
 }
 

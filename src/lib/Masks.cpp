@@ -174,8 +174,8 @@ int IndiceImpresora(const std::string& mask) {
   for (std::size_t i = 0; i < printers.size(); ++i)
     if (matcher.Matches(printers[i])) return static_cast<int>(i);
   const int fallback = TQRPrinter::Instance().DefaultIndex();
-  AddWarning("Ninguna impresora responde a la mascara \"" + mask + "\": se usa la predeterminada, " +
-             printers[static_cast<std::size_t>(fallback)]);
+  AddWarning("Ninguna impresora responde a la mascara \"" + mask +
+             "\": se usa la predeterminada, " + printers[static_cast<std::size_t>(fallback)]);
   return -1;
 }
 

@@ -96,7 +96,8 @@ bool PrepareRun(TQRep& report) {
     ShowMessage("ERROR: No hay impresora definida.");
     // The message stays as hosts know it; the last error also says why.
     if (!printer.Failure().empty())
-      SetLastError("ERROR: No hay impresora definida. " + printer.Failure().substr(sizeof("ERROR:")));
+      SetLastError("ERROR: No hay impresora definida. " +
+                   printer.Failure().substr(sizeof("ERROR:")));
     return false;
   }
   WarnMissingDefinition();
@@ -306,7 +307,8 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
     if (!definition) throw KolvexError("ERROR: Falta el archivo de definicion");
     ReadOptions options;
     options.notes = &notes;
-    if (!LeaDefinicion(scratch, definition, options)) throw KolvexError(DefinicionNoAbre(definition));
+    if (!LeaDefinicion(scratch, definition, options))
+      throw KolvexError(DefinicionNoAbre(definition));
     WarnNotes(notes, definition);
   } catch (const std::exception& e) {
     error = e.what();

@@ -265,7 +265,8 @@ void TQRep::ExtraeRegistro(TQRBand& band, int32_t index) {
   const auto& controls = band.Controls();
   for (std::size_t i = 0; i < controls.size(); ++i) {
     TQRPrintable& field = *controls[i];
-    if (taken < ItemsRegistro && Posicion + 3 <= Longitud && static_cast<std::size_t>(Datos[Posicion]) == i) {
+    if (taken < ItemsRegistro && Posicion + 3 <= Longitud &&
+        static_cast<std::size_t>(Datos[Posicion]) == i) {
       UltimoItem = Datos[Posicion];
       const int32_t length = (Datos[Posicion + 1] << 8) | Datos[Posicion + 2];
       Posicion += 3;
@@ -333,9 +334,10 @@ void TQRep::RepDespImp(TQuickRep&) {
             (name.empty() ? std::to_string(band) : name);
   }
   if (total == 0) return;
-  AddWarning(std::to_string(total) + (total == 1 ? " registro no se imprimio: " : " registros no se imprimieron: ") +
-             text + " (los de un sub-detalle van despues de su registro maestro; solo se "
-                    "imprime la primera banda de detalle)");
+  AddWarning(std::to_string(total) +
+             (total == 1 ? " registro no se imprimio: " : " registros no se imprimieron: ") + text +
+             " (los de un sub-detalle van despues de su registro maestro; solo se "
+             "imprime la primera banda de detalle)");
 }
 
 void TQRep::InstaleEventos() {

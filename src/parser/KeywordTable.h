@@ -35,8 +35,8 @@ std::string_view PalabraClaveDe(const Keyword<Value> (&table)[N], Value value) {
 // names nothing; used is what is taken instead.
 inline void NoteUnknownWord(ReaderState& state, std::string_view statement, std::string_view used) {
   if (state.AtEnd()) return;
-  state.Note(ReadNote::UnknownWord, std::string(statement) + " " + state.Token() + ", read as " +
-                                        std::string(used));
+  state.Note(ReadNote::UnknownWord,
+             std::string(statement) + " " + state.Token() + ", read as " + std::string(used));
 }
 
 // The value of the current token when it is a keyword of the table, which is

@@ -26,15 +26,24 @@ File OpenDefinition(const std::string& fileName) {
 
 const char* NoteName(ReadNote::Kind kind) {
   switch (kind) {
-    case ReadNote::SkippedToken: return "skipped";
-    case ReadNote::NameInUse: return "name in use";
-    case ReadNote::UnresolvedBand: return "no such band";
-    case ReadNote::FieldAttribute: return "band attribute inside a field";
-    case ReadNote::ConversionError: return "conversion error";
-    case ReadNote::NamingError: return "naming error";
-    case ReadNote::Extension: return "extension";
-    case ReadNote::UnknownWord: return "names nothing";
-    case ReadNote::ReadError: break;
+    case ReadNote::SkippedToken:
+      return "skipped";
+    case ReadNote::NameInUse:
+      return "name in use";
+    case ReadNote::UnresolvedBand:
+      return "no such band";
+    case ReadNote::FieldAttribute:
+      return "band attribute inside a field";
+    case ReadNote::ConversionError:
+      return "conversion error";
+    case ReadNote::NamingError:
+      return "naming error";
+    case ReadNote::Extension:
+      return "extension";
+    case ReadNote::UnknownWord:
+      return "names nothing";
+    case ReadNote::ReadError:
+      break;
   }
   return "error";
 }

@@ -2,16 +2,16 @@
 // public header only. The process has no printer (CUPS is pointed at a port
 // where nothing listens) and no screen.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,10 +187,12 @@ TEST_F(CInterface, DefinitionThatCannotBeOpenedIsTheLastErrorAndNothingIsWritten
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   for (const fs::path& definition : {dir / "no-existe.def", folder, pipe}) {
     lib->InitReport(definition.c_str(), "Titulo");
-    EXPECT_EQ(lib->Error(), "ERROR: No se puede abrir el archivo de definicion " + definition.string());
+    EXPECT_EQ(lib->Error(),
+              "ERROR: No se puede abrir el archivo de definicion " + definition.string());
     const fs::path pdf = dir / "vacio.pdf";
     EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), -1);
-    EXPECT_EQ(lib->Error(), "ERROR: No se puede abrir el archivo de definicion " + definition.string());
+    EXPECT_EQ(lib->Error(),
+              "ERROR: No se puede abrir el archivo de definicion " + definition.string());
     EXPECT_FALSE(fs::exists(pdf));
   }
   EXPECT_TRUE(g_messages.empty());

@@ -143,7 +143,8 @@ class EachSource : public LastWarningsTest, public ::testing::WithParamInterface
 
 TEST_P(EachSource, GivesItsWarningAndNothingElse) {
   const WarningCase& c = GetParam();
-  const std::string path = Definition(std::string("MEDIDA MILIMETROS PAPEL 100 200\n") + c.definition);
+  const std::string path =
+      Definition(std::string("MEDIDA MILIMETROS PAPEL 100 200\n") + c.definition);
   InitReport(path.c_str(), nullptr);
   std::string warnings = Warnings();
   if (c.when != When::kInitReport) {
@@ -174,12 +175,14 @@ const WarningCase kSources[] = {
      When::kExport,
      "Texto cortado en el campo CANT de la banda DET: 2 valores, el primero en la pagina 1: "
      "\"1000\""},
-    {"TextBelowItsFieldsHeight", "BANDA DET DETALLE ALTO 5 CAMPO NOTA ANCHO 80 ALTO 5",
+    {"TextBelowItsFieldsHeight",
+     "BANDA DET DETALLE ALTO 5 CAMPO NOTA ANCHO 80 ALTO 5",
      {{"DET", "NOTA", "linea uno\r\nlinea dos"}},
      When::kExport,
      "Texto cortado en el campo NOTA de la banda DET: 1 valor, el primero en la pagina 1: "
      "\"linea uno\r\nlinea dos\""},
-    {"BarcodeOfAWrongLength", "BANDA DET DETALLE ALTO 10 CAMPO COD BARRAS TIPO EAN13 ANCHO 40 ALTO 10",
+    {"BarcodeOfAWrongLength",
+     "BANDA DET DETALLE ALTO 10 CAMPO COD BARRAS TIPO EAN13 ANCHO 40 ALTO 10",
      {{"DET", "COD", "123"}},
      When::kExport,
      "Codigo de barras no dibujado en el campo COD de la banda DET, pagina 1: \"123\" (longitud "
@@ -196,7 +199,8 @@ const WarningCase kSources[] = {
      When::kExport,
      "Codigo de barras no dibujado en el campo COD de la banda DET, pagina 1: \"AB~C\" (caracter "
      "que Codigo 39 no codifica)"},
-    {"QrValueTooLong", "BANDA DET DETALLE ALTO 40 CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40",
+    {"QrValueTooLong",
+     "BANDA DET DETALLE ALTO 40 CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40",
      {{"DET", "Q", std::string(2954, 'a')}},
      When::kExport,
      "Codigo de barras no dibujado en el campo Q de la banda DET, pagina 1: "
@@ -216,17 +220,31 @@ const WarningCase kSources[] = {
      When::kExport,
      "1 registro no se imprimio: 1 de la banda OTRA (los de un sub-detalle van despues de su "
      "registro maestro; solo se imprime la primera banda de detalle)"},
-    {"SetPrinterMaskMatchingNothing", "BANDA DET DETALLE ALTO 4 CAMPO A", {}, When::kSetPrinter,
+    {"SetPrinterMaskMatchingNothing",
+     "BANDA DET DETALLE ALTO 4 CAMPO A",
+     {},
+     When::kSetPrinter,
      "Ninguna impresora responde a la mascara \"Nada*\": se usa la predeterminada, PDF"},
-    {"DefinitionPrinterMaskMatchingNothing", "IMPRESORA 'Ninguna*' BANDA DET DETALLE", {},
+    {"DefinitionPrinterMaskMatchingNothing",
+     "IMPRESORA 'Ninguna*' BANDA DET DETALLE",
+     {},
      When::kInitReport,
      "Ninguna impresora responde a la mascara \"Ninguna*\": se usa la predeterminada, PDF"},
-    {"SkippedToken", "BANDA DET DETALLE ALTO 4 SOBRA", {}, When::kInitReport,
+    {"SkippedToken",
+     "BANDA DET DETALLE ALTO 4 SOBRA",
+     {},
+     When::kInitReport,
      "{DEF} 2:26 skipped: SOBRA"},
-    {"UnitThatNamesNothing", "MEDIDA MILIMETRO BANDA DET DETALLE", {}, When::kInitReport,
+    {"UnitThatNamesNothing",
+     "MEDIDA MILIMETRO BANDA DET DETALLE",
+     {},
+     When::kInitReport,
      "{DEF} 2:8 names nothing: MEDIDA MILIMETRO, read as PULGADAS"},
-    {"BarcodeKindThatNamesNothing", "BANDA DET DETALLE CAMPO Q BARRAS TIPO QRX", {},
-     When::kInitReport, "{DEF} 2:39 names nothing: TIPO QRX, read as CODIGO39"},
+    {"BarcodeKindThatNamesNothing",
+     "BANDA DET DETALLE CAMPO Q BARRAS TIPO QRX",
+     {},
+     When::kInitReport,
+     "{DEF} 2:39 names nothing: TIPO QRX, read as CODIGO39"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Warnings, EachSource, ::testing::ValuesIn(kSources),
@@ -244,8 +262,11 @@ TEST_F(LastWarningsTest, ACleanDocumentGivesNone) {
   EXPECT_EQ(Warnings(), "");
   SetPrinter("PDF");
   EXPECT_EQ(Warnings(), "");
-  Feed({{"DET", "CANT", "1000"}, {"DET", "COD", "4006381333931"}, {"SUB", "S", "linea"},
-        {"DET", "CANT", "123.456,78"}, {"DET", "COD", "036000291452"}});
+  Feed({{"DET", "CANT", "1000"},
+        {"DET", "COD", "4006381333931"},
+        {"SUB", "S", "linea"},
+        {"DET", "CANT", "123.456,78"},
+        {"DET", "COD", "036000291452"}});
   ASSERT_EQ(Export(), 1);
   EXPECT_EQ(Warnings(), "");
   EXPECT_EQ(LastError(nullptr, 0), 0);

@@ -563,7 +563,8 @@ static void TestReportWithoutDefinition(void) {
     /* No box, but the host can learn which file it was; nothing is exported from it. */
     char error[256];
     api.LastError(error, sizeof error);
-    CheckText(error, kFiles[i] ? "ERROR: No se puede abrir el archivo de definicion no_such_file.def" : "",
+    CheckText(error,
+              kFiles[i] ? "ERROR: No se puede abrir el archivo de definicion no_such_file.def" : "",
               "LastError after InitReport");
     if (kFiles[i]) {
       CheckInt(api.ExportRep("sin_bandas.pdf", "pdf"), -1, "ExportRep of a definition never read");

@@ -17,9 +17,8 @@
 namespace kolvex::tool {
 
 std::vector<OptionSpec> DocumentOptionSpecs() {
-  return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1},
-          {"--page", "", 2}, {"--font", "", 3},  {"--utf8", "", 0},
-          {"--strict", "", 0}};
+  return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1}, {"--page", "", 2},
+          {"--font", "", 3}, {"--utf8", "", 0},  {"--strict", "", 0}};
 }
 
 const char* const kDocumentOptionsHelp =
