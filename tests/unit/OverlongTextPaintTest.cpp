@@ -25,9 +25,9 @@
 #include "model/RepDef.h"
 #include "parser/RepParser.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PdfExport.h"
+#include "platform/posix/PngExport.h"
 #include "render/PdfDocument.h"
-#include "render/PdfExport.h"
-#include "render/PngExport.h"
 
 namespace kolvex::testing {
 namespace {
