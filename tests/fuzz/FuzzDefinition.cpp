@@ -9,8 +9,8 @@
 #include "FuzzCheck.h"
 #include "engine/Layout.h"
 #include "engine/Messages.h"
-#include "engine/QRPrinter.h"
 #include "engine/SavedReport.h"
+#include "engine/SystemServices.h"
 #include "engine/TextMetrics.h"
 #include "model/RepDef.h"
 #include "parser/ReaderState.h"
@@ -55,13 +55,15 @@ void LayOut(TQRep& report) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace kolvex;
-  // No CUPS behind the printer names a definition chooses, and no message box or stderr line.
-  TQRPrinter::Instance().SetSourceForTesting([] {
-    PrinterList list;
-    list.Names = {"PDF", "Termica Epson TM-T20", "Laser Oficina"};
-    list.DefaultIndex = 0;
-    return list;
-  });
+  // No CUPS behind the printer names a definition chooses, no message box or
+  // line on standard error, and pictures checked, not decoded: the decoders
+  // have targets of their own.
+  SystemServices services;
+  services.ListPrinters = [] {
+    return PrinterList{{"PDF", "Termica Epson TM-T20", "Laser Oficina"}, 0};
+  };
+  services.ShowMessageBox = [](const std::string&) { return false; };
+  InstallSystemServices(std::move(services));
   SetMessageRoute([](const char*) {});
   return 0;
 }
