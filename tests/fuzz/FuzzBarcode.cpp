@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto type = static_cast<TBarType>(data[0] % (btUPCA + 1));
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const BarcodeSymbol symbol = EncodeBarcode(type, text);
-  KOLVEX_FUZZ_CHECK(CharacterPositions(type, text) == (symbol.Valid ? symbol.CharacterPositions : 0));
+  KOLVEX_FUZZ_CHECK(CharacterPositions(type, text) ==
+                    (symbol.Valid ? symbol.CharacterPositions : 0));
   if (!symbol.Valid) return 0;
   KOLVEX_FUZZ_CHECK(symbol.Widths.size() % 2 == 1);
   KOLVEX_FUZZ_CHECK(symbol.Bars.size() == (symbol.Widths.size() + 1) / 2);

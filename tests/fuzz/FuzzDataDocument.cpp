@@ -17,15 +17,23 @@ using namespace kolvex::tool;
 
 ReportShape InvoiceShape() {
   ReportShape shape;
-  shape.bands.push_back({"CABECERA", BandKind::kOnce, "", {{"CLIENTE", FieldKind::kText},
-                                                           {"", FieldKind::kConstant},
-                                                           {"LOGO", FieldKind::kImage},
-                                                           {"FECHA", FieldKind::kSystemData}}});
-  shape.bands.push_back({"LINEA", BandKind::kDetail, "", {{"ARTICULO", FieldKind::kText},
-                                                          {"CANTIDAD", FieldKind::kText},
-                                                          {"CODIGO", FieldKind::kBarcode}}});
-  shape.bands.push_back({"LOTES", BandKind::kSubDetail, "LINEA", {{"LOTE", FieldKind::kText},
-                                                                  {"MARCO", FieldKind::kShape}}});
+  shape.bands.push_back({"CABECERA",
+                         BandKind::kOnce,
+                         "",
+                         {{"CLIENTE", FieldKind::kText},
+                          {"", FieldKind::kConstant},
+                          {"LOGO", FieldKind::kImage},
+                          {"FECHA", FieldKind::kSystemData}}});
+  shape.bands.push_back({"LINEA",
+                         BandKind::kDetail,
+                         "",
+                         {{"ARTICULO", FieldKind::kText},
+                          {"CANTIDAD", FieldKind::kText},
+                          {"CODIGO", FieldKind::kBarcode}}});
+  shape.bands.push_back({"LOTES",
+                         BandKind::kSubDetail,
+                         "LINEA",
+                         {{"LOTE", FieldKind::kText}, {"MARCO", FieldKind::kShape}}});
   shape.bands.push_back({"NOTAS", BandKind::kSubDetail, "report", {{"NOTA", FieldKind::kText}}});
   shape.bands.push_back({"PIE", BandKind::kOnce, "", {{"TOTAL", FieldKind::kText}}});
   return shape;
