@@ -1,6 +1,6 @@
 // One picture format through the structure checks and the decoder, built once
-// per format (KOLVEX_FUZZ_PICTURE_<format>). KOLVEX_FUZZ_CHECKS_ONLY=1 in the
-// environment stops after the checks, for hunting in our own code alone.
+// per format (KOLVEX_FUZZ_FORMAT and KOLVEX_FUZZ_KIND name the enumerators).
+// KOLVEX_FUZZ_CHECKS_ONLY=1 in the environment stops after the checks.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -11,24 +11,8 @@
 
 namespace {
 
-#if defined(KOLVEX_FUZZ_PICTURE_bmp)
-constexpr kolvex::PictureFormat kFormat = kolvex::PictureFormat::Bitmap;
-constexpr kolvex::PictureKind kKind = kolvex::PictureKind::Bmp;
-#elif defined(KOLVEX_FUZZ_PICTURE_ico)
-constexpr kolvex::PictureFormat kFormat = kolvex::PictureFormat::Icon;
-constexpr kolvex::PictureKind kKind = kolvex::PictureKind::Ico;
-#elif defined(KOLVEX_FUZZ_PICTURE_jpeg)
-constexpr kolvex::PictureFormat kFormat = kolvex::PictureFormat::Jpeg;
-constexpr kolvex::PictureKind kKind = kolvex::PictureKind::Jpeg;
-#elif defined(KOLVEX_FUZZ_PICTURE_wmf)
-constexpr kolvex::PictureFormat kFormat = kolvex::PictureFormat::Metafile;
-constexpr kolvex::PictureKind kKind = kolvex::PictureKind::Wmf;
-#elif defined(KOLVEX_FUZZ_PICTURE_emf)
-constexpr kolvex::PictureFormat kFormat = kolvex::PictureFormat::Metafile;
-constexpr kolvex::PictureKind kKind = kolvex::PictureKind::Emf;
-#else
-#error "KOLVEX_FUZZ_PICTURE_<format> names the format"
-#endif
+constexpr kolvex::PictureFormat kFormat = kolvex::PictureFormat::KOLVEX_FUZZ_FORMAT;
+constexpr kolvex::PictureKind kKind = kolvex::PictureKind::KOLVEX_FUZZ_KIND;
 
 bool checksOnly = false;
 
