@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/Font.h"
 #include "engine/Paper.h"
+#include "engine/ReportDefaults.h"
 #include "engine/Units.h"
 
 namespace kolvex {
@@ -51,8 +52,8 @@ using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& pr
 
 class TQuickRep : public TComponent {
  public:
-  // Takes the unit and paper that the system gives new reports.
-  explicit TQuickRep(TComponent* owner = nullptr);
+  explicit TQuickRep(TComponent* owner = nullptr) : TQuickRep(ReportDefaults{}, owner) {}
+  explicit TQuickRep(const ReportDefaults& defaults, TComponent* owner = nullptr);
 
   TQRPage Page;
   TQRUnit Units = TQRUnit::MM;

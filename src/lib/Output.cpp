@@ -8,14 +8,14 @@
 #include "model/RepDef.h"
 
 #ifdef _WIN32
+#include "platform/win32/GdiExport.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/GdiExport.h"
 #else
 #include "engine/SavedReport.h"
+#include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/HtmlExportRaster.h"
-#include "render/PdfExport.h"
-#include "render/PngExport.h"
+#include "platform/posix/PdfExport.h"
+#include "platform/posix/PngExport.h"
 #include "render/XlsxExport.h"
 #endif
 

@@ -19,6 +19,7 @@
 #include "lib/Masks.h"
 #include "lib/Output.h"
 #include "lib/ReportDescription.h"
+#include "lib/SystemWiring.h"
 #include "parser/RepParser.h"
 
 namespace kolvex {
@@ -48,6 +49,7 @@ std::string Cut(const char* text, std::size_t max) {
 template <class R, class F>
 R Guard(R onError, F&& work) noexcept {
   try {
+    WireSystem();
     ClearLastError();
     return work();
   } catch (...) {
@@ -102,7 +104,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       lib.report->LibereDatos();
       lib.report.reset();
     }
-    lib.report = std::make_unique<TQRep>();
+    lib.report = std::make_unique<TQRep>(SystemReportDefaults());
     TQRep& report = *lib.report;
     report.InicieDatos();
     TQRPrinter& printer = TQRPrinter::Instance();
@@ -237,9 +239,14 @@ int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
 
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size) {
   std::vector<ReadNote> notes;
-  TQRep scratch;
-  scratch.InicieDatos();
   std::string error;
+  try {
+    WireSystem();
+  } catch (...) {
+    return -1;
+  }
+  TQRep scratch(SystemReportDefaults());
+  scratch.InicieDatos();
   ClearLastError();
   try {
     if (!definition) throw KolvexError("ERROR: Falta el archivo de definicion");

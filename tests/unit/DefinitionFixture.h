@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeSystem.h"
 #include "ReportFixture.h"
 #include "engine/QRPrinter.h"
 #include "model/RepDef.h"
@@ -26,16 +27,9 @@ class Definition : public ::testing::Test {
     report.Page.SetPaperSize(TQRPaperSize::A4);
     InstallPrinters({"PDF", "Termica Epson TM-T20", "Laser Oficina", "Termica Star"});
   }
-  ~Definition() override { TQRPrinter::Instance().SetSourceForTesting(nullptr); }
+  void InstallPrinters(std::vector<std::string> names) { system_.SetPrinters(std::move(names)); }
 
-  static void InstallPrinters(std::vector<std::string> names) {
-    TQRPrinter::Instance().SetSourceForTesting([names] {
-      PrinterList list;
-      list.Names = names;
-      list.DefaultIndex = names.empty() ? -1 : 0;
-      return list;
-    });
-  }
+  FakeSystem system_;
 
   // Reads the text as a whole definition; an error that ends reading passes on.
   void Read(const std::string& text) {

@@ -13,7 +13,7 @@
 #include "platform/PrintJob.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/PdfExport.h"
+#include "platform/posix/PdfExport.h"
 
 namespace kolvex {
 namespace {

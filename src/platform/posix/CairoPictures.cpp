@@ -1,4 +1,4 @@
-#include "render/CairoPictures.h"
+#include "platform/posix/CairoPictures.h"
 
 #include <algorithm>
 #include <cmath>

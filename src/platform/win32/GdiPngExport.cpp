@@ -1,4 +1,4 @@
-#include "render/GdiPngExport.h"
+#include "platform/win32/GdiPngExport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include "engine/PageStrips.h"
 #include "engine/Units.h"
 #include "platform/win32/GdiObjects.h"
+#include "platform/win32/GdiPainter.h"
+#include "platform/win32/GdiRaster.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/GdiPainter.h"
-#include "render/GdiRaster.h"
-#include "render/PaperSize.h"
 #include "render/OutputFile.h"
+#include "render/PaperSize.h"
 #include "render/PngStreamWriter.h"
 
 namespace kolvex {

@@ -1,4 +1,4 @@
-#include "render/GdiRaster.h"
+#include "platform/win32/GdiRaster.h"
 
 #include "engine/KolvexError.h"
 

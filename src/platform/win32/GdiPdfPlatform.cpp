@@ -1,12 +1,12 @@
-#include "render/GdiPdfPlatform.h"
+#include "platform/win32/GdiPdfPlatform.h"
 
 #include <algorithm>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
 #include "platform/win32/DrawablePicture.h"
+#include "platform/win32/GdiRaster.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/GdiRaster.h"
 #include "render/TrueTypeFont.h"
 
 namespace kolvex {

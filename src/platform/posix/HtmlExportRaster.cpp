@@ -1,9 +1,9 @@
-#include "render/HtmlExportRaster.h"
+#include "platform/posix/HtmlExportRaster.h"
 
 #include <cairo.h>
 
 #include "engine/KolvexError.h"
-#include "render/CairoPictures.h"
+#include "platform/posix/CairoPictures.h"
 
 namespace kolvex {
 namespace {

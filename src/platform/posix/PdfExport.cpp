@@ -1,11 +1,11 @@
-#include "render/PdfExport.h"
+#include "platform/posix/PdfExport.h"
 
 #include <cairo-pdf.h>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
-#include "render/CairoPainter.h"
-#include "render/CairoPtr.h"
+#include "platform/posix/CairoPainter.h"
+#include "platform/posix/CairoPtr.h"
 #include "render/OutputFile.h"
 
 namespace kolvex {

@@ -1,4 +1,4 @@
-#include "render/GdiPainter.h"
+#include "platform/win32/GdiPainter.h"
 
 #include <algorithm>
 #include <cmath>

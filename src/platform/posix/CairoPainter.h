@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "platform/posix/CairoPictures.h"
 #include "platform/posix/GlyphRun.h"
-#include "render/CairoPictures.h"
 #include "render/PaperSize.h"
 
 namespace kolvex {

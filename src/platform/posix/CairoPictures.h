@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "engine/Page.h"
-#include "render/CairoPtr.h"
+#include "platform/posix/CairoPtr.h"
 
 namespace kolvex {
 

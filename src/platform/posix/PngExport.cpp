@@ -1,4 +1,4 @@
-#include "render/PngExport.h"
+#include "platform/posix/PngExport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "engine/KolvexError.h"
 #include "engine/PageStrips.h"
 #include "engine/Units.h"
-#include "render/CairoPainter.h"
-#include "render/CairoPtr.h"
+#include "platform/posix/CairoPainter.h"
+#include "platform/posix/CairoPtr.h"
 #include "render/OutputFile.h"
 #include "render/PngStreamWriter.h"
 

@@ -1,4 +1,4 @@
-#include "render/GdiExport.h"
+#include "platform/win32/GdiExport.h"
 
 #include <windows.h>
 
@@ -12,11 +12,10 @@
 #include "engine/TextEncoding.h"
 #include "engine/Units.h"
 #include "platform/win32/DrawablePicture.h"
+#include "platform/win32/GdiPdfPlatform.h"
+#include "platform/win32/GdiPngExport.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/GdiPdfPlatform.h"
-#include "render/GdiPngExport.h"
 #include "render/HtmlExport.h"
-#include "render/HtmlExportRaster.h"
 #include "render/PdfDocument.h"
 #include "render/XlsxWorkbookWriter.h"
 

@@ -3,16 +3,11 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "render/PngPagePath.h"
 
 namespace kolvex {
 
 class PangoTextMetrics;
-
-constexpr double kDefaultPngDpi = 150;
-
-// The file of each page: the first at the path asked for, the next ones
-// numbered before the extension (out.png, out-2.png, out-3.png...).
-std::string PngPagePath(const std::string& path, int pageNo);
 
 // Writes one PNG per page at the resolution, on white paper. The files
 // appear only once every page has been drawn. `fonts` must be the metrics

@@ -1,4 +1,4 @@
-#include "render/CairoPainter.h"
+#include "platform/posix/CairoPainter.h"
 
 #include <algorithm>
 #include <cmath>
