@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,11 +10,12 @@ struct PrinterList {
   int DefaultIndex = -1;           // the system's default printer, -1 when none
   // Why there is no list: the print server or spooler could not be asked
   // ("ERROR: ..." naming it); empty when it answered, with printers or none.
-  std::string Failure;
+  std::string Failure{};
 };
 
 // The engine's global printer: the list of installed printers, read once at
-// first need and kept while the library stays loaded, and the current printer.
+// first need from the system services and kept until they are replaced, and
+// the current printer.
 class TQRPrinter {
  public:
   static TQRPrinter& Instance();
@@ -30,13 +30,10 @@ class TQRPrinter {
   // Why the list is empty when the system could not be asked; else empty.
   const std::string& Failure();
 
-  // Tests replace the system's list; the next use reads it from the source.
-  void SetSourceForTesting(std::function<PrinterList()> source);
-
  private:
   void Load();
-  std::function<PrinterList()> source_;
   bool loaded_ = false;
+  unsigned loadedFrom_ = 0;  // the services' generation the list was read from
   PrinterList list_;
   int selected_ = -1;
   std::mutex mutex_;

@@ -11,15 +11,17 @@
 #include <vector>
 
 #include "engine/KolvexError.h"
+#include "engine/Masks.h"
 #include "engine/Messages.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
 #include "kolvex.h"
 #include "lib/CashDrawer.h"
-#include "lib/Masks.h"
 #include "lib/Output.h"
+#include "lib/PrinterMask.h"
 #include "lib/ReportDescription.h"
+#include "lib/SystemWiring.h"
 #include "parser/RepParser.h"
 
 namespace kolvex {
@@ -51,6 +53,7 @@ std::string Cut(const char* text, std::size_t max) {
 template <class R, class F>
 R Guard(R onError, F&& work) noexcept {
   try {
+    WireSystem();
     ClearLastError();
     ClearWarnings();
     return work();
@@ -106,6 +109,22 @@ bool PrepareRun(TQRep& report) {
   return true;
 }
 
+// Reads the definition, then finds the printer it names: also when reading
+// stopped at an error, as the statements before it still count. False when
+// the file could not be opened.
+bool LeaDefinicionEImpresora(TQRep& report, const std::string& definition,
+                             const ReadOptions& options = {}) {
+  bool opened = false;
+  try {
+    opened = LeaDefinicion(report, definition, options);
+  } catch (...) {
+    ResuelvaImpresora(report);
+    throw;
+  }
+  ResuelvaImpresora(report);
+  return opened;
+}
+
 int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
   if (buffer && size > 0) {
     std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
@@ -133,7 +152,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       lib.report.reset();
     }
     lib.definitionError.clear();
-    lib.report = std::make_unique<TQRep>();
+    lib.report = std::make_unique<TQRep>(SystemReportDefaults());
     TQRep& report = *lib.report;
     report.InicieDatos();
     TQRPrinter& printer = TQRPrinter::Instance();
@@ -148,7 +167,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       options.notes = &notes;
       bool opened = false;
       try {
-        opened = LeaDefinicion(report, definition, options);
+        opened = LeaDefinicionEImpresora(report, definition, options);
       } catch (...) {
         WarnNotes(notes, definition);
         throw;
@@ -298,16 +317,21 @@ int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size) {
 
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size) {
   std::vector<ReadNote> notes;
-  TQRep scratch;
-  scratch.InicieDatos();
   std::string error;
+  try {
+    WireSystem();
+  } catch (...) {
+    return -1;
+  }
+  TQRep scratch(SystemReportDefaults());
+  scratch.InicieDatos();
   ClearLastError();
   ClearWarnings();
   try {
     if (!definition) throw KolvexError("ERROR: Falta el archivo de definicion");
     ReadOptions options;
     options.notes = &notes;
-    if (!LeaDefinicion(scratch, definition, options))
+    if (!LeaDefinicionEImpresora(scratch, definition, options))
       throw KolvexError(DefinicionNoAbre(definition));
     WarnNotes(notes, definition);
   } catch (const std::exception& e) {

@@ -38,7 +38,7 @@ void CopyText(char* out, const std::string& text, std::size_t from, std::size_t 
 
 }  // namespace
 
-TQRep::TQRep(TComponent* owner) : TQuickRep(owner) {}
+TQRep::TQRep(const ReportDefaults& defaults, TComponent* owner) : TQuickRep(defaults, owner) {}
 
 TQRep::~TQRep() { std::free(Datos); }
 

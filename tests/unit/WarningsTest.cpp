@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "DefinitionFixture.h"
+#include "FakeSystem.h"
 #include "PictureFixtures.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
 #include "kolvex.h"
+#include "lib/SystemWiring.h"
 
 namespace kolvex {
 namespace {
@@ -74,22 +76,22 @@ TEST(WarningCollector, ValuesShowAtMostFortyCharactersOfTheirCodePage) {
   SelectCodePage(previous);
 }
 
+// The exports install the system's services once, at their first call: done
+// before the fake printers go in, so that the exports keep them.
+struct WiredSystem {
+  WiredSystem() { WireSystem(); }
+};
+
 // The library as a host drives it, with printers of its own.
-class LastWarningsTest : public ::testing::Test {
+class LastWarningsTest : public ::testing::Test, private WiredSystem {
  protected:
   LastWarningsTest() {
-    TQRPrinter::Instance().SetSourceForTesting([] {
-      PrinterList list;
-      list.Names = {"PDF", "Termica"};
-      list.DefaultIndex = 0;
-      return list;
-    });
+    system_.SetPrinters({"PDF", "Termica"});
     SetMessageHandler(Quiet);
   }
   ~LastWarningsTest() override {
     SetMessageHandler(nullptr);
     InitReport(nullptr, nullptr);
-    TQRPrinter::Instance().SetSourceForTesting(nullptr);
   }
 
   static void KOLVEX_API Quiet(const char*) {}
@@ -124,6 +126,7 @@ class LastWarningsTest : public ::testing::Test {
 
   int32_t Export() { return ExportRep((dir_ / "doc.pdf").c_str(), "pdf"); }
 
+  FakeSystem system_;
   TempDir dir_;
 };
 

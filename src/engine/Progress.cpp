@@ -1,4 +1,4 @@
-#include "lib/Progress.h"
+#include "engine/Progress.h"
 
 #include <mutex>
 #include <utility>
