@@ -78,7 +78,8 @@ std::vector<FieldBox> BoxesOf(const Page& page, TextMetrics& metrics) {
 
 // Where the picture shows ink that no line of a field may have drawn: outside
 // every box, or in a box below its lowest line. A pixel of anti-aliasing is
-// allowed at each edge. Empty when there is none.
+// allowed at the sides and below, none above: a line's ink never reaches its
+// box's top, and the row above ends right there. Empty when there is none.
 std::string StrayInk(const PngImage& png, double pixelsPerMM, const std::vector<FieldBox>& boxes) {
   const double pixel = 1 / pixelsPerMM;
   int stray = 0;
@@ -90,7 +91,7 @@ std::string StrayInk(const PngImage& png, double pixelsPerMM, const std::vector<
       const double mmX = (x + 0.5) * pixel, mmY = (y + 0.5) * pixel;
       const bool allowed = std::any_of(boxes.begin(), boxes.end(), [&](const FieldBox& f) {
         const double bottom = std::min(f.Box.Y + f.Box.H, f.InkBottom);
-        return mmX > f.Box.X - pixel && mmX < f.Box.X + f.Box.W + pixel && mmY > f.Box.Y - pixel &&
+        return mmX > f.Box.X - pixel && mmX < f.Box.X + f.Box.W + pixel && mmY > f.Box.Y &&
                mmY < bottom + pixel;
       });
       if (allowed) continue;
