@@ -661,6 +661,34 @@ if ((screen)); then
     fail "the preview reported $messages message(s): $out"
   fi
 
+  # The over-long amounts in the preview, drawn to the window's width by the
+  # same GDI painter: the same lines in the same boxes as the export's.
+  if [[ -s $docs/w-importes.dump ]]; then
+    title="${tag}Importes"
+    rm -f "$docs/shown-importes" "$docs/close-importes"
+    host 180 preview importes.def importes.data "$title" shown-importes close-importes \
+      >"$work/preview-importes.out" &
+    importes_host=$!
+    if wait_for "$docs/shown-importes" 60 >/dev/null; then
+      sleep 1.5  # the page is painted
+      window=$(xdo search --onlyvisible --name "Vista previa - $title" | head -1)
+      import -window root "$overlong/gdi-preview.png"
+      echo "screenshot: $overlong/gdi-preview.png"
+      if checked=$(python3 "$here/check_text_boxes.py" "$docs/w-importes.dump" "$overlong/gdi-preview.png" \
+        --window "$(xdo getwindowgeometry --shell "$window")"); then
+        ok "the preview keeps over-long amounts whole and inside their fields ($checked)"
+      else
+        fail "over-long amounts in the preview: $checked"
+      fi
+    else
+      fail "the preview of the over-long amounts did not appear"
+    fi
+    touch "$docs/close-importes"
+    wait "$importes_host" || fail "the preview of the over-long amounts: $(cat "$work/preview-importes.out")"
+  else
+    skip "no saved-report dump: the over-long amounts are not looked at in the preview"
+  fi
+
   # No handler: the message goes to a box, closed here as a user would.
   before=$(visible_windows)
   host 60 messagebox >"$work/box.out" &
