@@ -17,7 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#include "FontFilePdfPlatform.h"
 #include "HtmlExportTestTools.h"
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
@@ -25,6 +24,7 @@
 #include "engine/Units.h"
 #include "model/RepDef.h"
 #include "parser/RepParser.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PdfExport.h"
 #include "platform/posix/PngExport.h"
@@ -190,15 +190,14 @@ TEST_F(OverlongTextPaintTest, CairoPdfHoldsWholeWordsClippedToTheBoxes) {
 }
 
 TEST_F(OverlongTextPaintTest, PortablePdfWriterHoldsWholeWordsClippedToTheBoxes) {
-  if (FontFile("Liberation Sans:regular").empty()) GTEST_SKIP() << "no Liberation Sans";
-  FilePlatform platform;
-  const std::vector<Page> pages = Lay(platform);
+  const std::vector<Page> pages = Lay(fonts_);
   const std::string pdf = dir_ / "importes.pdf";
+  FontconfigPdfPlatform platform(fonts_);
   ASSERT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
   ExpectWholeWords(WordsOf(pdf));
   const PngImage image = Rasterised(pdf);
   ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], platform)), "");
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
 }
 
 TEST_F(OverlongTextPaintTest, HtmlAsChromiumDrawsItShowsOnlyWhatFitsTheBoxes) {
