@@ -15,7 +15,7 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libgtk-3-dev librsvg2-dev libwmf-dev libemf2svg-dev
   fonts-liberation2 fontconfig locales
-  nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev libqrencode-dev qrencode qpdf
+  nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev libdeflate-dev python3-reportlab libqrencode-dev qrencode qpdf
   zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl unzip chromium
   clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 libcups2:i386

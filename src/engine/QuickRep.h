@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ enum TQRZoomState : uint8_t { qrZoomToFit = 0, qrZoomToWidth = 1, qrZoomOther = 
 struct TQRPrinterSettings {
   int PrinterIndex = -1;  // -1: the system's default printer
   int Copies = 1;
+  // The mask the definition named the printer by; the library looks it up
+  // among the installed printers once the definition is read.
+  std::optional<std::string> PrinterMask;
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;

@@ -71,6 +71,14 @@ int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
 int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind) {
   CheckGdiExportFormat(kind);  // before the run: nothing is run for a format that cannot be written
   GdiTextMetrics metrics;
+  if (kind == "pdf") {
+    // Each page written as the layout finishes it, and let go.
+    GdiPdfPlatform platform(metrics);
+    PdfDocumentWriter writer(platform, path, ToUtf8(report.ReportTitle));
+    const DocumentTotals totals =
+        LayOutReport(report, metrics, [&writer](Page&& page) { writer.AddPage(page); });
+    return writer.Finish(totals);
+  }
   std::vector<Page> pages;
   const DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });

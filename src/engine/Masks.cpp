@@ -1,4 +1,4 @@
-#include "lib/Masks.h"
+#include "engine/Masks.h"
 
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
