@@ -60,6 +60,14 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size);
 int32_t KOLVEX_API DefaultPrinter(void);
 
+/* Ordinal 22: the ESC/POS receipt printer of the current report, as the
+ * TERMICA statement sets it. dpi > 0: prints go out as ESC/POS at that
+ * resolution (60 to 600) to every printer; 0: only to printers without a
+ * driver (raw queues, the generic text-only driver), at 203 dpi; -1: never.
+ * dots: the head's width (1 to 4096), 0 for the report's printable width.
+ * Returns 0, or -1 (the reason in LastError). */
+int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/Font.h"
 #include "engine/Paper.h"
+#include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
 
 namespace kolvex {
@@ -59,6 +60,7 @@ class TQuickRep : public TComponent {
   TFont Font{"Arial", 10, clBlack, 0};
   std::string ReportTitle;
   TQRPrinterSettings PrinterSettings;
+  ThermalPrinter Thermal;  // an extension: TERMICA
   TQRZoomState PrevInitialZoom = qrZoomToFit;
   bool ShowProgress = false;
   bool PrevShowThumbs = true;

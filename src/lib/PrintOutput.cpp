@@ -48,6 +48,8 @@ void PrintReport(TQRep& report) {
   settings.Copies = report.PrinterSettings.Copies;
   settings.PaperWidthMM = report.Page.Width();
   settings.PaperLengthMM = report.Page.Length();
+  settings.Thermal = report.Thermal.Use;
+  if (settings.Thermal != ThermalUse::Never) settings.Head = ThermalHeadOf(report);
 
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   std::unique_ptr<ProgressReporter> progress = OpenProgress(report);
@@ -75,6 +77,7 @@ void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int print
   settings.Copies = copies;
   settings.PaperWidthMM = pages.front().WidthMM;
   settings.PaperLengthMM = pages.front().LengthMM;
+  settings.Head = ThermalHeadOf(pages);
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   for (Page& page : pages) job->AddPage(std::move(page));
   job->Send(totals);
