@@ -20,6 +20,9 @@ class ExclusiveDevice {
   State Status() const { return state_; }
   // The system's reason when it is not open.
   const std::string& Reason() const { return reason_; }
+  // A terminal stops changing what is written to it (no newline to
+  // carriage return and newline) until it is closed: for binary streams.
+  void PassBytesUntouched();
   // Every byte, or false.
   bool Write(const void* data, std::size_t count);
   // True when the close succeeded.
@@ -28,12 +31,14 @@ class ExclusiveDevice {
  private:
   intptr_t handle_ = -1;
   bool terminal_ = false;
+  std::string savedLine_;  // the terminal's settings to put back, when changed
   State state_ = State::Refused;
   std::string reason_;
 };
 
 // Whether output to that name goes to a device rather than to a file made
-// anew: a character device, FIFO or socket that exists (Linux), a port name
+// anew: any name under /dev/, or a character device, FIFO or socket that
+// exists elsewhere (Linux); a port name
 // such as COM3, LPT1 or \\.\USB001 (Windows).
 bool IsDeviceName(const std::string& name);
 

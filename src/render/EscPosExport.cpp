@@ -47,6 +47,7 @@ void WriteToExclusiveDevice(const std::string& path, const std::string& stream) 
       throw KolvexError("ERROR: No se puede abrir el dispositivo " + path + " (" +
                         device.Reason() + ")");
   }
+  device.PassBytesUntouched();
   if (!device.Write(stream.data(), stream.size()) || !device.Close())
     throw KolvexError("ERROR: No se pudo escribir en el dispositivo " + path);
 }

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,16 @@ ExclusiveDevice::~ExclusiveDevice() {
   if (handle_ >= 0) Close();
 }
 
+void ExclusiveDevice::PassBytesUntouched() {
+  termios line{};
+  if (handle_ < 0 || !::isatty(static_cast<int>(handle_)) ||
+      ::tcgetattr(static_cast<int>(handle_), &line) != 0)
+    return;
+  savedLine_.assign(reinterpret_cast<const char*>(&line), sizeof line);
+  line.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(static_cast<int>(handle_), TCSANOW, &line);
+}
+
 bool ExclusiveDevice::Write(const void* data, std::size_t count) {
   const char* bytes = static_cast<const char*>(data);
   while (handle_ >= 0 && count > 0) {
@@ -72,6 +83,12 @@ bool ExclusiveDevice::Write(const void* data, std::size_t count) {
 bool ExclusiveDevice::Close() {
   if (handle_ < 0) return false;
   const int fd = static_cast<int>(handle_);
+  if (savedLine_.size() == sizeof(termios)) {
+    termios line{};
+    std::memcpy(&line, savedLine_.data(), sizeof line);
+    ::tcsetattr(fd, TCSADRAIN, &line);  // once what was written has gone out
+    savedLine_.clear();
+  }
   if (terminal_) ::ioctl(fd, TIOCNXCL);
   handle_ = -1;
   terminal_ = false;
@@ -79,6 +96,9 @@ bool ExclusiveDevice::Close() {
 }
 
 bool IsDeviceName(const std::string& name) {
+  // Nothing is ever made under /dev: a name there that is missing is a
+  // printer that is not plugged in.
+  if (name.rfind("/dev/", 0) == 0) return true;
   struct stat info{};
   if (::stat(name.c_str(), &info) != 0) return false;
   return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||

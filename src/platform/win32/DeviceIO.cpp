@@ -29,6 +29,9 @@ ExclusiveDevice::~ExclusiveDevice() {
   if (handle_ != -1) Close();
 }
 
+// Windows ports pass bytes as they are.
+void ExclusiveDevice::PassBytesUntouched() {}
+
 bool ExclusiveDevice::Write(const void* data, std::size_t count) {
   if (handle_ == -1) return false;
   HANDLE device = reinterpret_cast<HANDLE>(handle_);
