@@ -12,7 +12,7 @@
 namespace kolvex {
 
 void CheckThermalPrinter(const ThermalPrinter& printer) {
-  if (printer.Dpi != 0 && (printer.Dpi < kMinThermalDpi || printer.Dpi > kMaxThermalDpi))
+  if (printer.Dpi < kMinThermalDpi || printer.Dpi > kMaxThermalDpi)
     throw KolvexError("ERROR: Resolucion de impresora termica no valida: " +
                       std::to_string(printer.Dpi) + " ppp (" + std::to_string(kMinThermalDpi) +
                       " a " + std::to_string(kMaxThermalDpi) + ")");
@@ -26,7 +26,7 @@ ThermalHead PlaceThermalHead(const ThermalPrinter& printer, double pageWidthMM, 
                              double rightMM) {
   CheckThermalPrinter(printer);
   ThermalHead head;
-  head.Dpi = printer.Dpi > 0 ? printer.Dpi : kDefaultThermalDpi;
+  head.Dpi = printer.Dpi;
   const double dotsPerMM = head.Dpi / kMMPerInch;
   const double left = std::clamp(leftMM, 0.0, std::max(pageWidthMM, 0.0));
   head.OriginDots = static_cast<int32_t>(std::lround(left * dotsPerMM));

@@ -12,15 +12,16 @@ struct Page;
 // text-only driver), Always to any printer, Never to none.
 enum class ThermalUse : uint8_t { Auto, Always, Never };
 
+constexpr int32_t kDefaultThermalDpi = 203;
+
 // The receipt printer a report is drawn for (TERMICA, SetThermal): its head's
-// resolution and the dots it prints across; 0 for the defaults.
+// resolution and the dots it prints across, 0 for the page's printable width.
 struct ThermalPrinter {
   ThermalUse Use = ThermalUse::Auto;
-  int32_t Dpi = 0;
+  int32_t Dpi = kDefaultThermalDpi;
   int32_t Dots = 0;
 };
 
-constexpr int32_t kDefaultThermalDpi = 203;
 constexpr int32_t kMinThermalDpi = 60, kMaxThermalDpi = 600;
 constexpr int32_t kMaxThermalDots = 4096;
 
@@ -33,12 +34,11 @@ struct ThermalHead {
 };
 
 // Throws KolvexError naming the value when the resolution or the dot width
-// is outside what a head can be (0 stands for the default).
+// is outside what a head can be.
 void CheckThermalPrinter(const ThermalPrinter& printer);
 
-// The head for pages of that width and margins: the printer's own values, or
-// 203 dpi and the printable width rounded down to whole bytes of dots (at
-// most 4096). Throws KolvexError as CheckThermalPrinter does.
+// The head for pages of that width and margins: the printer's dots, or the
+// printable width rounded down to whole bytes of dots (8 to 4096). Throws KolvexError as CheckThermalPrinter does.
 ThermalHead PlaceThermalHead(const ThermalPrinter& printer, double pageWidthMM, double leftMM,
                              double rightMM);
 

@@ -286,7 +286,7 @@ int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots) {
                                     std::to_string(dpi) + " ppp");
     ThermalPrinter printer;
     printer.Use = dpi > 0 ? ThermalUse::Always : dpi == 0 ? ThermalUse::Auto : ThermalUse::Never;
-    printer.Dpi = dpi > 0 ? dpi : 0;
+    if (dpi > 0) printer.Dpi = dpi;
     printer.Dots = dots;
     CheckThermalPrinter(printer);
     report->Thermal = printer;

@@ -163,7 +163,8 @@ TEST(ThermalHead, DefaultsAndLimits) {
     const char* message;
   };
   const Bad bad[] = {
-      {{ThermalUse::Always, 0, 0}, nullptr},  // 0: the default, not an error
+      {{ThermalUse::Always, 203, 0}, nullptr},  // 0 dots: the printable width
+      {{ThermalUse::Always, 0, 576}, "ERROR: Resolucion de impresora termica no valida: 0 ppp (60 a 600)"},
       {{ThermalUse::Always, 59, 576}, "ERROR: Resolucion de impresora termica no valida: 59 ppp"},
       {{ThermalUse::Always, -5, 576}, "ERROR: Resolucion de impresora termica no valida: -5 ppp"},
       {{ThermalUse::Always, 203, 4097}, "ERROR: Ancho de impresora termica no valido: 4097 puntos"},
