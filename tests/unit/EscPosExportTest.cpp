@@ -26,7 +26,7 @@
 #include "platform/posix/PangoTextMetrics.h"
 #include "render/EscPosExport.h"
 #include "render/EscPosWriter.h"
-#include "render/PngExport.h"
+#include "platform/posix/PngExport.h"
 
 namespace kolvex {
 namespace {

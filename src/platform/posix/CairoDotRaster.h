@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/PageStrips.h"
-#include "render/CairoPainter.h"
-#include "render/CairoPtr.h"
+#include "platform/posix/CairoPainter.h"
+#include "platform/posix/CairoPtr.h"
 #include "render/EscPosExport.h"
 
 namespace kolvex {

@@ -15,8 +15,9 @@
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
 #include "render/EscPosExport.h"
-#include "render/PdfExport.h"
+#include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
@@ -71,7 +72,8 @@ class CupsPrintJob : public PrintJob {
         document.Bytes = EscPosDocument(pages_, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
-        ExportPdf(pages_, totals, metrics_, document.Path, settings_.Title);
+        FontconfigPdfPlatform platform(metrics_);
+        WritePdfDocument(pages_, totals, platform, document.Path, settings_.Title);
       }
       return document;
     });

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Units.h"
-#include "render/GdiRaster.h"
+#include "platform/win32/GdiRaster.h"
 
 namespace kolvex {
 namespace {

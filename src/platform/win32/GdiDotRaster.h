@@ -3,7 +3,7 @@
 
 #include "engine/PageStrips.h"
 #include "render/EscPosExport.h"
-#include "render/GdiPainter.h"
+#include "platform/win32/GdiPainter.h"
 
 namespace kolvex {
 
