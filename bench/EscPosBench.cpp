@@ -46,7 +46,8 @@ struct Receipt {
     report.NuevoRegistro();
     report.DetalleActual = report.SigBandaDetalle(-1);
     pages.clear();
-    totals = LayOutReport(report, metrics, [this](Page&& page) { pages.push_back(std::move(page)); });
+    totals =
+        LayOutReport(report, metrics, [this](Page&& page) { pages.push_back(std::move(page)); });
   }
   ~Receipt() { report.LibereDatos(); }
 };

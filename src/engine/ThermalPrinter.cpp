@@ -13,13 +13,13 @@ namespace kolvex {
 
 void CheckThermalPrinter(const ThermalPrinter& printer) {
   if (printer.Dpi < kMinThermalDpi || printer.Dpi > kMaxThermalDpi)
-    throw KolvexError("ERROR: Resolucion de impresora termica no valida: " +
-                      std::to_string(printer.Dpi) + " ppp (" + std::to_string(kMinThermalDpi) +
-                      " a " + std::to_string(kMaxThermalDpi) + ")");
+    throw KolvexError(
+        "ERROR: Resolucion de impresora termica no valida: " + std::to_string(printer.Dpi) +
+        " ppp (" + std::to_string(kMinThermalDpi) + " a " + std::to_string(kMaxThermalDpi) + ")");
   if (printer.Dots < 0 || printer.Dots > kMaxThermalDots)
-    throw KolvexError("ERROR: Ancho de impresora termica no valido: " +
-                      std::to_string(printer.Dots) + " puntos (1 a " +
-                      std::to_string(kMaxThermalDots) + ")");
+    throw KolvexError(
+        "ERROR: Ancho de impresora termica no valido: " + std::to_string(printer.Dots) +
+        " puntos (1 a " + std::to_string(kMaxThermalDots) + ")");
 }
 
 ThermalHead PlaceThermalHead(const ThermalPrinter& printer, double pageWidthMM, double leftMM,

@@ -38,7 +38,8 @@ struct ThermalHead {
 void CheckThermalPrinter(const ThermalPrinter& printer);
 
 // The head for pages of that width and margins: the printer's dots, or the
-// printable width rounded down to whole bytes of dots (8 to 4096). Throws KolvexError as CheckThermalPrinter does.
+// printable width rounded down to whole bytes of dots (8 to 4096). Throws KolvexError as
+// CheckThermalPrinter does.
 ThermalHead PlaceThermalHead(const ThermalPrinter& printer, double pageWidthMM, double leftMM,
                              double rightMM);
 

@@ -5,8 +5,8 @@
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/TextEncoding.h"
-#include "render/EscPosExport.h"
 #include "model/RepDef.h"
+#include "render/EscPosExport.h"
 
 #ifdef _WIN32
 #include "platform/win32/GdiExport.h"
@@ -14,8 +14,8 @@
 #else
 #include "engine/SavedReport.h"
 #include "platform/posix/CairoDotRaster.h"
-#include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
+#include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PngExport.h"
 #include "render/PdfDocument.h"

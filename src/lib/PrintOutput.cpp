@@ -68,8 +68,8 @@ void PrintReport(TQRep& report) {
   job->Send(totals);
 }
 
-void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
-                int copies, const std::string& reportTitle) {
+void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex, int copies,
+                const std::string& reportTitle, ThermalUse thermal) {
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
   PrintJobSettings settings;
   settings.Printer = PrinterAt(printerIndex);
@@ -77,6 +77,7 @@ void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int print
   settings.Copies = copies;
   settings.PaperWidthMM = pages.front().WidthMM;
   settings.PaperLengthMM = pages.front().LengthMM;
+  settings.Thermal = thermal;
   settings.Head = ThermalHeadOf(pages);
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   for (Page& page : pages) job->AddPage(std::move(page));

@@ -44,8 +44,8 @@ void WriteToExclusiveDevice(const std::string& path, const std::string& stream) 
     case ExclusiveDevice::State::Busy:
       throw KolvexError("ERROR: El dispositivo " + path + " esta ocupado por otro programa");
     case ExclusiveDevice::State::Refused:
-      throw KolvexError("ERROR: No se puede abrir el dispositivo " + path + " (" +
-                        device.Reason() + ")");
+      throw KolvexError("ERROR: No se puede abrir el dispositivo " + path + " (" + device.Reason() +
+                        ")");
   }
   device.PassBytesUntouched();
   if (!device.Write(stream.data(), stream.size()) || !device.Close())
@@ -73,8 +73,8 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
   return cut;
 }
 
-std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head,
-                         DotRaster& raster, bool& inkCut) {
+std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+                         bool& inkCut) {
   CheckThermalPrinter({ThermalUse::Always, head.Dpi, head.Dots});
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
   const int rowBytes = (head.Dots + 7) / 8;

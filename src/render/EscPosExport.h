@@ -31,8 +31,8 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
 // The ESC/POS stream of the pages (EscPosWriter). `inkCut` is set when
 // something drawn lay outside the head's width. Throws KolvexError for a
 // head or page that cannot be printed.
-std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head,
-                         DotRaster& raster, bool& inkCut);
+std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+                         bool& inkCut);
 
 // EscPosStream, with a warning when ink was cut at the head's width.
 std::string EscPosDocument(const std::vector<Page>& pages, const ThermalHead& head,

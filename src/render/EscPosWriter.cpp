@@ -81,8 +81,8 @@ void EscPosWriter::AddWhiteRows(int count) {
 void EscPosWriter::FlushBand() {
   if (bandRows_ == 0) return;
   if (bandWidth_ == 0) bandWidth_ = 1;  // white raster rows still need a width
-  Put(out_, {kGs, 'v', '0', 0, bandWidth_ & 0xFF, bandWidth_ >> 8, bandRows_ & 0xFF,
-             bandRows_ >> 8});
+  Put(out_,
+      {kGs, 'v', '0', 0, bandWidth_ & 0xFF, bandWidth_ >> 8, bandRows_ & 0xFF, bandRows_ >> 8});
   for (int y = 0; y < bandRows_; ++y)
     out_.append(reinterpret_cast<const char*>(&band_[static_cast<std::size_t>(y) * rowBytes_]),
                 static_cast<std::size_t>(bandWidth_));

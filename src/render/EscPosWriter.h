@@ -37,13 +37,13 @@ class EscPosWriter {
 
   std::string& out_;
   int dots_, rowBytes_;
-  uint8_t lastMask_;     // the bits of the last byte that lie on the head
-  int rowsPerUnit_;      // rows per motion unit of ESC J; 0: white rows are raster
+  uint8_t lastMask_;  // the bits of the last byte that lie on the head
+  int rowsPerUnit_;   // rows per motion unit of ESC J; 0: white rows are raster
   int unitsPerInch_;
   std::vector<uint8_t> band_;  // rows waiting, RowBytes() each
   int bandRows_ = 0;
-  int bandWidth_ = 0;    // bytes up to the rightmost ink of the band
-  int whiteRows_ = 0;    // white rows after the band, not yet sent
+  int bandWidth_ = 0;  // bytes up to the rightmost ink of the band
+  int whiteRows_ = 0;  // white rows after the band, not yet sent
 };
 
 }  // namespace kolvex

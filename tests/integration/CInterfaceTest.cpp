@@ -251,8 +251,8 @@ TEST_F(CInterface, SetThermalTakesTheValuesOfAHeadAndNothingElse) {
   struct Case {
     int dpi, dots, result;
   };
-  const Case cases[] = {{203, 576, 0}, {180, 512, 0}, {0, 0, 0},    {-1, 0, 0},
-                        {59, 576, -1}, {601, 0, -1},  {-2, 0, -1},  {203, -1, -1},
+  const Case cases[] = {{203, 576, 0},   {180, 512, 0},  {0, 0, 0},   {-1, 0, 0},
+                        {59, 576, -1},   {601, 0, -1},   {-2, 0, -1}, {203, -1, -1},
                         {203, 4097, -1}, {600, 4096, 0}, {60, 1, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(lib->SetThermal(c.dpi, c.dots), c.result) << c.dpi << " " << c.dots;

@@ -478,8 +478,8 @@ TEST_F(ToolTest, RenderSendsTheReceiptToASerialPrinter) {
   });
   Put("lines.def", kLinesDefinition);
   Put("data.json", R"({"LINEA": [{"A": "Pan", "B": "1.00"}, {"A": "Leche", "B": "0.95"}]})");
-  const std::vector<std::string> receipt = {"lines.def", "--data", "data.json", "--thermal",
-                                            "203", "576"};
+  const std::vector<std::string> receipt = {"lines.def", "--data", "data.json",
+                                            "--thermal", "203",    "576"};
   std::vector<std::string> toDevice = {"render"};
   toDevice.insert(toDevice.end(), receipt.begin(), receipt.end());
   toDevice.insert(toDevice.end(), {"-o", name, "--format", "escpos"});

@@ -293,10 +293,10 @@ TEST_F(PrintRepThroughCups, TheRollReceiptPrintsAtTheLengthOfItsContent) {
   EXPECT_NE(RunCommand("zbarimg --quiet '" + picture + "' 2>&1")
                 .find("QR-Code:https://example.org/factura?n=123"),
             std::string::npos);
-  RunCommand("convert '" + picture + "' '" +
-             (fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print" / "rollo-sent-escpos.png")
-                 .string() +
-             "' 2>&1");
+  RunCommand(
+      "convert '" + picture + "' '" +
+      (fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print" / "rollo-sent-escpos.png").string() +
+      "' 2>&1");
   // The same document exported: the same bytes, and its PNG beside the picture.
   const std::string exported = *dir_ + "/rollo.escpos";
   EXPECT_EQ(lib_->ExportRep(exported.c_str(), "escpos"), 1) << lib_->Error();
@@ -335,9 +335,11 @@ TEST_F(PrintRepThroughCups, TheHostForcesEitherWay) {
   Document(Definition("PAPEL 80 200"), pdf.c_str(), {"Tres"});
   ASSERT_EQ(lib_->SetThermal(-1, 0), 0);
   lib_->PrintRep();
-  const std::vector<std::string> raw = RawJobs(pdf, 1);
-  ASSERT_EQ(raw.size(), 1u);
-  EXPECT_EQ(ReadPdf(raw[0]).pages, 1);
+  const std::string raw = NextRawJob("%PDF-");
+  ASSERT_FALSE(raw.empty());
+  const std::string file = *dir_ + "/" + pdf + ".pdf";
+  std::ofstream(file, std::ios::binary) << raw;
+  EXPECT_EQ(ReadPdf(file).pages, 1);
   EXPECT_EQ(g_messages, std::vector<std::string>{});
   lib_->SetPrinter("");
 }

@@ -30,8 +30,7 @@ TEST_F(Definition, TermicaNamesTheReceiptPrinterOrRefusesIt) {
       {"TERMICA", ThermalUse::Always, 203, 0, "TERMICA 203 0: ESC/POS thermal printer"},
       {"TERMICA NO", ThermalUse::Never, 203, 0, "TERMICA NO: always PDF to printers"},
       // Kept as read: the stream's maker names what is wrong with them.
-      {"TERMICA 0 99999", ThermalUse::Always, 0, 99999,
-       "TERMICA 0 99999: ESC/POS thermal printer"},
+      {"TERMICA 0 99999", ThermalUse::Always, 0, 99999, "TERMICA 0 99999: ESC/POS thermal printer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -12,7 +12,7 @@
 namespace kolvex::testing {
 
 struct PrintedPage {
-  int Width = 0;  // dots, the widest image's
+  int Width = 0;                           // dots, the widest image's
   std::vector<std::vector<uint8_t>> Rows;  // a byte per dot: 1 black
   bool Dark(int x, int y) const {
     return y >= 0 && y < static_cast<int>(Rows.size()) && x >= 0 &&
@@ -70,8 +70,7 @@ inline DecodedStream DecodeEscPos(const std::string& bytes, int dpi) {
       widen(widthBytes * 8);
       for (int y = 0; y < height; ++y) {
         std::vector<uint8_t> row(static_cast<std::size_t>(page.Width), 0);
-        for (int x = 0; x < widthBytes * 8; ++x)
-          row[x] = (at(i + x / 8) >> (7 - x % 8)) & 1;
+        for (int x = 0; x < widthBytes * 8; ++x) row[x] = (at(i + x / 8) >> (7 - x % 8)) & 1;
         page.Rows.push_back(std::move(row));
         i += widthBytes;
       }

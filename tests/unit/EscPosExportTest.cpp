@@ -1,14 +1,13 @@
 // The ESC/POS writer against a decoder of its own commands: the printed
 // image rebuilt from the stream is the page as the PNG writer draws it at
 // the head's resolution, dot for dot, and its barcodes scan.
+#include <cairo.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <cairo.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,9 +23,9 @@
 #include "parser/RepParser.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PngExport.h"
 #include "render/EscPosExport.h"
 #include "render/EscPosWriter.h"
-#include "platform/posix/PngExport.h"
 
 namespace kolvex {
 namespace {
@@ -50,7 +49,8 @@ struct Raster {
     std::vector<uint8_t> rows(Picture.size() * rowBytes, 0);
     for (std::size_t y = 0; y < Picture.size(); ++y)
       for (int x = 0; x < static_cast<int>(Picture[y].size()); ++x)
-        if (Picture[y][x] == '#') rows[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        if (Picture[y][x] == '#')
+          rows[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     return rows;
   }
 };
@@ -98,11 +98,19 @@ TEST(EscPosWriter, TheDecodedRasterIsTheOneGivenWithFeedsForTheWhiteRuns) {
   };
   const std::string wide(576, '#');
   const Case cases[] = {
-      {"a line, white, a line", 203, {16, Rows({{1, "#..............#"}, {40, ""}, {1, "##"}})}, 1, 2},
+      {"a line, white, a line",
+       203,
+       {16, Rows({{1, "#..............#"}, {40, ""}, {1, "##"}})},
+       1,
+       2},
       {"a short white gap stays raster", 203, {16, Rows({{3, "#"}, {1, ""}, {3, "#"}})}, 0, 1},
       {"white before the first ink", 203, {8, Rows({{30, ""}, {2, "#.#"}})}, 1, 1},
       {"white at the end is fed", 203, {8, Rows({{2, "#"}, {600, ""}})}, 3, 1},
-      {"a width that is not whole bytes", 203, {12, Rows({{2, "############"}, {1, "...........#"}})}, 0, 1},
+      {"a width that is not whole bytes",
+       203,
+       {12, Rows({{2, "############"}, {1, "...........#"}})},
+       0,
+       1},
       {"taller than a band", 203, {576, Rows({{300, wide}})}, 0, 3},
       {"300 dpi feeds in pairs of rows", 300, {8, Rows({{1, "#"}, {41, ""}, {1, "#"}})}, 1, 2},
       {"301 dpi cannot feed whole rows", 301, {8, Rows({{1, "#"}, {41, ""}, {1, "#"}})}, 0, 1},
@@ -148,8 +156,8 @@ TEST(ThermalHead, DefaultsAndLimits) {
       {{ThermalUse::Always, 180, 0}, 58, 0, 0, 180, 408, 0},
       {{ThermalUse::Always, 203, 384}, 58, 0, 0, 203, 384, 0},
       {{ThermalUse::Always, 203, 12}, 58, 0, 0, 203, 12, 0},  // as the printer says
-      {{}, 2000, 0, 0, 203, 4096, 0},  // no head is wider
-      {{}, 0.5, 0, 0, 203, 8, 0},      // at least a byte of dots
+      {{}, 2000, 0, 0, 203, 4096, 0},                         // no head is wider
+      {{}, 0.5, 0, 0, 203, 8, 0},                             // at least a byte of dots
   };
   for (const Case& c : cases) {
     const ThermalHead head = PlaceThermalHead(c.printer, c.width, c.left, c.right);
@@ -164,7 +172,8 @@ TEST(ThermalHead, DefaultsAndLimits) {
   };
   const Bad bad[] = {
       {{ThermalUse::Always, 203, 0}, nullptr},  // 0 dots: the printable width
-      {{ThermalUse::Always, 0, 576}, "ERROR: Resolucion de impresora termica no valida: 0 ppp (60 a 600)"},
+      {{ThermalUse::Always, 0, 576},
+       "ERROR: Resolucion de impresora termica no valida: 0 ppp (60 a 600)"},
       {{ThermalUse::Always, 59, 576}, "ERROR: Resolucion de impresora termica no valida: 59 ppp"},
       {{ThermalUse::Always, -5, 576}, "ERROR: Resolucion de impresora termica no valida: -5 ppp"},
       {{ThermalUse::Always, 203, 4097}, "ERROR: Ancho de impresora termica no valido: 4097 puntos"},
@@ -211,14 +220,14 @@ struct LaidReceipt {
     }
     report.NuevoRegistro();
     report.DetalleActual = report.SigBandaDetalle(-1);
-    totals = LayOutReport(report, metrics, [this](Page&& page) { pages.push_back(std::move(page)); });
+    totals =
+        LayOutReport(report, metrics, [this](Page&& page) { pages.push_back(std::move(page)); });
   }
   ~LaidReceipt() { report.LibereDatos(); }
 };
 
 std::string ReceiptDefinition(const std::string& termica) {
-  return "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 4 3 4\nFUENTE 'Courier New' 9 NEGRO\n" +
-         termica +
+  return "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 4 3 4\nFUENTE 'Courier New' 9 NEGRO\n" + termica +
          "\nBANDA CABECERA ENCPAGINA\n  ALTO 10\n  FUENTE Arial 12 NEGRO NEGRITA\n"
          "  CAMPO TIENDA VALOR 'Panaderia La Espiga' MARGEN 0 0 ANCHO 70 ALTO 7\n"
          "BANDA LINEA DETALLE\n  ALTO 5\n"
@@ -244,7 +253,8 @@ fs::path OutputDir() {
 PrintedPage PngDots(const std::string& path, const ThermalHead& head) {
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   PrintedPage page;
-  const int width = cairo_image_surface_get_width(png), height = cairo_image_surface_get_height(png);
+  const int width = cairo_image_surface_get_width(png),
+            height = cairo_image_surface_get_height(png);
   const int stride = cairo_image_surface_get_stride(png);
   const unsigned char* data = cairo_image_surface_get_data(png);
   std::vector<uint8_t> packed((head.Dots + 7) / 8);

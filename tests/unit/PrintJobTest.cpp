@@ -110,7 +110,8 @@ TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
   for (const Case& c : cases) {
     const std::string path =
         c.documentExists ? WriteDocument(dir_, "Rechazo") : dir_ + "/no-such.pdf";
-    const std::string error = Submitted(PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}}, path);
+    const std::string error =
+        Submitted(PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}}, path);
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     if (c.cupsReason) {
       EXPECT_GT(error.size(), c.expected.size() + 1) << error;
@@ -133,8 +134,9 @@ class UnreachablePrintServer : public ::testing::Test {
   std::string Error(int port) {
     const std::string server = "127.0.0.1:" + std::to_string(port);
     environment_.Set("CUPS_SERVER", server.c_str());
-    return Submitted(PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}},
-                     WriteDocument(dir_, "SinServidor"));
+    return Submitted(
+        PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}},
+        WriteDocument(dir_, "SinServidor"));
   }
   std::string dir_;
   ScopedEnvironment environment_;

@@ -47,9 +47,9 @@ bool CairoDotRaster::DrawRows(const Page& page, const ThermalHead& head, int top
   const int stride = cairo_image_surface_get_stride(surface_.get());
   bool cut = false;
   for (int y = 0; y < count; ++y)
-    cut |= PackDots(reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride),
-                    width, head.OriginDots, head.Dots,
-                    rows + static_cast<std::size_t>(y) * rowBytes);
+    cut |=
+        PackDots(reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride),
+                 width, head.OriginDots, head.Dots, rows + static_cast<std::size_t>(y) * rowBytes);
   return cut;
 }
 

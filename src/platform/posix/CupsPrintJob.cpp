@@ -14,8 +14,8 @@
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
-#include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
+#include "platform/posix/PangoTextMetrics.h"
 #include "render/EscPosExport.h"
 #include "render/PdfDocument.h"
 

@@ -99,7 +99,7 @@ bool IsDeviceName(const std::string& name) {
   // Nothing is ever made under /dev: a name there that is missing is a
   // printer that is not plugged in.
   if (name.rfind("/dev/", 0) == 0) return true;
-  struct stat info{};
+  struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return false;
   return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ||
          S_ISBLK(info.st_mode);

@@ -13,11 +13,11 @@ ExclusiveDevice::ExclusiveDevice(const char* name) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (device == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    state_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? State::Missing
-             : error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-                     error == ERROR_BUSY
-                 ? State::Busy
-                 : State::Refused;
+    state_ =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? State::Missing
+        : error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_BUSY
+            ? State::Busy
+            : State::Refused;
     reason_ = SystemErrorText(error);
     return;
   }
@@ -59,7 +59,8 @@ bool ExclusiveDevice::Close() {
 bool IsDeviceName(const std::string& name) {
   if (name.rfind("\\\\.\\", 0) == 0) return true;
   std::string upper;
-  for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (char c : name)
+    upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   if (upper.size() > 1 && upper.back() == ':') upper.pop_back();
   if (upper == "PRN" || upper == "AUX") return true;
   for (const char* port : {"COM", "LPT"}) {

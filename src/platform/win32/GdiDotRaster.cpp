@@ -32,10 +32,9 @@ bool GdiDotRaster::DrawRows(const Page& page, const ThermalHead& head, int top, 
   });
   bool cut = false;
   for (int y = 0; y < count; ++y)
-    cut |= PackDots(reinterpret_cast<const uint32_t*>(raster.Rows() +
-                                                      static_cast<std::size_t>(y) * width * 4),
-                    width, head.OriginDots, head.Dots,
-                    rows + static_cast<std::size_t>(y) * rowBytes);
+    cut |= PackDots(
+        reinterpret_cast<const uint32_t*>(raster.Rows() + static_cast<std::size_t>(y) * width * 4),
+        width, head.OriginDots, head.Dots, rows + static_cast<std::size_t>(y) * rowBytes);
   return cut;
 }
 

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "engine/PageStrips.h"
-#include "render/EscPosExport.h"
 #include "platform/win32/GdiPainter.h"
+#include "render/EscPosExport.h"
 
 namespace kolvex {
 

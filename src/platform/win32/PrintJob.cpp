@@ -80,8 +80,8 @@ void SendRaw(HANDLE handle, const std::string& printer, const std::string& title
   for (std::size_t at = 0; sent && at < bytes.size();) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
     DWORD written = 0;
-    sent = WritePrinter(handle, const_cast<char*>(bytes.data() + at), chunk, &written) &&
-           written > 0;
+    sent =
+        WritePrinter(handle, const_cast<char*>(bytes.data() + at), chunk, &written) && written > 0;
     at += written;
   }
   if (!sent || !EndPagePrinter(handle)) {
