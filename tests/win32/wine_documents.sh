@@ -301,6 +301,26 @@ else
   fail "over-long amounts through GDI: $png_out $kvx_out ${checked:-}"
 fi
 
+# --- ESC/POS for a receipt printer: the DLL's stream is the Linux build's. ---
+out=$(host 120 export termica.def termica.data w-termica.escpos escpos "$tag termica")
+head=$(head -c 2 "$docs/w-termica.escpos" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+tail=$(tail -c 4 "$docs/w-termica.escpos" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+if [[ $out == *"pages: 1"* && $out != *"message:"* && $head == 1b40 && $tail == 1d564200 ]]; then
+  ok "ExportRep writes the receipt printer's page as ESC/POS (ESC @ ... GS V)"
+else
+  fail "ExportRep of termica as escpos: $out (starts $head, ends $tail)"
+fi
+if [[ -x $work/report_host && -f $linux_build/libkolvex.so ]]; then
+  (cd "$docs" && env -u DISPLAY "$work/report_host" "$linux_build/libkolvex.so" export \
+    termica.def termica.data l-termica.escpos escpos "$tag termica" >/dev/null 2>&1) ||
+    fail "the Linux build could not export termica as escpos"
+  if cmp -s "$docs/l-termica.escpos" "$docs/w-termica.escpos"; then
+    ok "the ESC/POS stream is the Linux build's, byte for byte ($(wc -c <"$docs/w-termica.escpos") bytes)"
+  else
+    fail "the ESC/POS stream differs from the Linux build's: $(cmp "$docs/l-termica.escpos" "$docs/w-termica.escpos" 2>&1)"
+  fi
+fi
+
 # --- Spreadsheets: read back through openpyxl (the system's Python carries it). ---
 xlsx_python=python3
 [[ -x /usr/bin/python3 ]] && xlsx_python=/usr/bin/python3
@@ -464,6 +484,14 @@ if ((printing)); then
       fail "the raw queue's PostScript lacks$missing"
   else
     fail "nothing reached the raw queue's listener"
+  fi
+  # TERMICA: a RAW spooler document, which the raw queue passes on untouched.
+  before=$(ls "$work"/raw.* 2>/dev/null | wc -l)
+  out=$(host 180 print termica.def termica.data "${tag}Termica" "*Raw*")
+  if raw=$(wait_for "$work/raw.$((before + 1))" 60) && cmp -s "$raw" "$docs/w-termica.escpos"; then
+    ok "the receipt printer's page reached the raw queue as its ESC/POS stream, as a RAW job"
+  else
+    fail "the RAW job to the raw queue: $out $(cmp "$raw" "$docs/w-termica.escpos" 2>&1)"
   fi
 fi
 
