@@ -5,6 +5,7 @@
 
 #include "base/KolvexError.h"
 #include "base/OutputFile.h"
+#include "engine/RegularFile.h"
 
 namespace kolvex {
 
@@ -32,6 +33,8 @@ void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
 }
 
 SavedDocument LoadReport(const std::string& path) {
+  if (!IsRegularFile(path))
+    throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   try {

@@ -35,12 +35,19 @@ std::string FormatName(const std::string& path, const std::string& format) {
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
   // Before the run: nothing is run for a format that cannot be written.
   const ExportFormat& writer = FindExportFormat(FormatName(path, format));
+  if (writer.Check) writer.Check(report);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
+  const std::string title = ToUtf8(report.ReportTitle);
+  if (writer.Stream) {
+    const std::unique_ptr<PageStream> stream = writer.Stream(*backend, path, title);
+    const DocumentTotals totals = LayOutReport(
+        report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); });
+    return stream->Finish(totals);
+  }
   std::vector<Page> pages;
   const DocumentTotals totals = LayOutReport(
       report, backend->Metrics(), [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  const std::string title = ToUtf8(report.ReportTitle);
-  return writer.Write(*backend, ExportJob{pages, totals, path, title});
+  return writer.Write(*backend, ExportJob{pages, totals, path, title, &report});
 }
 
 int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
@@ -49,7 +56,7 @@ int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
   const ExportFormat& writer = FindExportFormat(FormatName(path, format));
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(reportTitle);
-  return writer.Write(*backend, ExportJob{pages, totals, path, title});
+  return writer.Write(*backend, ExportJob{pages, totals, path, title, nullptr});
 }
 
 }  // namespace kolvex

@@ -12,9 +12,11 @@
 namespace kolvex::testing {
 namespace {
 
-TEST(PreviewChoicesTest, ThePreviewsOfferEveryFormatTheLibraryWritesAndNoOther) {
+// Every file format: the ESC/POS stream is for a receipt printer's device.
+TEST(PreviewChoicesTest, ThePreviewsOfferEveryFileFormatTheLibraryWritesAndNoOther) {
   std::set<std::string> written, offered;
-  for (const ExportFormat& format : ExportFormats()) written.emplace(format.Name);
+  for (const ExportFormat& format : ExportFormats())
+    if (format.Name != "escpos") written.emplace(format.Name);
   for (const PreviewFileKind& kind : kPreviewExportKinds) {
     EXPECT_TRUE(offered.emplace(kind.Format).second) << kind.Format << " twice";
     const std::string label = kind.Label;

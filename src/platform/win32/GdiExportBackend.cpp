@@ -7,11 +7,11 @@
 #include "engine/Units.h"
 #include "platform/ExportBackend.h"
 #include "platform/win32/DrawablePicture.h"
+#include "platform/win32/GdiDotRaster.h"
 #include "platform/win32/GdiPdfPlatform.h"
 #include "platform/win32/GdiPngExport.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "render/HtmlExport.h"
-#include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
@@ -36,12 +36,14 @@ std::vector<uint8_t> DrawMetafileToPng(const std::shared_ptr<const TPicture>& pi
 class GdiExportBackend : public ExportBackend {
  public:
   TextMetrics& Metrics() override { return metrics_; }
-  int WritePdf(const ExportJob& job) override {
-    GdiPdfPlatform platform(metrics_);
-    return WritePdfDocument(job.Pages, job.Totals, platform, job.Path, job.TitleUtf8);
+  std::unique_ptr<PdfPlatform> PdfFonts() override {
+    return std::make_unique<GdiPdfPlatform>(metrics_);
   }
   int WritePng(const ExportJob& job) override {
     return ExportPngWithGdi(job.Pages, job.Totals, metrics_, job.Path);
+  }
+  std::unique_ptr<DotRaster> Dots(const DocumentTotals& totals, int dpi) override {
+    return std::make_unique<GdiDotRaster>(metrics_, totals, dpi);
   }
   std::vector<uint8_t> MetafileToPng(const std::shared_ptr<const TPicture>& picture, double widthMM,
                                      double heightMM) override {
