@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <set>
 #include <string>
@@ -370,7 +371,13 @@ TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
   const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
-  EXPECT_NE(info.find("Page size:       255.118 x 340.157 pts"), std::string::npos) << info;
+  // 90 by 120 mm, in points (written to four decimals, shown to three).
+  double width = 0, length = 0;
+  const std::size_t size = info.find("Page size:");
+  ASSERT_NE(size, std::string::npos) << info;
+  ASSERT_EQ(std::sscanf(info.c_str() + size, "Page size: %lf x %lf", &width, &length), 2) << info;
+  EXPECT_NEAR(width, 255.118, 0.002) << info;
+  EXPECT_NEAR(length, 340.157, 0.002) << info;
 }
 
 TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
