@@ -34,7 +34,7 @@ PngStreamWriter::PngStreamWriter(Sink sink, std::string target, int width, int h
     : sink_(std::move(sink)), target_(std::move(target)), width_(width), height_(height) {
   if (width < 1 || height < 1 || static_cast<uint64_t>(width) * 3 + 1 > (1u << 30))
     throw KolvexError("ERROR: Tamano de imagen PNG no valido");
-  if (deflateInit(&stream_, 6) != Z_OK) throw KolvexError("ERROR: No hay memoria para la imagen PNG");
+  if (deflateInit2(&stream_, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw KolvexError("ERROR: No hay memoria para la imagen PNG");
   open_ = true;
   Write(kSignature, sizeof kSignature);
   uint8_t header[13] = {};

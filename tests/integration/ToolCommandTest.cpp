@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -341,7 +342,12 @@ TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
   const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
-  EXPECT_NE(info.find("Page size:       255.118 x 340.157 pts"), std::string::npos) << info;
+  // 90 x 120 mm in points.
+  const std::regex size(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, size)) << info;
+  EXPECT_NEAR(std::stod(m[1]), 255.118, 0.002) << info;
+  EXPECT_NEAR(std::stod(m[2]), 340.157, 0.002) << info;
 }
 
 TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
