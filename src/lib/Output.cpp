@@ -15,6 +15,7 @@
 #include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PdfExport.h"
 #include "platform/posix/PngExport.h"
 #include "render/PdfDocument.h"
 #include "render/XlsxExport.h"
@@ -48,10 +49,7 @@ namespace {
 int WritePages(const std::string& kind, const std::vector<Page>& pages,
                const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
                const std::string& title) {
-  if (kind == "pdf") {
-    FontconfigPdfPlatform platform(metrics);
-    return WritePdfDocument(pages, totals, platform, path, title);
-  }
+  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
   if (kind == "png") return ExportPng(pages, totals, metrics, path);
   if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
   if (kind == "kvx") {
