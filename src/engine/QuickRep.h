@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/Font.h"
 #include "engine/Paper.h"
 #include "engine/ReportDefaults.h"
+#include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
 
 namespace kolvex {
@@ -46,9 +48,13 @@ enum TQRZoomState : uint8_t { qrZoomToFit = 0, qrZoomToWidth = 1, qrZoomOther = 
 struct TQRPrinterSettings {
   int PrinterIndex = -1;  // -1: the system's default printer
   int Copies = 1;
+  // The mask the definition named the printer by; the library looks it up
+  // among the installed printers once the definition is read.
+  std::optional<std::string> PrinterMask;
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;
+using TQRReportAfterPrintEvent = std::function<void(TQuickRep& sender)>;
 
 class TQuickRep : public TComponent {
  public:
@@ -60,6 +66,7 @@ class TQuickRep : public TComponent {
   TFont Font{"Arial", 10, clBlack, 0};
   std::string ReportTitle;
   TQRPrinterSettings PrinterSettings;
+  ThermalPrinter Thermal;  // an extension: TERMICA
   TQRZoomState PrevInitialZoom = qrZoomToFit;
   bool ShowProgress = false;
   bool PrevShowThumbs = true;
@@ -67,6 +74,8 @@ class TQuickRep : public TComponent {
 
   TQRReportBeforePrintEvent BeforePrint;
   TQROnNeedDataEvent OnNeedData;
+  // Called when a run has printed everything, before the sink's end.
+  TQRReportAfterPrintEvent AfterPrint;
 
   // Every band, in the order they were attached.
   const std::vector<TQRBand*>& Bands() const { return bands_; }

@@ -2,17 +2,44 @@
 
 #include <array>
 
-#include "lib/Masks.h"
 #include "model/RepDef.h"
 #include "parser/BandStatements.h"
 #include "parser/ValueReaders.h"
 
 namespace kolvex {
 
-int32_t LeaImpresora(ReaderState& state) {
-  const int32_t index = IndiceImpresora(state.SigToken());
+std::string LeaImpresora(ReaderState& state) {
+  std::string mask = state.SigToken();
   state.SigToken();
-  return index;
+  return mask;
+}
+
+// TERMICA [DPI [DOTS]] sends prints as ESC/POS; TERMICA NO never does.
+// The values are checked where the stream is made, with the reason.
+ThermalPrinter LeaTermica(ReaderState& state) {
+  const int line = state.Line(), column = state.Column();
+  ThermalPrinter printer;
+  state.SigToken();
+  if (state.Is("NO")) {
+    printer.Use = ThermalUse::Never;
+    state.SigToken();
+    state.Note(ReadNote::Extension, "TERMICA NO: always PDF to printers", line, column);
+    return printer;
+  }
+  printer.Use = ThermalUse::Always;
+  if (EsNumero(state)) {
+    printer.Dpi = ConviertaEntero(state);
+    state.SigToken();
+    if (EsNumero(state)) {
+      printer.Dots = ConviertaEntero(state);
+      state.SigToken();
+    }
+  }
+  state.Note(ReadNote::Extension,
+             "TERMICA " + std::to_string(printer.Dpi) + " " + std::to_string(printer.Dots) +
+                 ": ESC/POS thermal printer",
+             line, column);
+  return printer;
 }
 
 void LeaReporte(TQRep& report, ReaderState& state) {
@@ -22,7 +49,7 @@ void LeaReporte(TQRep& report, ReaderState& state) {
     } else if (state.Is("COLUMNAS")) {
       report.Page.SetColumns(LeaEntero(state, 1));
     } else if (state.Is("IMPRESORA")) {
-      report.PrinterSettings.PrinterIndex = LeaImpresora(state);
+      report.PrinterSettings.PrinterMask = LeaImpresora(state);
     } else if (state.Is("MEDIDA")) {
       report.Units = LeaMedida(state);
     } else if (state.Is("PAPEL")) {
@@ -32,6 +59,8 @@ void LeaReporte(TQRep& report, ReaderState& state) {
       if (paper.Length) report.Page.SetLength(report.ToMM(*paper.Length, true));
       if (paper.Length && *paper.Length == 0 && paper.Width && *paper.Width > 0)
         state.Note(ReadNote::Extension, "PAPEL with length 0: continuous page");
+    } else if (state.Is("TERMICA")) {
+      report.Thermal = LeaTermica(state);
     } else if (state.Is("FUENTE")) {
       report.Font = LeaFuente(state);
     } else if (state.Is("MARGEN")) {

@@ -12,6 +12,7 @@
 #include "FakeSystem.h"
 #include "ReportFixture.h"
 #include "engine/QRPrinter.h"
+#include "lib/PrinterMask.h"
 #include "model/RepDef.h"
 #include "parser/ReaderState.h"
 #include "parser/RepParser.h"
@@ -31,11 +32,13 @@ class Definition : public ::testing::Test {
 
   FakeSystem system_;
 
-  // Reads the text as a whole definition; an error that ends reading passes on.
+  // Reads the text as a whole definition and finds its printer, as the
+  // library does; an error that ends reading passes on.
   void Read(const std::string& text) {
     ReaderState state(text, ReadOptions{&notes});
     state.SigToken();
     LeaReporte(report, state);
+    ResuelvaImpresora(report);
   }
 
   TQRBand& Band(int index) { return *report.Bands().at(index); }

@@ -6,7 +6,7 @@
 #include "FakeSystem.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
-#include "lib/Masks.h"
+#include "engine/Masks.h"
 
 namespace kolvex {
 namespace {
