@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
+#include "engine/Warnings.h"
 #include "platform/DeviceIO.h"
 #include "render/EscPosWriter.h"
 #include "render/OutputFile.h"
@@ -26,12 +26,9 @@ bool Dark(uint32_t pixel) {
   return 77 * r + 150 * g + 29 * b < kDarkBelow;
 }
 
-// The one place the cut is told; it goes to the document's warnings once
-// the library keeps them.
 void WarnInkCut(const ThermalHead& head) {
-  std::fprintf(stderr,
-               "AVISO: Lo impreso fuera de los %d puntos de la impresora termica se ha cortado\n",
-               static_cast<int>(head.Dots));
+  AddWarning("Lo impreso fuera de los " + std::to_string(head.Dots) +
+             " puntos de la impresora termica se ha cortado");
 }
 
 void WriteToExclusiveDevice(const std::string& path, const std::string& stream) {
