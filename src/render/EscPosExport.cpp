@@ -73,6 +73,8 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
 std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
                          bool& inkCut) {
   CheckThermalPrinter({ThermalUse::Always, head.Dpi, head.Dots});
+  // A placed head has its dots: 0 is "the printable width" only before placing.
+  if (head.Dots < 1) throw KolvexError("ERROR: Ancho de impresora termica no valido: 0 puntos");
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
   const int rowBytes = (head.Dots + 7) / 8;
   double total = 0;
