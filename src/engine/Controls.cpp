@@ -86,10 +86,11 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   in.read(reinterpret_cast<char*>(picture->Bytes.data()), static_cast<std::streamsize>(size));
   if (in.gcount() != static_cast<std::streamsize>(size))
     throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
+  picture->Source = fileName;
   try {
     DecodePicture(*picture);
   } catch (const KolvexError& e) {
-    throw KolvexError(std::string(e.what()) + " (" + fileName + ")");
+    throw KolvexError(DamagedPictureText(fileName, e.what()));
   }
   Picture = std::move(picture);
   if (AutoSize && Picture->Width > 0 && Picture->Height > 0) {

@@ -1,4 +1,4 @@
-#include "platform/posix/PictureDecoderSvg.h"
+#include "platform/posix/pictures/MetafileSvg.h"
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
