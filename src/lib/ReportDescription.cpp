@@ -1,6 +1,7 @@
 #include "lib/ReportDescription.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "model/RepDef.h"
 
@@ -58,6 +59,34 @@ const char* NoteName(ReadNote::Kind k) {
   return "?";
 }
 
+// A text of the definition as the description shows it: backslash, double
+// quote and control characters escaped as in C, so that every line of the
+// description is one entry whatever the texts hold.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+          out += hex;
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Escaped(text) + "\""; }
+
 std::string Num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -71,7 +100,7 @@ std::string FontText(const TFont& f) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02X%02X%02X", f.Color & 0xFF, (f.Color >> 8) & 0xFF,
                 (f.Color >> 16) & 0xFF);
-  std::string s = "\"" + f.Name + "\" " + std::to_string(f.Size) + " pt " + colour;
+  std::string s = Quoted(f.Name) + " " + std::to_string(f.Size) + " pt " + colour;
   if (f.Style & fsBold) s += " bold";
   if (f.Style & fsItalic) s += " italic";
   if (f.Style & fsUnderline) s += " underline";
@@ -98,16 +127,16 @@ std::string FieldText(const TQRPrintable& f) {
   std::string s;
   switch (f.Kind()) {
     case ControlKind::Label:
-      s = "text \"" + static_cast<const TQRLabel&>(f).Caption + "\"";
+      s = "text " + Quoted(static_cast<const TQRLabel&>(f).Caption);
       break;
     case ControlKind::SysData: {
       const auto& d = static_cast<const TQRSysData&>(f);
       s = std::string("system data ") + (d.Data <= qrsPageCount ? kSysData[d.Data] : "?");
-      if (!d.Text.empty()) s += " after \"" + d.Text + "\"";
+      if (!d.Text.empty()) s += " after " + Quoted(d.Text);
       break;
     }
     case ControlKind::Expr:
-      s = "constant " + static_cast<const TQRExpr&>(f).Expression;
+      s = "constant " + Escaped(static_cast<const TQRExpr&>(f).Expression);
       break;
     case ControlKind::Shape: {
       const auto& sh = static_cast<const TQRShape&>(f);
@@ -138,7 +167,7 @@ std::string FieldText(const TQRPrintable& f) {
     if (l.AutoSize) s += ", grows across";
     if (l.AutoStretch) s += ", grows down";
     if (l.Font) s += ", font " + FontText(*l.Font);
-    for (const auto& a : l.Atributos) s += ", " + a;
+    for (const auto& a : l.Atributos) s += ", " + Escaped(a);
   }
   return s;
 }
@@ -147,7 +176,7 @@ std::string FieldText(const TQRPrintable& f) {
 
 std::string DescribeReport(const TQRep& r, const std::vector<ReadNote>& notes) {
   std::string out;
-  out += "Report \"" + r.ReportTitle + "\"\n";
+  out += "Report " + Quoted(r.ReportTitle) + "\n";
   out += std::string("  unit ") + UnitName(r.Units) + ", paper " + PaperName(r.Page.PaperSize()) +
          " " + Num(r.Page.Width()) + " x " + Num(r.Page.Length()) + " mm, margins " +
          Num(r.Page.LeftMargin) + " " + Num(r.Page.TopMargin) + " " + Num(r.Page.RightMargin) +
@@ -188,7 +217,7 @@ std::string DescribeReport(const TQRep& r, const std::vector<ReadNote>& notes) {
     out += "Notes:\n";
     for (const ReadNote& n : notes)
       out += "  " + std::to_string(n.line) + ":" + std::to_string(n.column) + "  " +
-             NoteName(n.kind) + "  " + n.text + "\n";
+             NoteName(n.kind) + "  " + Escaped(n.text) + "\n";
   }
   return out;
 }
