@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,7 +39,10 @@ std::string DecoderPath() {
   return {};
 }
 
-const std::string& Decoder() {
+// KOLVEX_PICTURE_DECODER names another program of the same protocol, for an
+// install that keeps it elsewhere (and for tests of a failing decoder).
+std::string Decoder() {
+  if (const char* chosen = std::getenv("KOLVEX_PICTURE_DECODER"); chosen && *chosen) return chosen;
   static const std::string path = DecoderPath();
   return path;
 }
@@ -97,7 +101,7 @@ int RequestFile(const TPicture& picture, const DecodeSize& size) {
 
 class Child {
  public:
-  Child(int input, int output) {
+  Child(const std::string& program, int input, int output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
@@ -113,8 +117,8 @@ class Child {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(Decoder().c_str()), nullptr};
-    const int error = posix_spawn(&pid_, Decoder().c_str(), &actions, &attributes, argv, environ);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const int error = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
@@ -190,14 +194,15 @@ std::string HowItEnded(int status) {
 }  // namespace
 
 DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size) {
-  if (Decoder().empty())
+  const std::string program = Decoder();
+  if (program.empty())
     Fail("No se encuentra el decodificador de imagenes (" + std::string(kDecoderFile) + ")");
   Fd input(RequestFile(picture, size));
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0)
     Fail("No se puede iniciar el decodificador de imagenes (" + std::string(strerror(errno)) + ")");
   Fd output(pipeEnds[0]), childOutput(pipeEnds[1]);
-  Child child(input.get(), childOutput.get());
+  Child child(program, input.get(), childOutput.get());
   input.Close();
   childOutput.Close();
 

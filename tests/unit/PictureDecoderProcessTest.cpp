@@ -1,0 +1,129 @@
+// The decoder process failing in every way it can: each becomes a damaged
+// picture's message, and the host goes on. Stand-in decoders are scripts
+// named by KOLVEX_PICTURE_DECODER.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "PictureFixtures.h"
+#include "engine/Controls.h"
+#include "engine/KolvexError.h"
+
+namespace kolvex {
+namespace {
+
+// What the host's standard error received while it lived.
+class StandardErrorCapture {
+ public:
+  explicit StandardErrorCapture(const std::filesystem::path& file) : file_(file) {
+    fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StandardErrorCapture() { Restore(); }
+  std::string Text() {
+    Restore();
+    std::ifstream in(file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::filesystem::path file_;
+  int saved_ = -1;
+};
+
+struct FailingDecoder {
+  const char* Name;
+  const char* Script;  // the body of a shell script
+  const char* Error;   // a part of the message
+};
+
+void PrintTo(const FailingDecoder& c, std::ostream* os) { *os << c.Name; }
+
+const FailingDecoder kFailingDecoders[] = {
+    {"Aborts", "echo 'assertion failed' >&2\nkill -ABRT $$\n", "senal 6 SIGABRT"},
+    {"Segfaults", "kill -SEGV $$\n", "senal 11 SIGSEGV"},
+    {"ExitsWithoutAnswer", "exit 0\n", "termino con el codigo 0"},
+    {"AnswersHalf", "printf 'KVA1'\nexit 1\n", "termino con el codigo 1"},
+    // The answer's header says a million by a million pixels: refused, never allocated.
+    {"AnswersAHugePicture",
+     "printf 'KVA1\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
+     "\\100\\102\\017\\000\\100\\102\\017\\000\\000\\000\\000\\000'\n",
+     "termino con el codigo 0"},
+    {"AnswersAnError",
+     "printf 'KVA1\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
+     "\\000\\000\\000\\000\\000\\000\\000\\000\\006\\000\\000\\000ERROR!'\n",
+     "(ERROR!)"},
+};
+
+class PictureDecoderProcessTest : public ::testing::TestWithParam<FailingDecoder> {
+ protected:
+  void TearDown() override { unsetenv("KOLVEX_PICTURE_DECODER"); }
+  testing::TempDir dir_;
+};
+
+TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoesOn) {
+  const FailingDecoder& c = GetParam();
+  const auto script = dir_ / "decoder.sh";
+  std::ofstream(script) << "#!/bin/sh\ncat >/dev/null\n" << c.Script;
+  chmod(script.c_str(), 0700);
+  setenv("KOLVEX_PICTURE_DECODER", script.c_str(), 1);
+  const auto picture = dir_ / "logo.bmp";
+  testing::WriteBytes(picture, testing::MakeBmp(8, 8, 0xFF0000));
+
+  TQRImage image(nullptr);
+  StandardErrorCapture standardError(dir_ / "stderr.txt");
+  try {
+    image.LoadPicture(picture);
+    FAIL() << "loaded";
+  } catch (const KolvexError& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("ERROR: Imagen danada: " + picture + " (", 0), 0u) << text;
+    EXPECT_NE(text.find(c.Error), std::string::npos) << text;
+  }
+  EXPECT_EQ(standardError.Text(), "");
+  EXPECT_EQ(image.Picture, nullptr);
+
+  unsetenv("KOLVEX_PICTURE_DECODER");  // the real decoder takes the same picture
+  image.LoadPicture(picture);
+  ASSERT_NE(image.Picture, nullptr);
+  EXPECT_EQ(image.Picture->Width, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, PictureDecoderProcessTest, ::testing::ValuesIn(kFailingDecoders),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PictureDecoderProcessMissingTest, NoDecoderProgramIsAClearError) {
+  testing::TempDir dir;
+  const auto picture = dir / "logo.bmp";
+  testing::WriteBytes(picture, testing::MakeBmp(4, 4, 0));
+  setenv("KOLVEX_PICTURE_DECODER", (dir / "none").c_str(), 1);
+  TQRImage image(nullptr);
+  try {
+    image.LoadPicture(picture);
+    ADD_FAILURE() << "loaded";
+  } catch (const KolvexError& e) {
+    EXPECT_NE(std::string(e.what()).find("No se puede iniciar el decodificador"), std::string::npos)
+        << e.what();
+  }
+  unsetenv("KOLVEX_PICTURE_DECODER");
+}
+
+}  // namespace
+}  // namespace kolvex
