@@ -26,7 +26,8 @@
   X(ExportRep) \
   X(SetMessageHandler) \
   X(LastError) \
-  X(SetCodePage)
+  X(SetCodePage) \
+  X(CheckReport)
 
 namespace kolvex_host {
 

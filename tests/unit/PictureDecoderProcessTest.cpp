@@ -1,52 +1,20 @@
 // The decoder process failing in every way it can: each becomes a damaged
 // picture's message, and the host goes on. Stand-in decoders are scripts
 // named by KOLVEX_PICTURE_DECODER.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
+#include "../integration/StandardErrorCapture.h"
 #include "PictureFixtures.h"
 #include "engine/Controls.h"
 #include "engine/KolvexError.h"
 
 namespace kolvex {
 namespace {
-
-// What the host's standard error received while it lived.
-class StandardErrorCapture {
- public:
-  explicit StandardErrorCapture(const std::filesystem::path& file) : file_(file) {
-    fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-  }
-  ~StandardErrorCapture() { Restore(); }
-  std::string Text() {
-    Restore();
-    std::ifstream in(file_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-  std::filesystem::path file_;
-  int saved_ = -1;
-};
 
 struct FailingDecoder {
   const char* Name;
