@@ -85,7 +85,12 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + Escaped(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += Escaped(text);
+  out += '"';
+  return out;
+}
 
 std::string Num(double v) {
   char buf[32];
