@@ -86,7 +86,6 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   in.read(reinterpret_cast<char*>(picture->Bytes.data()), static_cast<std::streamsize>(size));
   if (in.gcount() != static_cast<std::streamsize>(size))
     throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
-  picture->Source = fileName;
   try {
     DecodePicture(*picture);
   } catch (const KolvexError& e) {

@@ -15,7 +15,7 @@ std::string DamagedPictureText(const std::string& source, const std::string& rea
     else if (!line.empty() && line.back() != ' ') line.push_back(' ');
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return "ERROR: Imagen danada: " + (source.empty() ? std::string("(sin nombre)") : source) +
+  return "ERROR: Imagen danada: " + (source.empty() ? std::string("(imagen sin archivo)") : source) +
          " (" + line + ")";
 }
 

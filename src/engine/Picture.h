@@ -14,11 +14,11 @@ struct TPicture {
   std::vector<uint8_t> Bytes;
   int Width = 0;
   int Height = 0;
-  std::string Source;  // the file it was loaded from, for messages; may be empty
 };
 
 // "ERROR: Imagen danada: <source> (<reason>)": a picture that its checks or
-// its decoder refused. The reason is an error's text, its "ERROR: " dropped.
+// its decoder refused. The source is its file, empty when not known (a
+// picture of a saved report); the reason an error's text, its "ERROR: " dropped.
 std::string DamagedPictureText(const std::string& source, const std::string& reason);
 
 }  // namespace kolvex

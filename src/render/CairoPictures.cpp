@@ -70,7 +70,8 @@ cairo_surface_t* CairoPictures::Surface(const std::shared_ptr<const TPicture>& p
   try {
     decoded = DecodeInChildProcess(*picture, size);
   } catch (const KolvexError& e) {
-    throw KolvexError(DamagedPictureText(picture->Source, e.what()));
+    // Its file was read long before; the decoder took it then at a smaller size.
+    throw KolvexError(DamagedPictureText("", e.what()));
   }
   Entry entry{picture, ToSurface(decoded)};
   bool wholeJpeg = shape.Kind == PictureKind::Jpeg &&

@@ -49,7 +49,7 @@ class PictureDecoderProcessTest : public ::testing::TestWithParam<FailingDecoder
 TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoesOn) {
   const FailingDecoder& c = GetParam();
   const auto script = dir_ / "decoder.sh";
-  std::ofstream(script) << "#!/bin/sh\ncat >/dev/null\n" << c.Script;
+  std::ofstream(script) << "#!/bin/sh\n" << c.Script;
   chmod(script.c_str(), 0700);
   setenv("KOLVEX_PICTURE_DECODER", script.c_str(), 1);
   const auto picture = dir_ / "logo.bmp";

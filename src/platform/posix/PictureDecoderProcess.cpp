@@ -5,14 +5,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/KolvexError.h"
@@ -41,7 +44,7 @@ std::string DecoderPath() {
 
 // KOLVEX_PICTURE_DECODER names another program of the same protocol, for an
 // install that keeps it elsewhere (and for tests of a failing decoder).
-std::string Decoder() {
+std::string DecoderProgram() {
   if (const char* chosen = std::getenv("KOLVEX_PICTURE_DECODER"); chosen && *chosen) return chosen;
   static const std::string path = DecoderPath();
   return path;
@@ -70,11 +73,32 @@ class Fd {
 
 [[noreturn]] void Fail(const std::string& reason) { throw KolvexError("ERROR: " + reason); }
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
+using Clock = std::chrono::steady_clock;
+
+// Waits until the socket is ready for the given events or the deadline passed.
+bool WaitFor(int fd, short events, Clock::time_point deadline, bool& timedOut) {
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      timedOut = true;
+      return false;
+    }
+    pollfd p{fd, events, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) return true;
+  }
+}
+
+// Never SIGPIPE for the host: the socket's writes say so instead.
+bool SendBefore(int fd, const void* data, std::size_t size, Clock::time_point deadline,
+                bool& timedOut) {
   const auto* at = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (!WaitFor(fd, POLLOUT, deadline, timedOut)) return false;
+    const ssize_t n = send(fd, at, size, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return false;
     at += n;
     size -= static_cast<std::size_t>(n);
@@ -82,93 +106,13 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// The request in an anonymous file: the child reads it at its own pace, and
-// the host never blocks writing to a child that does not read.
-int RequestFile(const TPicture& picture, const DecodeSize& size) {
-  Fd fd(memfd_create("kolvex-picture", MFD_CLOEXEC));
-  if (fd.get() < 0) Fail("No se puede preparar la imagen (" + std::string(strerror(errno)) + ")");
-  PictureRequest request;
-  request.Format = static_cast<uint8_t>(picture.Format);
-  request.Rule = size.Rule;
-  request.Width = size.Width;
-  request.Height = size.Height;
-  if (!WriteAll(fd.get(), &request, sizeof request) ||
-      !WriteAll(fd.get(), picture.Bytes.data(), picture.Bytes.size()) ||
-      lseek(fd.get(), 0, SEEK_SET) != 0)
-    Fail("No se puede preparar la imagen (" + std::string(strerror(errno)) + ")");
-  return fd.Release();
-}
-
-class Child {
- public:
-  Child(const std::string& program, int input, int output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    // The decoders' warnings are not the host's to see.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int error = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) {
-      pid_ = -1;
-      Fail("No se puede iniciar el decodificador de imagenes (" + std::string(strerror(error)) +
-           ")");
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-
-  void Kill() { kill(pid_, SIGKILL); }
-
-  // The child's end; -1 when the host reaps its children itself.
-  int Wait() {
-    int status = 0;
-    pid_t got;
-    do got = waitpid(pid_, &status, 0);
-    while (got < 0 && errno == EINTR);
-    pid_ = -1;
-    return got < 0 ? -1 : status;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // Reads exactly size bytes before the deadline; false at the end of the
 // stream or when time ran out (timedOut then says which).
-bool ReadBefore(int fd, void* data, std::size_t size,
-                std::chrono::steady_clock::time_point deadline, bool& timedOut) {
+bool ReadBefore(int fd, void* data, std::size_t size, Clock::time_point deadline, bool& timedOut) {
   auto* at = static_cast<char*>(data);
   while (size > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timedOut = true;
-      return false;
-    }
-    pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;  // the deadline is checked above
-    ssize_t n = read(fd, at, size);
+    if (!WaitFor(fd, POLLIN, deadline, timedOut)) return false;
+    const ssize_t n = read(fd, at, size);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return false;
     at += n;
@@ -191,53 +135,166 @@ std::string HowItEnded(int status) {
   return "el decodificador termino sin responder";
 }
 
+// The decoder process of this host process: started on first need, kept for
+// the pictures that follow, started again after it ended, failed or served
+// its share.
+class Decoder {
+ public:
+  ~Decoder() { Stop(); }
+
+  DecodedPicture Decode(const TPicture& picture, const DecodeSize& size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string program = DecoderProgram();
+    if (program.empty())
+      Fail("No se encuentra el decodificador de imagenes (" + std::string(kDecoderFile) + ")");
+    if (owner_ != getpid()) Forget();  // a fork of the host: the decoder is its parent's
+    if (program != program_ || served_ >= kPicturesPerDecoder) Stop();
+    // A decoder that served before may have ended since (idle, or killed from
+    // outside): one that ends before answering gets one fresh try.
+    const bool fresh = socket_ < 0;
+    Attempt attempt = Try(program, picture, size);
+    if (attempt.Ended && !attempt.Started && !fresh) attempt = Try(program, picture, size);
+    if (attempt.Ended) Fail(attempt.Reason);
+    ++served_;
+    if (attempt.Failure) throw KolvexError(*attempt.Failure);
+    return std::move(attempt.Picture);
+  }
+
+ private:
+  struct Attempt {
+    bool Ended = false;    // the decoder is gone; Reason says how
+    bool Started = false;  // some of its answer came
+    std::string Reason;
+    std::optional<std::string> Failure;  // the decoder's own refusal
+    DecodedPicture Picture;
+  };
+
+  Attempt Try(const std::string& program, const TPicture& picture, const DecodeSize& size) {
+    if (socket_ < 0) Start(program);
+    const auto deadline = Clock::now() + std::chrono::seconds(kPictureDecoderWallSeconds);
+    bool timedOut = false;
+    PictureRequest request;
+    request.Format = static_cast<uint8_t>(picture.Format);
+    request.Rule = size.Rule;
+    request.Width = size.Width;
+    request.Height = size.Height;
+    request.Length = static_cast<uint32_t>(picture.Bytes.size());
+    Attempt attempt;
+    PictureAnswer answer;
+    bool complete = SendBefore(socket_, &request, sizeof request, deadline, timedOut) &&
+                    SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline,
+                               timedOut) &&
+                    ReadBefore(socket_, &answer, 1, deadline, timedOut);
+    attempt.Started = complete;
+    complete = complete &&
+               ReadBefore(socket_, reinterpret_cast<char*>(&answer) + 1, sizeof answer - 1,
+                          deadline, timedOut) &&
+               answer.Magic == kPictureAnswerMagic;
+    if (complete && answer.Failed) {
+      std::string text(std::min(answer.TextLength, kMaxAnswerText), '\0');
+      complete = ReadBefore(socket_, text.data(), text.size(), deadline, timedOut);
+      attempt.Failure = text.rfind("ERROR:", 0) == 0 ? text : "ERROR: " + text;
+    } else if (complete) {
+      const uint64_t pixels = static_cast<uint64_t>(std::max(answer.Width, 0)) *
+                              static_cast<uint64_t>(std::max(answer.Height, 0));
+      complete = answer.Width > 0 && answer.Height > 0 && pixels <= kMaxPicturePixels;
+      if (complete) {
+        attempt.Picture.Pixels.resize(pixels);
+        complete = ReadBefore(socket_, attempt.Picture.Pixels.data(), pixels * sizeof(uint32_t),
+                              deadline, timedOut);
+      }
+      attempt.Picture.NaturalWidth = answer.NaturalWidth;
+      attempt.Picture.NaturalHeight = answer.NaturalHeight;
+      attempt.Picture.Width = answer.Width;
+      attempt.Picture.Height = answer.Height;
+    }
+    if (complete) return attempt;
+    attempt.Ended = true;
+    const int status = Stop(timedOut);
+    attempt.Reason = timedOut ? "el decodificador no termino en " +
+                                    std::to_string(kPictureDecoderWallSeconds) + " s"
+                              : HowItEnded(status);
+    return attempt;
+  }
+
+  void Start(const std::string& program) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+      Fail("No se puede iniciar el decodificador de imagenes (" + std::string(strerror(errno)) +
+           ")");
+    Fd mine(ends[0]), its(ends[1]);
+    fcntl(mine.get(), F_SETFL, fcntl(mine.get(), F_GETFL) | O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, its.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, its.get(), STDOUT_FILENO);
+    // The decoders' warnings are not the host's to see.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+      Fail("No se puede iniciar el decodificador de imagenes (" + std::string(strerror(error)) +
+           ")");
+    pid_ = pid;
+    socket_ = mine.Release();
+    owner_ = getpid();
+    program_ = program;
+    served_ = 0;
+  }
+
+  // Ends the decoder (killed when asked, or when it does not end by itself
+  // once its socket is closed) and answers how it ended; -1 when unknown.
+  int Stop(bool kill = false) {
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+    if (pid_ <= 0) return -1;
+    if (kill) ::kill(pid_, SIGKILL);
+    int status = -1;
+    for (int waited = 0;; ++waited) {
+      const pid_t got = waitpid(pid_, &status, WNOHANG);
+      if (got == pid_) break;
+      if (got < 0 && errno != EINTR) {  // the host reaps its children itself
+        status = -1;
+        break;
+      }
+      if (waited == 200) ::kill(pid_, SIGKILL);  // 2 s after its socket closed
+      usleep(10'000);
+    }
+    pid_ = -1;
+    return status;
+  }
+
+  void Forget() {
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+    pid_ = -1;
+  }
+
+  std::mutex mutex_;
+  std::string program_;
+  pid_t pid_ = -1;
+  pid_t owner_ = -1;
+  int socket_ = -1;
+  int served_ = 0;
+};
+
 }  // namespace
 
 DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size) {
-  const std::string program = Decoder();
-  if (program.empty())
-    Fail("No se encuentra el decodificador de imagenes (" + std::string(kDecoderFile) + ")");
-  Fd input(RequestFile(picture, size));
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-    Fail("No se puede iniciar el decodificador de imagenes (" + std::string(strerror(errno)) + ")");
-  Fd output(pipeEnds[0]), childOutput(pipeEnds[1]);
-  Child child(program, input.get(), childOutput.get());
-  input.Close();
-  childOutput.Close();
-
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(kPictureDecoderWallSeconds);
-  bool timedOut = false;
-  PictureAnswer answer;
-  DecodedPicture decoded;
-  std::string text;
-  bool complete = ReadBefore(output.get(), &answer, sizeof answer, deadline, timedOut) &&
-                  answer.Magic == kPictureAnswerMagic;
-  if (complete && answer.Failed) {
-    text.resize(std::min(answer.TextLength, kMaxAnswerText));
-    complete = ReadBefore(output.get(), text.data(), text.size(), deadline, timedOut);
-  } else if (complete) {
-    const uint64_t pixels = static_cast<uint64_t>(std::max(answer.Width, 0)) *
-                            static_cast<uint64_t>(std::max(answer.Height, 0));
-    complete = answer.Width > 0 && answer.Height > 0 && pixels <= kMaxPicturePixels;
-    if (complete) {
-      decoded.Pixels.resize(pixels);
-      complete = ReadBefore(output.get(), decoded.Pixels.data(), pixels * sizeof(uint32_t),
-                            deadline, timedOut);
-    }
-  }
-  if (timedOut) child.Kill();
-  const int status = child.Wait();
-  if (timedOut)
-    Fail("el decodificador no termino en " + std::to_string(kPictureDecoderWallSeconds) + " s");
-  if (!complete) Fail(HowItEnded(status));
-  if (answer.Failed) throw KolvexError(text.rfind("ERROR:", 0) == 0 ? text : "ERROR: " + text);
-  decoded.NaturalWidth = answer.NaturalWidth;
-  decoded.NaturalHeight = answer.NaturalHeight;
-  decoded.Width = answer.Width;
-  decoded.Height = answer.Height;
-  return decoded;
+  static Decoder decoder;
+  return decoder.Decode(picture, size);
 }
 
 }  // namespace kolvex

@@ -3,14 +3,15 @@
 
 namespace kolvex {
 
-// How the library and its picture decoder process (kolvex-pictures) talk.
-// The request is the child's standard input: a PictureRequest, then the
-// picture's bytes to the end. The answer is its standard output: a
+// How the library and its picture decoder process (kolvex-pictures) talk,
+// over one socket that is the child's standard input and output. Requests
+// and answers alternate until the library closes the socket. A request is a
+// PictureRequest, then Length bytes of the picture. An answer is a
 // PictureAnswer, then Width x Height pixels in cairo's ARGB32 form
 // (premultiplied, native byte order, rows without padding) or, when it
 // failed, TextLength bytes of the error's text. The two are built together,
 // so the magic numbers change with any change of layout.
-constexpr uint32_t kPictureRequestMagic = 0x3151564B;  // "KVQ1"
+constexpr uint32_t kPictureRequestMagic = 0x3251564B;  // "KVQ2"
 constexpr uint32_t kPictureAnswerMagic = 0x3141564B;   // "KVA1"
 
 // The size to decode at, given the decoder's own size of the picture.
@@ -34,6 +35,7 @@ struct PictureRequest {
   uint16_t Unused = 0;
   int32_t Width = 0;
   int32_t Height = 0;
+  uint32_t Length = 0;  // of the picture's bytes
 };
 
 struct PictureAnswer {
@@ -51,6 +53,12 @@ constexpr uint64_t kPictureDecoderMemory = 1536ull << 20;
 constexpr int kPictureDecoderCpuSeconds = 20;
 // The host waits no longer than this for the whole answer.
 constexpr int kPictureDecoderWallSeconds = 30;
+// A decoder waiting this long for the next picture ends; the library starts
+// another when it needs one.
+constexpr int kPictureDecoderIdleSeconds = 60;
+// After this many pictures the library starts a fresh decoder, so that what
+// the decoders keep from picture to picture never adds up to the limits.
+constexpr int kPicturesPerDecoder = 500;
 constexpr uint32_t kMaxAnswerText = 4096;
 
 }  // namespace kolvex

@@ -1,7 +1,8 @@
-// kolvex-pictures: decodes one picture for the library, in a process of its
-// own. The system's decoders (gdk-pixbuf, librsvg, libwmf, libemf2svg) may
+// kolvex-pictures: decodes pictures for the library, one after the other,
+// in a process of its own. The system's decoders (gdk-pixbuf, librsvg, libwmf, libemf2svg) may
 // abort, panic or allocate without bound on a damaged file; here that ends
 // this process only, and the library reports the picture as damaged.
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,10 +27,22 @@ void Limit(int resource, rlim_t value) {
 
 void ApplyLimits() {
   Limit(RLIMIT_CORE, 0);  // a crash leaves no core file behind
-  Limit(RLIMIT_CPU, kPictureDecoderCpuSeconds);
 #ifndef KOLVEX_SANITIZED  // the sanitizers reserve terabytes of address space
   Limit(RLIMIT_AS, kPictureDecoderMemory);
 #endif
+}
+
+// Each picture gets its own seconds of processor time: SIGXCPU beyond them.
+void LimitTimeOfNextPicture() {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  rlimit limit{};
+  getrlimit(RLIMIT_CPU, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1 +
+                                       kPictureDecoderCpuSeconds);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
+    limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_CPU, &limit);
 }
 
 bool ReadAll(int fd, void* data, std::size_t size) {
@@ -55,17 +68,16 @@ void WriteAll(const void* data, std::size_t size) {
   }
 }
 
-// The picture's bytes: the rest of the input, no more than a picture may hold.
-bool ReadPicture(std::vector<uint8_t>& bytes) {
-  uint8_t block[1 << 16];
-  while (true) {
-    ssize_t n = read(STDIN_FILENO, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (bytes.size() + static_cast<std::size_t>(n) > kMaxPictureBytes) return false;
-    bytes.insert(bytes.end(), block, block + n);
-  }
+// Waits for the next request; false when the library is gone or idle too long.
+bool NextRequest(PictureRequest& request) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do ready = poll(&input, 1, kPictureDecoderIdleSeconds * 1000);
+  while (ready < 0 && errno == EINTR);
+  return ready > 0 && ReadAll(STDIN_FILENO, &request, sizeof request) &&
+         request.Magic == kPictureRequestMagic &&
+         request.Format <= static_cast<uint8_t>(PictureFormat::Jpeg) &&
+         request.Length <= kMaxPictureBytes;
 }
 
 void Fail(const std::string& text) {
@@ -95,15 +107,7 @@ void WritePixels(GdkPixbuf* pixbuf) {
   }
 }
 
-int Run() {
-  ApplyLimits();
-  PictureRequest request;
-  if (!ReadAll(STDIN_FILENO, &request, sizeof request) || request.Magic != kPictureRequestMagic ||
-      request.Format > static_cast<uint8_t>(PictureFormat::Jpeg))
-    return 2;
-  TPicture picture;
-  picture.Format = static_cast<PictureFormat>(request.Format);
-  if (!ReadPicture(picture.Bytes)) return 2;
+void Answer(const PictureRequest& request, const TPicture& picture) {
   try {
     const PictureShape shape = CheckPictureBytes(picture.Format, picture.Bytes);
     const DecodedPixels decoded =
@@ -119,6 +123,18 @@ int Run() {
     Fail("ERROR: No hay memoria para la imagen");
   } catch (const std::exception& e) {
     Fail(e.what());
+  }
+}
+
+int Run() {
+  ApplyLimits();
+  TPicture picture;
+  for (PictureRequest request; NextRequest(request);) {
+    picture.Format = static_cast<PictureFormat>(request.Format);
+    picture.Bytes.resize(request.Length);
+    if (!ReadAll(STDIN_FILENO, picture.Bytes.data(), picture.Bytes.size())) return 2;
+    LimitTimeOfNextPicture();
+    Answer(request, picture);
   }
   return 0;
 }
