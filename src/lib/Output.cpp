@@ -8,14 +8,15 @@
 #include "model/RepDef.h"
 
 #ifdef _WIN32
+#include "platform/win32/GdiExport.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/GdiExport.h"
 #else
 #include "engine/SavedReport.h"
+#include "platform/posix/HtmlExportRaster.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/HtmlExportRaster.h"
-#include "render/PdfExport.h"
-#include "render/PngExport.h"
+#include "platform/posix/PngExport.h"
+#include "render/PdfDocument.h"
 #include "render/XlsxExport.h"
 #endif
 
@@ -47,7 +48,10 @@ namespace {
 int WritePages(const std::string& kind, const std::vector<Page>& pages,
                const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
                const std::string& title) {
-  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
+  if (kind == "pdf") {
+    FontconfigPdfPlatform platform(metrics);
+    return WritePdfDocument(pages, totals, platform, path, title);
+  }
   if (kind == "png") return ExportPng(pages, totals, metrics, path);
   if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
   if (kind == "kvx") {
@@ -73,6 +77,14 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   CheckFormat(kind);
   // One measurer for the layout and the painter: text lands where it was placed.
   PangoTextMetrics metrics;
+  if (kind == "pdf") {
+    // Each page written as the layout finishes it, and let go.
+    FontconfigPdfPlatform platform(metrics);
+    PdfDocumentWriter writer(platform, path, ToUtf8(report.ReportTitle));
+    const DocumentTotals totals =
+        LayOutReport(report, metrics, [&writer](Page&& page) { writer.AddPage(page); });
+    return writer.Finish(totals);
+  }
   std::vector<Page> pages;
   DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <variant>
 
 namespace kolvex {
@@ -45,6 +46,10 @@ std::vector<double> ClusterStarts(std::vector<double> values, double tolerance) 
   for (double v : values)
     if (starts.empty() || v - starts.back() > tolerance) starts.push_back(v);
   return starts;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 int ClusterOf(const std::vector<double>& starts, double value) {
@@ -94,6 +99,9 @@ SheetLayout PlaceTextsInCells(const std::vector<Page>& pages, const DocumentTota
     return a.X < b.X;
   });
   for (PlacedText& text : texts) {
+    // A blanked value prints as spaces: on paper nothing, in the sheet an
+    // empty cell, though its field still keeps its column and its row.
+    if (IsBlank(text.Text)) continue;
     if (!sheet.Cells.empty() && sheet.Cells.back().Row == text.Row &&
         sheet.Cells.back().Column == text.Column) {
       sheet.Cells.back().Text += ' ';
