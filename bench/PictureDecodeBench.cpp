@@ -3,7 +3,6 @@
 // is decoded once when its value is given (a 64-pixel probe) and once per
 // output at the size it is shown.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <fstream>

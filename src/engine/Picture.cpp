@@ -11,12 +11,14 @@ std::string DamagedPictureText(const std::string& source, const std::string& rea
   std::string line;
   for (char c : why) {
     const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    if (!control) line.push_back(c);
-    else if (!line.empty() && line.back() != ' ') line.push_back(' ');
+    if (!control)
+      line.push_back(c);
+    else if (!line.empty() && line.back() != ' ')
+      line.push_back(' ');
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return "ERROR: Imagen danada: " + (source.empty() ? std::string("(imagen sin archivo)") : source) +
-         " (" + line + ")";
+  return "ERROR: Imagen danada: " +
+         (source.empty() ? std::string("(imagen sin archivo)") : source) + " (" + line + ")";
 }
 
 }  // namespace kolvex

@@ -47,8 +47,8 @@ class Bytes {
 // A header or record that no sound file has: refused before any decoder
 // sees it, with what was wrong.
 [[noreturn]] void Absurd(PictureKind kind, const std::string& reason) {
-  throw KolvexError(std::string("ERROR: La imagen ") + PictureKindName(kind) + " no es valida: " +
-                    reason);
+  throw KolvexError(std::string("ERROR: La imagen ") + PictureKindName(kind) +
+                    " no es valida: " + reason);
 }
 
 std::string At(uint64_t offset) { return " (byte " + std::to_string(offset) + ")"; }
@@ -117,8 +117,8 @@ PictureShape CheckBmp(const Bytes& b) {
                        std::to_string(bits) + " bits por pixel permiten " +
                        std::to_string(1u << bits));
     if (!b.Has(14 + infoSize, colours * 4))
-      Absurd(kind, "su paleta dice " + std::to_string(colours) + " colores, mas de los que caben en " +
-                       std::to_string(b.size()) + " bytes");
+      Absurd(kind, "su paleta dice " + std::to_string(colours) +
+                       " colores, mas de los que caben en " + std::to_string(b.size()) + " bytes");
   }
   if (compression == 1 || compression == 2) {
     CheckRle(b, pixelsAt, compression == 2);
@@ -289,45 +289,62 @@ void CheckEmfRecord(const Bytes& b, uint64_t at, uint32_t type, uint64_t size) {
       if (length > 0) within("la descripcion", offset, length * 2);
       break;
     }
-    case 2: case 3: case 4: case 5: case 6:  // poly-lines and beziers, 32-bit points
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:  // poly-lines and beziers, 32-bit points
       points(24, 28, 8);
       break;
-    case 85: case 86: case 87: case 88: case 89:  // the same, 16-bit points
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:  // the same, 16-bit points
       points(24, 28, 4);
       break;
-    case 7: case 8: case 90: case 91: {  // poly-polygons and poly-polylines
+    case 7:
+    case 8:
+    case 90:
+    case 91: {  // poly-polygons and poly-polylines
       const uint64_t polygons = field(24), count = field(28);
       within("una lista de poligonos", 32, polygons * 4);
       within("una lista de puntos", 32 + polygons * 4, count * (type >= 90 ? 4 : 8));
       break;
     }
-    case 9: case 11: {  // window and viewport extents
+    case 9:
+    case 11: {  // window and viewport extents
       const int64_t cx = static_cast<int32_t>(field(8)), cy = static_cast<int32_t>(field(12));
       if (std::abs(cx) > kMaxEmfExtent || std::abs(cy) > kMaxEmfExtent)
-        Absurd(kind, "una extension de " + std::to_string(cx) + " x " + std::to_string(cy) + At(at));
+        Absurd(kind,
+               "una extension de " + std::to_string(cx) + " x " + std::to_string(cy) + At(at));
       break;
     }
     case 70:  // comment
       within("un comentario", 12, field(8));
       break;
-    case 76: case 77:  // bit blocks: a bitmap when the record is long enough
+    case 76:
+    case 77:  // bit blocks: a bitmap when the record is long enough
       if (size >= 100) {
         within("un mapa de bits", field(84), field(88));
         within("un mapa de bits", field(92), field(96));
       }
       break;
-    case 80: case 81:  // device-independent bitmaps
+    case 80:
+    case 81:  // device-independent bitmaps
       within("un mapa de bits", field(48), field(52));
       within("un mapa de bits", field(56), field(60));
       break;
     case 82: {  // font: height and width in logical units
-      const int64_t height = static_cast<int32_t>(field(12)), width = static_cast<int32_t>(field(16));
+      const int64_t height = static_cast<int32_t>(field(12)),
+                    width = static_cast<int32_t>(field(16));
       if (std::abs(height) > kMaxEmfFontHeight || std::abs(width) > kMaxEmfFontHeight)
         Absurd(kind, "una letra de " + std::to_string(std::abs(height)) + " de alto y " +
                          std::to_string(std::abs(width)) + " de ancho" + At(at));
       break;
     }
-    case 83: case 84: {  // text: characters and, when given, their advances
+    case 83:
+    case 84: {  // text: characters and, when given, their advances
       const uint64_t count = field(44), textAt = field(48), advancesAt = field(72);
       within("un texto", textAt, count * (type == 84 ? 2 : 1));
       const bool both = (field(52) & 0x2000) != 0;  // advances in both directions

@@ -10,51 +10,75 @@ namespace {
 
 const char* UnitName(TQRUnit u) {
   switch (u) {
-    case TQRUnit::MM: return "millimetres";
-    case TQRUnit::Inches: return "inches";
-    case TQRUnit::Pixels: return "pixels";
-    case TQRUnit::Characters: return "characters";
-    case TQRUnit::Native: return "native";
+    case TQRUnit::MM:
+      return "millimetres";
+    case TQRUnit::Inches:
+      return "inches";
+    case TQRUnit::Pixels:
+      return "pixels";
+    case TQRUnit::Characters:
+      return "characters";
+    case TQRUnit::Native:
+      return "native";
   }
   return "?";
 }
 
 const char* PaperName(TQRPaperSize p) {
   switch (p) {
-    case TQRPaperSize::Default: return "Default";
-    case TQRPaperSize::Letter: return "Letter";
-    case TQRPaperSize::Tabloid: return "Tabloid";
-    case TQRPaperSize::Legal: return "Legal";
-    case TQRPaperSize::Executive: return "Executive";
-    case TQRPaperSize::A3: return "A3";
-    case TQRPaperSize::A4: return "A4";
-    case TQRPaperSize::A5: return "A5";
-    case TQRPaperSize::B4: return "B4";
-    case TQRPaperSize::B5: return "B5";
-    case TQRPaperSize::Folio: return "Folio";
-    case TQRPaperSize::Custom: return "Custom";
+    case TQRPaperSize::Default:
+      return "Default";
+    case TQRPaperSize::Letter:
+      return "Letter";
+    case TQRPaperSize::Tabloid:
+      return "Tabloid";
+    case TQRPaperSize::Legal:
+      return "Legal";
+    case TQRPaperSize::Executive:
+      return "Executive";
+    case TQRPaperSize::A3:
+      return "A3";
+    case TQRPaperSize::A4:
+      return "A4";
+    case TQRPaperSize::A5:
+      return "A5";
+    case TQRPaperSize::B4:
+      return "B4";
+    case TQRPaperSize::B5:
+      return "B5";
+    case TQRPaperSize::Folio:
+      return "Folio";
+    case TQRPaperSize::Custom:
+      return "Custom";
   }
   return "?";
 }
 
 const char* BandKindName(TQRBandType t) {
-  static const char* const kNames[] = {"title",        "page header",  "detail",
-                                       "page footer",  "summary",      "group header",
-                                       "group footer", "sub-detail",   "column header",
-                                       "overlay",      "child"};
+  static const char* const kNames[] = {
+      "title",        "page header", "detail",        "page footer", "summary", "group header",
+      "group footer", "sub-detail",  "column header", "overlay",     "child"};
   return t <= rbChild ? kNames[t] : "?";
 }
 
 const char* NoteName(ReadNote::Kind k) {
   switch (k) {
-    case ReadNote::SkippedToken: return "skipped";
-    case ReadNote::NameInUse: return "name in use";
-    case ReadNote::UnresolvedBand: return "no such band";
-    case ReadNote::FieldAttribute: return "band attribute inside a field";
-    case ReadNote::ConversionError: return "conversion error";
-    case ReadNote::NamingError: return "naming error";
-    case ReadNote::Extension: return "extension";
-    default: return "error";
+    case ReadNote::SkippedToken:
+      return "skipped";
+    case ReadNote::NameInUse:
+      return "name in use";
+    case ReadNote::UnresolvedBand:
+      return "no such band";
+    case ReadNote::FieldAttribute:
+      return "band attribute inside a field";
+    case ReadNote::ConversionError:
+      return "conversion error";
+    case ReadNote::NamingError:
+      return "naming error";
+    case ReadNote::Extension:
+      return "extension";
+    default:
+      return "error";
   }
   return "?";
 }
@@ -67,11 +91,21 @@ std::string Escaped(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           char hex[5];
@@ -119,16 +153,25 @@ std::string SizeText(const TQRSize& s) {
 }
 
 std::string FieldText(const TQRPrintable& f) {
-  static const char* const kSysData[] = {"time",         "date",         "date-time", "page number",
-                                         "report title", "detail count", "detail number",
-                                         "page count"};
-  static const char* const kShapes[] = {"rectangle",      "circle",         "vertical line",
-                                        "horizontal line", "top and bottom", "right and left",
+  static const char* const kSysData[] = {"time",          "date",         "date-time",
+                                         "page number",   "report title", "detail count",
+                                         "detail number", "page count"};
+  static const char* const kShapes[] = {"rectangle",        "circle",         "vertical line",
+                                        "horizontal line",  "top and bottom", "right and left",
                                         "rounded rectangle"};
-  static const char* const kBars[] = {"Code 39", "Code 39 with check", "EAN-13", "EAN-8",
-                                      "Code 128", "Interleaved 2 of 5", "Interleaved 2 of 5 with check",
-                                      "POSTNET", "UPC-A", "QR code level L", "QR code level M",
-                                      "QR code level Q", "QR code level H"};
+  static const char* const kBars[] = {"Code 39",
+                                      "Code 39 with check",
+                                      "EAN-13",
+                                      "EAN-8",
+                                      "Code 128",
+                                      "Interleaved 2 of 5",
+                                      "Interleaved 2 of 5 with check",
+                                      "POSTNET",
+                                      "UPC-A",
+                                      "QR code level L",
+                                      "QR code level M",
+                                      "QR code level Q",
+                                      "QR code level H"};
   std::string s;
   switch (f.Kind()) {
     case ControlKind::Label:

@@ -129,24 +129,31 @@ TEST_P(HostileInput, GivesItsOutcomeAndTheHostGoesOn) {
     for (std::size_t end; (end = description.find('\n', start)) != std::string::npos;
          start = end + 1) {
       const std::string line = description.substr(start, end - start);
-      const bool known = line.rfind("Report \"", 0) == 0 || line == "Bands:" ||
-                         line == "Notes:" || line.rfind("  unit ", 0) == 0 ||
-                         line.rfind("  font ", 0) == 0 || line.rfind("  printer ", 0) == 0 ||
-                         line.rfind("  [", 0) == 0 || line.rfind("      [", 0) == 0 ||
+      const bool known = line.rfind("Report \"", 0) == 0 || line == "Bands:" || line == "Notes:" ||
+                         line.rfind("  unit ", 0) == 0 || line.rfind("  font ", 0) == 0 ||
+                         line.rfind("  printer ", 0) == 0 || line.rfind("  [", 0) == 0 ||
+                         line.rfind("      [", 0) == 0 ||
                          (line.size() > 2 && line[0] == ' ' && line[2] >= '0' && line[2] <= '9');
       EXPECT_TRUE(known) << "line: " << line;
     }
     lib->InitReport(file.c_str(), nullptr);
     const int32_t band = lib->FindBand("CAB");
-    if (band >= 0) lib->AgrItem(band, lib->FindItem(band, "C"), "VALOR PARA C");
+    if (band >= 0) {
+      // The third field of its band, whatever the first one's text says.
+      EXPECT_EQ(lib->FindItem(band, "C"), 2);
+      lib->AgrItem(band, lib->FindItem(band, "B"), "VALOR PARA B");
+      lib->AgrItem(band, lib->FindItem(band, "C"), "VALOR PARA C");
+    }
     pages = lib->ExportRep(pdf.c_str(), "pdf");
     EXPECT_GE(pages, 1) << lib->Error();
     if (band >= 0) {
-      // C is the third line of the band: two lines above it, the value on it.
+      // B's value above C's, each on its own line.
       const std::string shown = Output("pdftotext -layout '" + pdf + "' -");
-      const std::size_t at = shown.find("VALOR PARA C");
-      ASSERT_NE(at, std::string::npos) << shown;
-      EXPECT_NE(shown.rfind("C text", at), std::string::npos) << shown;
+      const std::size_t b = shown.find("VALOR PARA B"), c = shown.find("VALOR PARA C");
+      ASSERT_NE(b, std::string::npos) << shown;
+      ASSERT_NE(c, std::string::npos) << shown;
+      ASSERT_LT(b, c) << shown;
+      EXPECT_NE(shown.substr(b, c - b).find('\n'), std::string::npos) << shown;
     }
   } else {
     lib->InitReport(Write("logo.def", PictureReport()).c_str(), nullptr);
@@ -172,12 +179,11 @@ TEST_P(HostileInput, GivesItsOutcomeAndTheHostGoesOn) {
   EXPECT_EQ(setlocale(LC_ALL, nullptr), localeBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileInput, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.File; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, HostileInput, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.File; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
 
 }  // namespace

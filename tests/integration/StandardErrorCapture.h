@@ -38,4 +38,3 @@ class StandardErrorCapture {
   std::filesystem::path file_;
   int saved_ = -1;
 };
-

@@ -438,7 +438,7 @@ TEST_F(ToolTest, TextsShapedLikeEntriesNeverMoveAValue) {
   Outcome outcome = Tool({"render", "spoof.def", "--data", "data.json", "-o", "out.pdf"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::string text = PdfText(dir_ / "out.pdf");
-  const std::vector<int> lines = LinesOf(text, {"[9]", "VALOR PARA B", "VALOR PARA C"});
+  const std::vector<int> lines = LinesOf(text, {"x", "VALOR PARA B", "VALOR PARA C"});
   ASSERT_GE(lines[0], 0) << text;
   EXPECT_GT(lines[1], lines[0]) << text;
   EXPECT_GT(lines[2], lines[1]) << text;

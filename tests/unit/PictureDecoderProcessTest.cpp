@@ -93,5 +93,29 @@ TEST(PictureDecoderProcessMissingTest, NoDecoderProgramIsAClearError) {
   unsetenv("KOLVEX_PICTURE_DECODER");
 }
 
+// A decoder that ended after its last picture (idle, or ended from outside)
+// is started again for the next one, which loads as if nothing happened.
+TEST(PictureDecoderProcessRestartTest, ADecoderThatEndedBetweenPicturesIsStartedAgain) {
+  testing::TempDir dir;
+  const auto script = dir / "one-picture.sh";
+  // One answer of 1 x 1 pixel, then the decoder ends.
+  std::ofstream(script)
+      << "#!/bin/sh\n"
+         "printf 'KVA1\\000\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000"
+         "\\001\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000\\377\\377\\377\\377'\n";
+  chmod(script.c_str(), 0700);
+  setenv("KOLVEX_PICTURE_DECODER", script.c_str(), 1);
+  const auto picture = dir / "logo.ico";
+  testing::WriteBytes(picture, testing::MakeWithPixbuf("ico", 16, 16, 0x00FF00));
+  TQRImage image(nullptr);
+  for (int round = 0; round < 3; ++round) {
+    image.ClearPicture();
+    EXPECT_NO_THROW(image.LoadPicture(picture)) << "round " << round;
+    ASSERT_NE(image.Picture, nullptr);
+    EXPECT_EQ(image.Picture->Width, 1);  // the icon's header tells no size: the decoder's
+  }
+  unsetenv("KOLVEX_PICTURE_DECODER");
+}
+
 }  // namespace
 }  // namespace kolvex

@@ -38,8 +38,10 @@ std::size_t FindOutsideTexts(std::string_view text, std::string_view needle) {
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (quoted) {
-      if (text[i] == '\\') ++i;
-      else if (text[i] == '"') quoted = false;
+      if (text[i] == '\\')
+        ++i;
+      else if (text[i] == '"')
+        quoted = false;
     } else if (text[i] == '"') {
       quoted = true;
     } else if (text.substr(i, needle.size()) == needle) {
@@ -75,8 +77,7 @@ bool SplitEntry(std::string_view line, std::size_t& index, std::string& name,
 void CheckPlace(std::size_t index, std::size_t expected) {
   if (index != expected)
     throw ToolError("the library's description of the report is out of order (entry " +
-                    std::to_string(index) + " where " + std::to_string(expected) +
-                    " was due)");
+                    std::to_string(index) + " where " + std::to_string(expected) + " was due)");
 }
 
 BandKind BandKindOf(std::string_view rest) {

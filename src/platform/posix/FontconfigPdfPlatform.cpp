@@ -53,7 +53,8 @@ bool TrueTypeMatch(const std::string& family, uint8_t style, std::string& file, 
 TextMetrics& FontconfigPdfPlatform::Metrics() { return metrics_; }
 
 std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& font) {
-  const auto key = std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
+  const auto key =
+      std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
   auto found = faces_.find(key);
   if (found != faces_.end()) return found->second;
   std::string file;

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +32,7 @@ constexpr const char* kDecoderFile = "kolvex/kolvex-pictures";
 // a program built in the tree sits one directory further down.
 std::string DecoderPath() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&DecodeInChildProcess), &info) || !info.dli_fname)
-    return {};
+  if (!dladdr(reinterpret_cast<void*>(&DecodeInChildProcess), &info) || !info.dli_fname) return {};
   std::string dir = info.dli_fname;
   const std::size_t slash = dir.find_last_of('/');
   dir = slash == std::string::npos ? std::string("./") : dir.substr(0, slash + 1);
@@ -181,10 +180,10 @@ class Decoder {
     request.Length = static_cast<uint32_t>(picture.Bytes.size());
     Attempt attempt;
     PictureAnswer answer;
-    bool complete = SendBefore(socket_, &request, sizeof request, deadline, timedOut) &&
-                    SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline,
-                               timedOut) &&
-                    ReadBefore(socket_, &answer, 1, deadline, timedOut);
+    bool complete =
+        SendBefore(socket_, &request, sizeof request, deadline, timedOut) &&
+        SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline, timedOut) &&
+        ReadBefore(socket_, &answer, 1, deadline, timedOut);
     attempt.Started = complete;
     complete = complete &&
                ReadBefore(socket_, reinterpret_cast<char*>(&answer) + 1, sizeof answer - 1,
