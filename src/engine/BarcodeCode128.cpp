@@ -168,7 +168,8 @@ std::string HumanReadable(std::string_view text) {
 
 BarcodeSymbol EncodeCode128(std::string_view text) {
   std::vector<int> values = Code128Planner(text).Values();
-  if (values.empty()) return {};
+  if (values.empty())
+    return Refused(text.empty() ? BarcodeRefusal::kNone : BarcodeRefusal::kCharacter);
   int sum = values[0];
   for (size_t i = 1; i < values.size(); ++i) sum += values[i] * static_cast<int>(i);
   values.push_back(sum % 103);

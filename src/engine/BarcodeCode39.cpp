@@ -47,7 +47,8 @@ BarcodeSymbol EncodeCode39(std::string_view text, bool withCheck) {
   for (char c : text) {
     char capital = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     size_t index = kCharacters.find(capital);
-    if (index == std::string_view::npos || index == kStartStop) return {};
+    if (index == std::string_view::npos || index == kStartStop)
+      return Refused(BarcodeRefusal::kCharacter);
     data += capital;
     indexes.push_back(index);
   }

@@ -37,11 +37,15 @@ std::string DigitModules(char digit, char set) {
 // The value completed with its check digit, or empty: digits only, of the full
 // length (its check digit verified) or one shorter (the check digit appended).
 // A wrong check digit is refused rather than mended: it points at a mistyped code.
-std::string Complete(std::string_view text, size_t length) {
+std::string Complete(std::string_view text, size_t length, BarcodeRefusal& why) {
+  why = BarcodeRefusal::kCharacter;
   if (!barcode::AllDigits(text)) return {};
   if (text.size() + 1 == length) return std::string(text) + barcode::Modulo10CheckDigit(text);
+  why = BarcodeRefusal::kLength;
   if (text.size() != length) return {};
+  why = BarcodeRefusal::kCheckDigit;
   if (barcode::Modulo10CheckDigit(text.substr(0, length - 1)) != text.back()) return {};
+  why = BarcodeRefusal::kNone;
   return std::string(text);
 }
 
@@ -85,22 +89,25 @@ BarcodeSymbol Draw(std::string_view digits, std::string_view parity, const EanLa
 }  // namespace
 
 BarcodeSymbol EncodeEan13(std::string_view text) {
-  std::string digits = Complete(text, 13);
-  if (digits.empty()) return {};
+  BarcodeRefusal why;
+  std::string digits = Complete(text, 13, why);
+  if (digits.empty()) return Refused(why);
   // The first digit has no bars of its own: it selects the left half's parity.
   return Draw(std::string_view(digits).substr(1), kLeftParity[digits[0] - '0'], {11, 7, false},
               digits.substr(0, 1), {});
 }
 
 BarcodeSymbol EncodeEan8(std::string_view text) {
-  std::string digits = Complete(text, 8);
-  if (digits.empty()) return {};
+  BarcodeRefusal why;
+  std::string digits = Complete(text, 8, why);
+  if (digits.empty()) return Refused(why);
   return Draw(digits, "AAAA", {7, 7, false}, {}, {});
 }
 
 BarcodeSymbol EncodeUpcA(std::string_view text) {
-  std::string digits = Complete(text, 12);
-  if (digits.empty()) return {};
+  BarcodeRefusal why;
+  std::string digits = Complete(text, 12, why);
+  if (digits.empty()) return Refused(why);
   return Draw(digits, kLeftParity[0], {9, 9, true}, digits.substr(0, 1), digits.substr(11));
 }
 

@@ -37,8 +37,18 @@ struct BarcodeText {
   int Right = 0;
 };
 
+// Why a value was not encoded, for the host's warning.
+enum class BarcodeRefusal : uint8_t {
+  kNone,        // encoded, or nothing was given
+  kCharacter,   // a character the symbology has no code for
+  kLength,      // a number of characters the symbology does not take
+  kCheckDigit,  // the check digit given is not the value's
+  kTooLong,     // more than the largest symbol holds
+};
+
 struct BarcodeSymbol {
   bool Valid = false;  // false: the value is not encodable; draw nothing
+  BarcodeRefusal Refusal = BarcodeRefusal::kNone;
   // Bar, space, bar, ... widths in half-modules, first and last a bar.
   std::vector<uint8_t> Widths;
   std::vector<BarKind> Bars;  // one per bar: Bars[i] is the bar of Widths[2 * i]
@@ -53,6 +63,13 @@ struct BarcodeSymbol {
   int BarsWidth() const;   // first bar to last bar
   int TotalWidth() const;  // quiet zones included
 };
+
+// An invalid symbol that says why.
+inline BarcodeSymbol Refused(BarcodeRefusal why) {
+  BarcodeSymbol symbol;
+  symbol.Refusal = why;
+  return symbol;
+}
 
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/BarcodeEncoder.h"
-#include "engine/Messages.h"
 #include "engine/QrCodeLayout.h"
 #include "engine/TextEncoding.h"
 #include "engine/TextLayout.h"
@@ -12,15 +11,16 @@
 namespace kolvex {
 
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out) {
+                    std::vector<PageItem>& out, BarcodeRefusal* refused) {
+  if (refused) *refused = BarcodeRefusal::kNone;
   if (IsQrCode(barcode.BarType)) {
-    // Too long for any QR code: nothing is drawn, and the host can learn why.
-    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty())
-      SetLastError("ERROR: El valor es demasiado largo para un codigo QR (" +
-                   std::to_string(barcode.Text.size()) + " bytes)");
+    // Too long for any QR code: nothing is drawn, and the host is told why.
+    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty() && refused)
+      *refused = BarcodeRefusal::kTooLong;
     return rect;
   }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
+  if (refused) *refused = symbol.Refusal;
   if (barcode.AutoWidth) {
     const int positions = symbol.Valid ? symbol.CharacterPositions : 0;
     rect.W = std::max(barcode.CharWidth, 1) * positions * kMMPerPixel;

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/BarcodeEncoder.h"
 #include "engine/Controls.h"
 #include "engine/Page.h"
 #include "engine/TextMetrics.h"
@@ -16,8 +17,9 @@ inline const PageFont kBarcodeTextFont{"Arial", 8, 0};
 // screen pixels wide per character position of the code. The human-readable
 // characters go below the bars, or between the guard bars of EAN and UPC,
 // when the bars keep at least half the height. A value the symbology cannot
-// encode draws nothing. Returns the rectangle the barcode takes.
+// encode draws nothing, and refused, when given, says why. Returns the
+// rectangle the barcode takes.
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out);
+                    std::vector<PageItem>& out, BarcodeRefusal* refused = nullptr);
 
 }  // namespace kolvex

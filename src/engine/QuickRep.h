@@ -9,6 +9,7 @@
 #include "engine/Font.h"
 #include "engine/Paper.h"
 #include "engine/ReportDefaults.h"
+#include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
 
 namespace kolvex {
@@ -53,6 +54,7 @@ struct TQRPrinterSettings {
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;
+using TQRReportAfterPrintEvent = std::function<void(TQuickRep& sender)>;
 
 class TQuickRep : public TComponent {
  public:
@@ -64,6 +66,7 @@ class TQuickRep : public TComponent {
   TFont Font{"Arial", 10, clBlack, 0};
   std::string ReportTitle;
   TQRPrinterSettings PrinterSettings;
+  ThermalPrinter Thermal;  // an extension: TERMICA
   TQRZoomState PrevInitialZoom = qrZoomToFit;
   bool ShowProgress = false;
   bool PrevShowThumbs = true;
@@ -71,6 +74,8 @@ class TQuickRep : public TComponent {
 
   TQRReportBeforePrintEvent BeforePrint;
   TQROnNeedDataEvent OnNeedData;
+  // Called when a run has printed everything, before the sink's end.
+  TQRReportAfterPrintEvent AfterPrint;
 
   // Every band, in the order they were attached.
   const std::vector<TQRBand*>& Bands() const { return bands_; }

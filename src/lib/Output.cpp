@@ -6,14 +6,16 @@
 #include "engine/Layout.h"
 #include "engine/TextEncoding.h"
 #include "model/RepDef.h"
+#include "render/EscPosExport.h"
 
 #ifdef _WIN32
 #include "platform/win32/GdiExport.h"
 #include "platform/win32/GdiTextMetrics.h"
 #else
 #include "engine/SavedReport.h"
-#include "platform/posix/HtmlExportRaster.h"
+#include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
+#include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PngExport.h"
 #include "render/PdfDocument.h"
@@ -47,7 +49,11 @@ namespace {
 // Pages measured with `metrics` (the layout's, or any for a saved report).
 int WritePages(const std::string& kind, const std::vector<Page>& pages,
                const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
-               const std::string& title) {
+               const std::string& title, const ThermalHead& head) {
+  if (kind == "escpos") {
+    CairoDotRaster raster(metrics, totals, head.Dpi);
+    return ExportEscPos(pages, head, raster, path);
+  }
   if (kind == "pdf") {
     FontconfigPdfPlatform platform(metrics);
     return WritePdfDocument(pages, totals, platform, path, title);
@@ -62,7 +68,8 @@ int WritePages(const std::string& kind, const std::vector<Page>& pages,
 }
 
 void CheckFormat(const std::string& kind) {
-  if (kind != "pdf" && kind != "png" && kind != "html" && kind != "xlsx" && kind != "kvx")
+  if (kind != "pdf" && kind != "png" && kind != "html" && kind != "xlsx" && kind != "kvx" &&
+      kind != "escpos")
     throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
 }
 
@@ -71,8 +78,10 @@ void CheckFormat(const std::string& kind) {
 
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
   const std::string kind = ExportFormat(path, format);
+  // Checked before the run: a printer that cannot be is not run for.
+  const ThermalHead head = kind == "escpos" ? ThermalHeadOf(report) : ThermalHead{};
 #ifdef _WIN32
-  return ExportReportWithGdi(report, path, kind);
+  return ExportReportWithGdi(report, path, kind, head);
 #else
   CheckFormat(kind);
   // One measurer for the layout and the painter: text lands where it was placed.
@@ -88,7 +97,7 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   std::vector<Page> pages;
   DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePages(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle));
+  return WritePages(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head);
 #endif
 }
 
@@ -96,14 +105,15 @@ int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
                 const std::string& path, const std::string& format,
                 const std::string& reportTitle) {
   const std::string kind = ExportFormat(path, format);
+  const ThermalHead head = kind == "escpos" ? ThermalHeadOf(pages) : ThermalHead{};
 #ifdef _WIN32
   CheckGdiExportFormat(kind);
   GdiTextMetrics metrics;
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(reportTitle));
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(reportTitle), head);
 #else
   CheckFormat(kind);
   PangoTextMetrics metrics;
-  return WritePages(kind, pages, totals, metrics, path, ToUtf8(reportTitle));
+  return WritePages(kind, pages, totals, metrics, path, ToUtf8(reportTitle), head);
 #endif
 }
 

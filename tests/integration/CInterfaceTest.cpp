@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +68,7 @@ TEST_F(CInterface, BeforeAnyReportEverythingAnswersMinusOneOrNothing) {
   lib->SetPrinter("*");
   EXPECT_TRUE(g_messages.empty());
   EXPECT_EQ(lib->ExportRep("out.pdf", "pdf"), -1);
+  EXPECT_EQ(lib->SetThermal(203, 576), -1);
   EXPECT_STREQ(name, "n");
 }
 
@@ -142,18 +146,90 @@ TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
   EXPECT_EQ(g_messages[0], error);
 }
 
-TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastError) {
+// A document that was written is no error: the host learns of the missing
+// code from the warnings.
+TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastWarnings) {
   lib->InitReport(Write("qr.def", "BANDA T TITULO CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40")
                       .c_str(),
                   nullptr);
   lib->AgrItem(0, 0, std::string(2954, 'a').c_str());  // one byte past 40-L
   const std::string pdf = (dir / "qr.pdf").string();
   EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
-  EXPECT_EQ(lib->Error(), "ERROR: El valor es demasiado largo para un codigo QR (2954 bytes)");
+  EXPECT_EQ(lib->Error(), "");
+  EXPECT_NE(lib->Warnings().find("(demasiado largo para un codigo QR: 2954 bytes)"),
+            std::string::npos)
+      << lib->Warnings();
   EXPECT_TRUE(g_messages.empty());
   lib->AgrItem(0, 0, std::string(2953, 'a').c_str());  // fits exactly
   EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
+  EXPECT_EQ(lib->Warnings(), "");
+}
+
+TEST_F(CInterface, LastWarningsCopiesAsLastErrorDoes) {
+  lib->InitReport(Write("w.def", "BANDA B DETALLE SOBRA").c_str(), nullptr);
+  const std::string all = lib->Warnings();
+  ASSERT_EQ(all.rfind("AVISO: ", 0), 0u) << all;
+  char buffer[8] = "xxxxxxx";
+  EXPECT_EQ(lib->LastWarnings(buffer, 4), static_cast<int32_t>(all.size()));
+  EXPECT_STREQ(buffer, "AVI");
+  EXPECT_EQ(lib->LastWarnings(buffer, 0), static_cast<int32_t>(all.size()));
+  EXPECT_STREQ(buffer, "AVI");  // nothing written into no room
+  lib->FindBand("B");
+  EXPECT_EQ(lib->LastWarnings(buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+}
+
+// Not there, a folder, a pipe: still no box, as hosts have always seen it, but
+// the last error names the file and no document is written from nothing.
+TEST_F(CInterface, DefinitionThatCannotBeOpenedIsTheLastErrorAndNothingIsWritten) {
+  const fs::path folder = dir / "carpeta.def";
+  fs::create_directories(folder);
+  const fs::path pipe = dir / "tubo.def";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const fs::path& definition : {dir / "no-existe.def", folder, pipe}) {
+    lib->InitReport(definition.c_str(), "Titulo");
+    EXPECT_EQ(lib->Error(),
+              "ERROR: No se puede abrir el archivo de definicion " + definition.string());
+    const fs::path pdf = dir / "vacio.pdf";
+    EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), -1);
+    EXPECT_EQ(lib->Error(),
+              "ERROR: No se puede abrir el archivo de definicion " + definition.string());
+    EXPECT_FALSE(fs::exists(pdf));
+  }
+  EXPECT_TRUE(g_messages.empty());
+  // A definition that opens makes the next report whole again.
+  lib->InitReport(Write("bien.def", "BANDA B TITULO CAMPO A").c_str(), nullptr);
   EXPECT_EQ(lib->Error(), "");
+  EXPECT_EQ(lib->ExportRep((dir / "bien.pdf").c_str(), "pdf"), 1);
+}
+
+// Opening a pipe for reading waits for a writer: CheckReport must not open it.
+TEST_F(CInterface, CheckReportOfAPipeReturnsAtOnce) {
+  const fs::path pipe = dir / "check.def";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  auto check = std::async(std::launch::async, [&] {
+    char text[4096];
+    return lib->CheckReport(pipe.c_str(), text, sizeof text) > 0;
+  });
+  if (check.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "CheckReport blocks on a pipe";
+    // A writer lets the blocked open go on, so the test can end.
+    const int writer = open(pipe.c_str(), O_WRONLY);
+    close(writer);
+  }
+  EXPECT_TRUE(check.get());
+  EXPECT_EQ(lib->Error(), "ERROR: No se puede abrir el archivo de definicion " + pipe.string());
+}
+
+// The printer list could not be read at all: the message stays the one hosts
+// know, the last error says why.
+TEST_F(CInterface, PrintWithTheServerUnreachableNamesIt) {
+  lib->InitReport(Write("srv.def", "BANDA B DETALLE CAMPO A").c_str(), nullptr);
+  lib->PrintRep();
+  EXPECT_EQ(g_messages, std::vector<std::string>{"ERROR: No hay impresora definida."});
+  EXPECT_EQ(lib->Error(),
+            "ERROR: No hay impresora definida. No se puede conectar con el servidor de impresion "
+            "127.0.0.1:1");
 }
 
 TEST_F(CInterface, CodePageSwitchReturnsThePreviousOne) {
@@ -193,6 +269,70 @@ TEST_F(CInterface, ExportsInAnyOrderKeepTheProcessAlive) {
     lib->InitReport(nullptr, nullptr);
   }
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CInterface, AReceiptPrintersValuesAreCheckedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string termica;
+    std::string error;  // empty: written
+  };
+  const Case cases[] = {
+      {"TERMICA 203 384", ""},
+      {"TERMICA", ""},
+      {"TERMICA 0 576", "ERROR: Resolucion de impresora termica no valida: 0 ppp (60 a 600)"},
+      {"TERMICA 601", "ERROR: Resolucion de impresora termica no valida: 601 ppp (60 a 600)"},
+      {"TERMICA 203 0", ""},  // the printable width
+      {"TERMICA 203 4097", "ERROR: Ancho de impresora termica no valido: 4097 puntos (1 a 4096)"},
+  };
+  const fs::path out = dir / "recibo.escpos";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.termica);
+    fs::remove(out);
+    // 200 mm of paper: longer than a printer takes in one image.
+    lib->InitReport(Write("termica.def", "MEDIDA MILIMETROS\nPAPEL 80 200\n" + c.termica +
+                                             "\nBANDA D DETALLE ALTO 5 CAMPO X ANCHO 60 ALTO 5\n")
+                        .c_str(),
+                    nullptr);
+    lib->AgrItem(0, 0, "Pan de molde");
+    const int pages = lib->ExportRep(out.c_str(), "escpos");
+    if (c.error.empty()) {
+      EXPECT_EQ(pages, 1) << lib->Error();
+      const std::string stream = ReadBytes(out);
+      EXPECT_EQ(stream.substr(0, 2), "\x1B@");
+      EXPECT_EQ(stream.substr(stream.size() - 4), std::string("\x1DV\x42\0", 4));
+    } else {
+      EXPECT_EQ(pages, -1);
+      EXPECT_EQ(lib->Error(), c.error);
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+  lib->InitReport(Write("termica.def", "BANDA D DETALLE CAMPO X\n").c_str(), nullptr);
+  EXPECT_EQ(lib->ExportRep("/dev/kolvex-no-printer", "escpos"), -1);
+  EXPECT_EQ(lib->Error(), "ERROR: No existe el dispositivo /dev/kolvex-no-printer");
+  EXPECT_FALSE(fs::exists("/dev/kolvex-no-printer"));
+}
+
+TEST_F(CInterface, SetThermalTakesTheValuesOfAHeadAndNothingElse) {
+  lib->InitReport(Write("t.def", "BANDA D DETALLE CAMPO X").c_str(), nullptr);
+  struct Case {
+    int dpi, dots, result;
+  };
+  const Case cases[] = {{203, 576, 0},   {180, 512, 0},  {0, 0, 0},   {-1, 0, 0},
+                        {59, 576, -1},   {601, 0, -1},   {-2, 0, -1}, {203, -1, -1},
+                        {203, 4097, -1}, {600, 4096, 0}, {60, 1, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(lib->SetThermal(c.dpi, c.dots), c.result) << c.dpi << " " << c.dots;
+  EXPECT_EQ(lib->SetThermal(203, 4097), -1);
+  EXPECT_EQ(lib->Error(), "ERROR: Ancho de impresora termica no valido: 4097 puntos (1 a 4096)");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The kolvex command as a user runs it: documents rendered from the examples
 // and from small definitions, what bad input does, and the other commands.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ToolFormats,
                          ::testing::Values(FormatCase{"png", "\x89PNG"},
                                            FormatCase{"kvx", "\x89KVX\r\n\x1A\n"},
                                            FormatCase{"html", "<!DOCTYPE html"},
-                                           FormatCase{"xlsx", "PK"}),
+                                           FormatCase{"xlsx", "PK"},
+                                           FormatCase{"escpos", "\x1B@\x1DP"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
 // A definition: a detail band of two fields, lots under it, notes under the
@@ -178,7 +183,22 @@ const std::string kLongValue =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolBadInput,
-    ::testing::Values(BadInput{"a band the definition lacks",
+    ::testing::Values(BadInput{"a receipt printer of 0 dpi",
+                               {"lines.def", "--thermal", "0", "576", "-o", "out.escpos"},
+                               nullptr,
+                               2,
+                               "--thermal: the resolution must be above 0 dots per inch"},
+                      BadInput{"a receipt printer wider than any",
+                               {"lines.def", "--thermal", "203", "5000", "-o", "out.escpos"},
+                               nullptr,
+                               1,
+                               "ERROR: Ancho de impresora termica no valido: 5000 puntos"},
+                      BadInput{"a receipt printer that is not plugged in",
+                               {"lines.def", "-o", "/dev/kolvex-no-printer", "--format", "escpos"},
+                               nullptr,
+                               1,
+                               "ERROR: No existe el dispositivo /dev/kolvex-no-printer"},
+                      BadInput{"a band the definition lacks",
                                {"lines.def", "--data", "data.json", "-o", "out.pdf"},
                                R"({"LINEAS": [{"A": "x"}]})",
                                1,
@@ -322,6 +342,15 @@ TEST_F(ToolTest, Utf8IsTheCodePageOnlyWhenAsked) {
   const Outcome ansi = Tool({"render", "accents.def", "--data", "data.json", "-o", "ansi.pdf"});
   ASSERT_EQ(ansi.status, 0) << ansi.err;
   EXPECT_TRUE(InOrder(PdfText(dir_ / "ansi.pdf"), {"PÃ¡gina", "12 € ñ"}));
+  // Which is worth a word: the file is plainly UTF-8.
+  EXPECT_NE(ansi.err.find("kolvex: warning: accents.def is UTF-8 with characters of more than "
+                          "one byte, read as Windows-1252 without --utf8"),
+            std::string::npos)
+      << ansi.err;
+  EXPECT_EQ(utf8.err.find("warning:"), std::string::npos) << utf8.err;
+  Put("latin1.def", "BANDA CAB TITULO CAMPO R VALOR 'P\xE1gina'\n");  // Windows-1252 already
+  const Outcome latin1 = Tool({"render", "latin1.def", "-o", "latin1.pdf"});
+  EXPECT_EQ(latin1.err.find("warning:"), std::string::npos) << latin1.err;
 
   // The library's messages reach the terminal in UTF-8 either way.
   Put("name.def", "BANDA 'Cañón 1' DETALLE\n");
@@ -350,6 +379,73 @@ TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("3:3  skipped  ALTOO"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("[0] LINEA  detail"), std::string::npos) << outcome.out;
+  EXPECT_EQ(Tool({"check", "typo.def", "--strict"}).status, 1);
+}
+
+// Words that name nothing were passed over: an 80 mm receipt became a page
+// two metres wide, a QR code a Code 39.
+TEST_F(ToolTest, CheckNotesAValueWordThatNamesNothing) {
+  Put("receipt.def",
+      "MEDIDA MILIMETRO\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QRX\n");
+  const Outcome outcome = Tool({"check", "receipt.def"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("1:8  names nothing  MEDIDA MILIMETRO, read as PULGADAS"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("4:23  names nothing  TIPO QRX, read as CODIGO39"), std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(Tool({"check", "receipt.def", "--strict"}).status, 1);
+  Put("fine.def", "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QR\n");
+  EXPECT_EQ(Tool({"check", "fine.def", "--strict"}).status, 0);
+}
+
+// Every warning on standard error; --strict makes any of them a failure, yet
+// the output is written: the user may still want to look at it.
+TEST_F(ToolTest, WarningsGoToStandardErrorAndStrictFailsOnThem) {
+  Put("amounts.def",
+      "MEDIDA MILIMETROS\nPAPEL 80 100\n"
+      "BANDA LINEA DETALLE ALTO 4\n"
+      "  CAMPO CANT ANCHO 6 ALTO 4 JUSTIFICACION DERECHA\n"
+      "  CAMPO COD BARRAS TIPO EAN13 MARGEN 10 0 ANCHO 40 ALTO 4\n");
+  Put("data.json",
+      R"({"LINEA": [{"CANT": "1000", "COD": "4006381333931"}, {"CANT": "2", "COD": "12"}]})");
+  const Outcome plain = Tool({"render", "amounts.def", "--data", "data.json", "-o", "out.pdf"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("kolvex: AVISO: Texto cortado en el campo CANT de la banda LINEA: 1 "
+                           "valor, el primero en la pagina 1: \"1000\"\n"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find("kolvex: AVISO: Codigo de barras no dibujado en el campo COD de la "
+                           "banda LINEA, pagina 1: \"12\" (longitud 2, que EAN-13 no admite)\n"),
+            std::string::npos)
+      << plain.err;
+
+  fs::remove(dir_ / "out.pdf");
+  const Outcome strict =
+      Tool({"render", "amounts.def", "--data", "data.json", "-o", "out.pdf", "--strict"});
+  EXPECT_EQ(strict.status, 1) << strict.err;
+  EXPECT_NE(strict.err.find("kolvex: --strict: 2 warnings, exit status 1"), std::string::npos)
+      << strict.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out.pdf"));
+
+  Put("clean.json", R"({"LINEA": [{"CANT": "7", "COD": "4006381333931"}]})");
+  const Outcome clean =
+      Tool({"render", "amounts.def", "--data", "clean.json", "-o", "clean.pdf", "--strict"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+}
+
+// A pipe as the definition would have held the command for ever.
+TEST_F(ToolTest, ADefinitionThatIsAPipeFailsAtOnceAndWritesNothing) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.def").c_str(), 0600), 0);
+  for (const char* command : {"check", "render", "print"}) {
+    std::string line = "timeout 60 " + Quoted(KOLVEX_TOOL) + " " + command + " pipe.def";
+    if (std::string(command) == "render") line += " -o out.pdf";
+    const Outcome outcome = RunShell(line, dir_);
+    EXPECT_EQ(outcome.status, 1) << command << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find("pipe.def"), std::string::npos) << command << ": " << outcome.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+  }
 }
 
 TEST_F(ToolTest, DrawerSendsTheDecodedBytes) {
@@ -366,16 +462,22 @@ TEST_F(ToolTest, DrawerSendsTheDecodedBytes) {
   EXPECT_NE(outcome.err.find("cannot open no/such/port"), std::string::npos) << outcome.err;
 }
 
-TEST_F(ToolTest, WithoutAPrinterPrintingFailsAndTheListIsEmpty) {
+// Nothing listens where CUPS is pointed: that is not "no printer installed".
+TEST_F(ToolTest, WithTheServerUnreachablePrintingFailsAndTheListSaysWhy) {
   Put("lines.def", kLinesDefinition);
   Outcome outcome = Tool({"print", "lines.def"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.err.find("kolvex: ERROR: No hay impresora definida."), std::string::npos)
+  EXPECT_NE(outcome.err.find("kolvex: ERROR: No hay impresora definida.\n"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("No se puede conectar con el servidor de impresion 127.0.0.1:1"),
+            std::string::npos)
       << outcome.err;
   outcome = Tool({"printers"});
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_NE(outcome.err.find("no printer is installed"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "kolvex: the printers are not known: ERROR: No se puede conectar con el servidor de "
+            "impresion 127.0.0.1:1\n");
 }
 
 TEST_F(ToolTest, EveryCommandHasHelpAndBadUsageExitsWithTwo) {
@@ -449,6 +551,59 @@ TEST_F(ToolTest, TextsShapedLikeEntriesNeverMoveAValue) {
   EXPECT_NE(outcome.out.find("font \"\\n\""), std::string::npos) << outcome.out;
   outcome = Tool({"render", "break.def", "-o", "break.pdf"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+}  // namespace
+}  // namespace kolvex::tool::testing
+
+namespace kolvex::tool::testing {
+namespace {
+
+// A pseudo-terminal stands for a serial receipt printer: the command sends
+// the receipt there as ESC/POS, byte for byte what it writes to a file.
+TEST_F(ToolTest, RenderSendsTheReceiptToASerialPrinter) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  std::atomic<bool> done{false};
+  auto received = std::async(std::launch::async, [&] {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+      pollfd waiting{master, POLLIN, 0};
+      if (::poll(&waiting, 1, 200) <= 0) {
+        if (done) break;
+        continue;
+      }
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  });
+  Put("lines.def", kLinesDefinition);
+  Put("data.json", R"({"LINEA": [{"A": "Pan", "B": "1.00"}, {"A": "Leche", "B": "0.95"}]})");
+  const std::vector<std::string> receipt = {"lines.def", "--data", "data.json",
+                                            "--thermal", "203",    "576"};
+  std::vector<std::string> toDevice = {"render"};
+  toDevice.insert(toDevice.end(), receipt.begin(), receipt.end());
+  toDevice.insert(toDevice.end(), {"-o", name, "--format", "escpos"});
+  const Outcome sent = Tool(toDevice);
+  done = true;
+  const std::string bytes = received.get();
+  ::close(master);
+  ::close(slave);
+  ASSERT_EQ(sent.status, 0) << sent.err;
+
+  std::vector<std::string> toFile = {"render"};
+  toFile.insert(toFile.end(), receipt.begin(), receipt.end());
+  toFile.insert(toFile.end(), {"-o", "rollo.escpos"});
+  const Outcome written = Tool(toFile);
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string file = ReadFile(dir_ / "rollo.escpos");
+  EXPECT_EQ(file.substr(0, 2), "\x1B@");
+  EXPECT_EQ(bytes.size(), file.size());
+  EXPECT_TRUE(bytes == file) << "the terminal changed the bytes";
 }
 
 }  // namespace

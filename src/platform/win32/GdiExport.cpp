@@ -12,9 +12,11 @@
 #include "engine/TextEncoding.h"
 #include "engine/Units.h"
 #include "platform/win32/DrawablePicture.h"
+#include "platform/win32/GdiDotRaster.h"
 #include "platform/win32/GdiPdfPlatform.h"
 #include "platform/win32/GdiPngExport.h"
 #include "platform/win32/GdiTextMetrics.h"
+#include "render/EscPosExport.h"
 #include "render/HtmlExport.h"
 #include "render/PdfDocument.h"
 #include "render/XlsxWorkbookWriter.h"
@@ -42,14 +44,21 @@ std::vector<uint8_t> MetafileToPng(const std::shared_ptr<const TPicture>& pictur
 }  // namespace
 
 void CheckGdiExportFormat(const std::string& kind) {
-  if (kind == "kvx" || kind == "html" || kind == "png" || kind == "pdf" || kind == "xlsx") return;
+  if (kind == "kvx" || kind == "html" || kind == "png" || kind == "pdf" || kind == "xlsx" ||
+      kind == "escpos")
+    return;
   throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
 }
 
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
-                      const std::string& path, const std::string& titleUtf8) {
+                      const std::string& path, const std::string& titleUtf8,
+                      const ThermalHead& head) {
   CheckGdiExportFormat(kind);
+  if (kind == "escpos") {
+    GdiDotRaster raster(metrics, totals, head.Dpi);
+    return ExportEscPos(pages, head, raster, path);
+  }
   if (kind == "kvx") {
     SaveReport(pages, totals, path);
     return static_cast<int>(pages.size());
@@ -68,7 +77,8 @@ int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
   return ExportPngWithGdi(pages, totals, metrics, path);
 }
 
-int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind) {
+int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
+                        const ThermalHead& head) {
   CheckGdiExportFormat(kind);  // before the run: nothing is run for a format that cannot be written
   GdiTextMetrics metrics;
   if (kind == "pdf") {
@@ -82,7 +92,7 @@ int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::s
   std::vector<Page> pages;
   const DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle));
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head);
 }
 
 }  // namespace kolvex

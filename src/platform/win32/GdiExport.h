@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/ThermalPrinter.h"
 
 namespace kolvex {
 
@@ -10,8 +11,8 @@ class GdiTextMetrics;
 class TQuickRep;
 
 // The export formats of the Windows build: "kvx" and "html" as on every
-// system, "png" drawn by GDI and encoded by GDI+, "pdf" and "xlsx" by our
-// own writers.
+// system, "png" and "escpos" drawn by GDI, "pdf" and "xlsx" by our own
+// writers.
 // Anything else throws a KolvexError that says the format is not available
 // here, or unknown.
 void CheckGdiExportFormat(const std::string& kind);
@@ -20,9 +21,11 @@ void CheckGdiExportFormat(const std::string& kind);
 // of those formats. Returns the pages written; throws KolvexError.
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
-                      const std::string& path, const std::string& titleUtf8);
+                      const std::string& path, const std::string& titleUtf8,
+                      const ThermalHead& head);
 
 // Runs the report (a new run from the first record) and writes its pages.
-int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind);
+int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
+                        const ThermalHead& head);
 
 }  // namespace kolvex
