@@ -17,6 +17,7 @@
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PdfExport.h"
 #include "platform/posix/PngExport.h"
 #include "render/PdfDocument.h"
 #include "render/XlsxExport.h"
@@ -54,10 +55,7 @@ int WritePages(const std::string& kind, const std::vector<Page>& pages,
     CairoDotRaster raster(metrics, totals, head.Dpi);
     return ExportEscPos(pages, head, raster, path);
   }
-  if (kind == "pdf") {
-    FontconfigPdfPlatform platform(metrics);
-    return WritePdfDocument(pages, totals, platform, path, title);
-  }
+  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
   if (kind == "png") return ExportPng(pages, totals, metrics, path);
   if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
   if (kind == "kvx") {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -370,7 +371,12 @@ TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
   const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
-  EXPECT_NE(info.find("Page size:       255.118 x 340.157 pts"), std::string::npos) << info;
+  // 90 x 120 mm in points.
+  const std::regex size(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, size)) << info;
+  EXPECT_NEAR(std::stod(m[1]), 255.118, 0.002) << info;
+  EXPECT_NEAR(std::stod(m[2]), 340.157, 0.002) << info;
 }
 
 TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
@@ -529,6 +535,28 @@ TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
   const Outcome piped = Tool({"render", "lines.def", "--data", "data.json", "-o", "pipe.pdf"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+// Texts of the definition that hold a line break, or look like a field's
+// entry in the library's description, change nothing of where values go.
+TEST_F(ToolTest, TextsShapedLikeEntriesNeverMoveAValue) {
+  const fs::path hostile = fs::path(KOLVEX_SOURCE_DIR) / "tests/fixtures/hostile";
+  fs::copy_file(hostile / "def-text-that-looks-like-a-field.def", dir_ / "spoof.def");
+  Put("data.json", R"({"CAB": {"B": "VALOR PARA B", "C": "VALOR PARA C"}})");
+  Outcome outcome = Tool({"render", "spoof.def", "--data", "data.json", "-o", "out.pdf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string text = PdfText(dir_ / "out.pdf");
+  const std::vector<int> lines = LinesOf(text, {"x", "VALOR PARA B", "VALOR PARA C"});
+  ASSERT_GE(lines[0], 0) << text;
+  EXPECT_GT(lines[1], lines[0]) << text;
+  EXPECT_GT(lines[2], lines[1]) << text;
+
+  fs::copy_file(hostile / "def-line-break-in-quoted-text.def", dir_ / "break.def");
+  outcome = Tool({"check", "break.def"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("font \"\\n\""), std::string::npos) << outcome.out;
+  outcome = Tool({"render", "break.def", "-o", "break.pdf"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
 }  // namespace

@@ -14,10 +14,9 @@
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
-#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PdfExport.h"
 #include "render/EscPosExport.h"
-#include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
@@ -72,8 +71,7 @@ class CupsPrintJob : public PrintJob {
         document.Bytes = EscPosDocument(pages_, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
-        FontconfigPdfPlatform platform(metrics_);
-        WritePdfDocument(pages_, totals, platform, document.Path, settings_.Title);
+        ExportPdf(pages_, totals, metrics_, document.Path, settings_.Title);
       }
       return document;
     });
