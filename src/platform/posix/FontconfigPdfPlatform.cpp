@@ -3,7 +3,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "engine/KolvexError.h"
 #include "platform/posix/PangoTextMetrics.h"
@@ -14,8 +13,14 @@ namespace kolvex {
 namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes;
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size <= 0) return bytes;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  return bytes;
 }
 
 // The TrueType face fontconfig matches for the family and style; false when
@@ -53,7 +58,8 @@ bool TrueTypeMatch(const std::string& family, uint8_t style, std::string& file, 
 TextMetrics& FontconfigPdfPlatform::Metrics() { return metrics_; }
 
 std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& font) {
-  const auto key = std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
+  const auto key =
+      std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
   auto found = faces_.find(key);
   if (found != faces_.end()) return found->second;
   std::string file;
@@ -92,8 +98,9 @@ void FontconfigPdfPlatform::Advances(const PageFont& font, std::u16string_view t
 std::vector<uint8_t> FontconfigPdfPlatform::RgbRows(const TPicture& picture, int width,
                                                     int height) {
   const PictureShape shape = CheckPictureBytes(picture.Format, picture.Bytes);
-  const DecodedPixels decoded =
-      DecodePixels(picture, shape.Kind, [&](int, int) { return std::pair{width, height}; });
+  const DecodedPixels decoded = DecodePixels(picture, shape.Kind, [&](int, int) {
+    return std::pair{width, height};
+  });
   GdkPixbuf* pixbuf = decoded.Pixbuf.get();
   if (gdk_pixbuf_get_width(pixbuf) != width || gdk_pixbuf_get_height(pixbuf) != height ||
       gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
@@ -109,7 +116,8 @@ std::vector<uint8_t> FontconfigPdfPlatform::RgbRows(const TPicture& picture, int
     for (int x = 0; x < width; ++x, in += channels) {
       const unsigned a = alpha ? in[3] : 255;
       // Over white paper.
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>((in[c] * a + 255 * (255 - a) + 127) / 255);
+      for (int c = 0; c < 3; ++c)
+        *out++ = static_cast<uint8_t>((in[c] * a + 255 * (255 - a) + 127) / 255);
     }
   }
   return rgb;
