@@ -537,6 +537,28 @@ TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
   EXPECT_EQ(piped.err, "");
 }
 
+// Texts of the definition that hold a line break, or look like a field's
+// entry in the library's description, change nothing of where values go.
+TEST_F(ToolTest, TextsShapedLikeEntriesNeverMoveAValue) {
+  const fs::path hostile = fs::path(KOLVEX_SOURCE_DIR) / "tests/fixtures/hostile";
+  fs::copy_file(hostile / "def-text-that-looks-like-a-field.def", dir_ / "spoof.def");
+  Put("data.json", R"({"CAB": {"B": "VALOR PARA B", "C": "VALOR PARA C"}})");
+  Outcome outcome = Tool({"render", "spoof.def", "--data", "data.json", "-o", "out.pdf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string text = PdfText(dir_ / "out.pdf");
+  const std::vector<int> lines = LinesOf(text, {"x", "VALOR PARA B", "VALOR PARA C"});
+  ASSERT_GE(lines[0], 0) << text;
+  EXPECT_GT(lines[1], lines[0]) << text;
+  EXPECT_GT(lines[2], lines[1]) << text;
+
+  fs::copy_file(hostile / "def-line-break-in-quoted-text.def", dir_ / "break.def");
+  outcome = Tool({"check", "break.def"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("font \"\\n\""), std::string::npos) << outcome.out;
+  outcome = Tool({"render", "break.def", "-o", "break.pdf"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
 }  // namespace
 }  // namespace kolvex::tool::testing
 
