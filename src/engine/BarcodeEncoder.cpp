@@ -1,11 +1,18 @@
 #include "engine/BarcodeEncoder.h"
 
 #include "engine/BarcodeSymbologies.h"
+#include "engine/QrCodeLayout.h"
 
 namespace kolvex {
 
+BarcodeSymbol RefusedSymbol(BarcodeFault fault, std::size_t at) {
+  BarcodeSymbol symbol;
+  symbol.Refusal = {fault, at};
+  return symbol;
+}
+
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
-  if (text.empty()) return {};
+  if (text.empty()) return RefusedSymbol(BarcodeFault::kEmpty);
   switch (type) {
     case btCode39:
       return EncodeCode39(text, false);
@@ -31,7 +38,13 @@ BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
     case btQRH:
       break;  // a matrix, not bars: LayQrCode draws it
   }
-  return {};
+  return RefusedSymbol(BarcodeFault::kCharacter);
+}
+
+BarcodeRefusal CheckBarcodeValue(TBarType type, std::string_view text) {
+  if (IsQrCode(type)) return CheckQrValue(type, text);
+  const BarcodeSymbol symbol = EncodeBarcode(type, text);
+  return symbol.Valid ? BarcodeRefusal{} : symbol.Refusal;
 }
 
 int CharacterPositions(TBarType type, std::string_view text) {

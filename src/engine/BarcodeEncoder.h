@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/BarCode.h"
+#include "engine/BarcodeFault.h"
 
 namespace kolvex {
 
@@ -39,6 +40,7 @@ struct BarcodeText {
 
 struct BarcodeSymbol {
   bool Valid = false;  // false: the value is not encodable; draw nothing
+  BarcodeRefusal Refusal{BarcodeFault::kEmpty};  // why not, when not Valid
   // Bar, space, bar, ... widths in half-modules, first and last a bar.
   std::vector<uint8_t> Widths;
   std::vector<BarKind> Bars;  // one per bar: Bars[i] is the bar of Widths[2 * i]
@@ -54,7 +56,15 @@ struct BarcodeSymbol {
   int TotalWidth() const;  // quiet zones included
 };
 
+// A symbol that draws nothing, and why.
+BarcodeSymbol RefusedSymbol(BarcodeFault fault, std::size_t at = 0);
+
+// text is in the current code page (TextEncoding.h).
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text);
+
+// Why a value of the symbology draws nothing, QR codes included; kNone when
+// it is drawn.
+BarcodeRefusal CheckBarcodeValue(TBarType type, std::string_view text);
 
 // Character positions of text's code, 0 when it is not encodable.
 int CharacterPositions(TBarType type, std::string_view text);

@@ -14,10 +14,16 @@ namespace kolvex {
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
                     std::vector<PageItem>& out) {
   if (IsQrCode(barcode.BarType)) {
-    // Too long for any QR code: nothing is drawn, and the host can learn why.
-    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty())
-      SetLastError("ERROR: El valor es demasiado largo para un codigo QR (" +
-                   std::to_string(barcode.Text.size()) + " bytes)");
+    // Nothing is drawn, and the host can learn why.
+    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty()) {
+      const BarcodeRefusal refusal = CheckQrValue(barcode.BarType, barcode.Text);
+      if (refusal.Fault == BarcodeFault::kCharacter)
+        SetLastError("ERROR: Caracter no codificable en un codigo QR (byte " +
+                     std::to_string(refusal.At + 1) + ")");
+      else
+        SetLastError("ERROR: El valor es demasiado largo para un codigo QR (" +
+                     std::to_string(barcode.Text.size()) + " bytes)");
+    }
     return rect;
   }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
@@ -37,6 +43,15 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
   const double barsBottom = text ? bottom - textHeight : bottom;
 
   BarsItem bars;
+  bars.Grid = {.Unit = unit,
+               .UnitsPerModule = kHalfModulesPerModule,
+               .Left = rect.X,
+               .Top = rect.Y,
+               .Columns = total,
+               .Rows = 0,
+               .Field = rect,
+               // On a device the symbol rarely fills the field: it keeps its left edge.
+               .Align = taLeftJustify};
   bars.Bars.reserve(symbol.Bars.size());
   double x = rect.X + symbol.QuietLeft * unit;
   for (std::size_t i = 0; i < symbol.Widths.size(); ++i) {
@@ -52,20 +67,22 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
     }
     x += w;
   }
-  out.emplace_back(std::move(bars));
-
-  if (!text) return rect;
-  const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
-  for (const BarcodeText& piece : symbol.Texts) {
-    TextItem item;
-    item.Text = ToUtf8(piece.Text);
-    const double centre = rect.X + (piece.Left + piece.Right) / 2.0 * unit;
-    item.X = centre - metrics.Width(kBarcodeTextFont, item.Text) / 2;
-    item.Baseline = bottom - descent;
-    item.Clip = rect;
-    item.Font = kBarcodeTextFont;
-    out.emplace_back(std::move(item));
+  if (text) {
+    const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
+    bars.Texts.reserve(symbol.Texts.size());
+    for (const BarcodeText& piece : symbol.Texts) {
+      BarsText shown;
+      TextItem& item = shown.Line;
+      item.Text = ToUtf8(piece.Text);
+      shown.Centre = rect.X + (piece.Left + piece.Right) / 2.0 * unit;
+      item.X = shown.Centre - metrics.Width(kBarcodeTextFont, item.Text) / 2;
+      item.Baseline = bottom - descent;
+      item.Clip = rect;
+      item.Font = kBarcodeTextFont;
+      bars.Texts.push_back(std::move(shown));
+    }
   }
+  out.emplace_back(std::move(bars));
   return rect;
 }
 

@@ -31,14 +31,35 @@ QrOptions QrOptionsFor(std::string_view text) {
   return QrOptions{.Eci = ascii ? kQrNoEci : kQrEciUtf8};
 }
 
+QrSymbol EncodeQrValue(TBarType type, std::string_view text, BarcodeRefusal& refusal) {
+  std::string utf8;
+  if (text.empty()) {
+    refusal = {BarcodeFault::kEmpty};
+    return {};
+  }
+  if (!ToUtf8Exactly(text, utf8, refusal.At)) {
+    refusal.Fault = BarcodeFault::kCharacter;
+    return {};
+  }
+  QrSymbol symbol = EncodeQr(utf8, LevelOf(type), QrOptionsFor(text));
+  refusal = {symbol.Valid ? BarcodeFault::kNone : BarcodeFault::kLength};
+  return symbol;
+}
+
 }  // namespace
+
+BarcodeRefusal CheckQrValue(TBarType type, std::string_view text) {
+  BarcodeRefusal refusal;
+  EncodeQrValue(type, text, refusal);
+  return refusal;
+}
 
 bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
   if (barcode.Text.empty()) return false;
   const double side = std::min(rect.W, rect.H);
   if (!(side > 0)) return true;  // nothing to draw in, but nothing wrong with the value
-  const QrSymbol symbol =
-      EncodeQr(ToUtf8(barcode.Text), LevelOf(barcode.BarType), QrOptionsFor(barcode.Text));
+  BarcodeRefusal refusal;
+  const QrSymbol symbol = EncodeQrValue(barcode.BarType, barcode.Text, refusal);
   if (!symbol.Valid) return false;
 
   const int modules = symbol.Size + 2 * kQrQuietModules;
@@ -50,6 +71,14 @@ bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& ou
   const double top = rect.Y + (rect.H - extent) / 2 + kQrQuietModules * module;
 
   BarsItem bars;
+  bars.Grid = {.Unit = module,
+               .UnitsPerModule = 1,
+               .Left = left - kQrQuietModules * module,
+               .Top = top - kQrQuietModules * module,
+               .Columns = modules,
+               .Rows = modules,
+               .Field = rect,
+               .Align = taCenter};
   for (int y = 0; y < symbol.Size; ++y) {
     for (int x = 0; x < symbol.Size;) {
       if (!symbol.Dark(x, y)) {

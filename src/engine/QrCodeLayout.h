@@ -1,6 +1,9 @@
 #pragma once
 #include <vector>
 
+#include <string_view>
+
+#include "engine/BarcodeFault.h"
 #include "engine/Controls.h"
 #include "engine/Page.h"
 
@@ -11,7 +14,8 @@ namespace kolvex {
 inline constexpr double kQrDeviceDotMM = 25.4 / 600;
 
 // A QR code field: the symbol of the field's Text, converted to UTF-8 (with
-// the ECI header of UTF-8 when it is not plain ASCII), at the level its
+// the ECI header of UTF-8 when it is not plain ASCII; a byte that names no
+// character of the code page is refused, not replaced), at the level its
 // BarType names, square with its quiet zone, centred in the field
 // and as large as fits it with a whole number of device dots per module (in
 // a field too small for one dot per module, as large as fits). The dark
@@ -19,5 +23,8 @@ inline constexpr double kQrDeviceDotMM = 25.4 / 600;
 // empty Text or one that does not fit version 40 (false then). AutoWidth does
 // not apply.
 bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out);
+
+// Why LayQrCode draws nothing for the text; kNone when it draws it.
+BarcodeRefusal CheckQrValue(TBarType type, std::string_view text);
 
 }  // namespace kolvex

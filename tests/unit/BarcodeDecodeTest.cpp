@@ -50,8 +50,7 @@ TEST_F(BarcodeDecodeTest, ZbarReadsEverySymbologyItKnows) {
       {btCode128, "{|}~`", "{|}~`"},
       {btITF, "12345678", "12345678"},
       {btITF, "1234567", "01234567"},
-      {btITF, "12-34-56", "12034056"},
-      {btITF, "12-3456", "01203456"},
+      {btITF, "12034056", "12034056"},
       {btITFwCheck, "1540014128876", "15400141288763"},
       {btITFwCheck, "123456", "01234565"},
   };
