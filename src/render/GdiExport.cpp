@@ -49,7 +49,7 @@ void CheckGdiExportFormat(const std::string& kind) {
 
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
-                      const std::string& path, const std::string& titleUtf8) {
+                      const std::string& path, const std::string& titleUtf8, double pngDpi) {
   CheckGdiExportFormat(kind);
   if (kind == "kvx") {
     SaveReport(pages, totals, path);
@@ -66,16 +66,17 @@ int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
     GdiPdfPlatform platform(metrics);
     return WritePdfDocument(pages, totals, platform, path, titleUtf8);
   }
-  return ExportPngWithGdi(pages, totals, metrics, path);
+  return ExportPngWithGdi(pages, totals, metrics, path, pngDpi);
 }
 
-int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind) {
+int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
+                        double pngDpi) {
   CheckGdiExportFormat(kind);  // before the run: nothing is run for a format that cannot be written
   GdiTextMetrics metrics;
   std::vector<Page> pages;
   const DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle));
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), pngDpi);
 }
 
 }  // namespace kolvex

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "render/PngExport.h"
 
 namespace kolvex {
 
@@ -20,9 +21,11 @@ void CheckGdiExportFormat(const std::string& kind);
 // of those formats. Returns the pages written; throws KolvexError.
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
-                      const std::string& path, const std::string& titleUtf8);
+                      const std::string& path, const std::string& titleUtf8,
+                      double pngDpi = kDefaultPngDpi);
 
 // Runs the report (a new run from the first record) and writes its pages.
-int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind);
+int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
+                        double pngDpi = kDefaultPngDpi);
 
 }  // namespace kolvex

@@ -41,6 +41,14 @@ std::string OutputFormat(const std::string& output, const std::string& format) {
                    ": end it in .pdf, .png, .html, .xlsx or .kvx, or give --format");
 }
 
+// The format with --dpi's resolution, as ExportRep takes it ("png:300").
+std::string WithResolution(const std::string& format, const std::string& dpi) {
+  if (dpi.empty()) return format;
+  if (Lowered(format) != "png")
+    throw UsageError("--dpi is the resolution of a PNG, not of " + format);
+  return format + ":" + dpi;  // the library judges the number
+}
+
 // Said before any work is done; the library checks again when it writes.
 void CheckWritable(const std::string& output) {
   std::error_code error;
@@ -57,6 +65,7 @@ std::vector<OptionSpec> RenderOptions() {
   std::vector<OptionSpec> options = DocumentOptionSpecs();
   options.push_back({"--output", "-o", 1});
   options.push_back({"--format", "", 1});
+  options.push_back({"--dpi", "", 1});
   return options;
 }
 
@@ -64,7 +73,8 @@ int Render(const Arguments& arguments) {
   const DocumentOptions options = ReadDocumentOptions(arguments);
   const std::string output = arguments.Value("--output");
   if (output.empty()) throw UsageError("no output file: give -o OUT");
-  const std::string format = OutputFormat(output, arguments.Value("--format"));
+  const std::string format =
+      WithResolution(OutputFormat(output, arguments.Value("--format")), arguments.Value("--dpi"));
   CheckWritable(output);
   LoadDocument(options);
   if (StandardErrorIsTerminal()) Say("writing " + output);
@@ -102,7 +112,9 @@ const std::string kRenderHelp = HelpText(
     "XLSX spreadsheet or the saved-report format (.kvx), by OUT's extension.\n"
     "No printer is needed.\n"
     "  -o, --output OUT      the file to write; nothing is left there on failure\n"
-    "  --format F            pdf, png, html, xlsx or kvx, whatever OUT's extension\n",
+    "  --format F            pdf, png, html, xlsx or kvx, whatever OUT's extension\n"
+    "                        (png:300 is a PNG at 300 dots per inch)\n"
+    "  --dpi N               the resolution of a PNG, 1 to 4800 (default 150)\n",
     "Exit status: 0 written, 1 the job failed (the reason on standard error), 2 bad usage.\n");
 const std::string kPrintHelp = HelpText(
     "usage: kolvex print DEF [--data DATA.json] [options]\n"
