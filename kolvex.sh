@@ -2,6 +2,7 @@
 # Sets up, builds and tests Kolvex on Debian 12.
 #   ./kolvex.sh demo    install, build, render the example receipt to out/
 #   ./kolvex.sh test    install, build both targets, run every test
+#   ./kolvex.sh fuzz [SECONDS [TARGET...]]   build the fuzz targets (clang), run each SECONDS (30)
 #   ./kolvex.sh setup | build | bench
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,8 +15,9 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libgtk-3-dev librsvg2-dev libwmf-dev libemf2svg-dev
   fonts-liberation2 fontconfig locales
-  nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev libqrencode-dev qrencode qpdf
+  nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev libdeflate-dev python3-reportlab libqrencode-dev qrencode qpdf
   zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl unzip chromium
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 libcups2:i386
 )
 
@@ -45,6 +47,20 @@ build() {
   configure_build build-win32 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DKOLVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
 }
 
+# The fuzz targets need clang's libFuzzer; only they are built there.
+build_fuzz() {
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -DKOLVEX_FUZZ=ON -DKOLVEX_TESTS=OFF \
+    -DKOLVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
+}
+
+run_fuzz() {  # seconds, targets...
+  local seconds=${1:-30}
+  shift || true
+  build_fuzz || return 1
+  tests/fuzz/run_fuzzers.sh "$ROOT/build-fuzz" "$seconds" "$@"
+}
+
 run_tests() {
   local failed=0
   echo "== unit and integration tests"
@@ -54,6 +70,8 @@ run_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0 \
      ctest --output-on-failure -j "$JOBS" --timeout 900) || failed=1
+  echo "== fuzz targets, a short run of each"
+  run_fuzz 30 || failed=1
   echo "== Win32 DLL under Wine"
   if [ -x tests/win32/run_wine_tests.sh ]; then
     tests/win32/run_wine_tests.sh "$ROOT/build-win32" || failed=1
@@ -79,6 +97,7 @@ case "${1:-}" in
   build) setup; build ;;
   test) setup; build; run_tests ;;
   demo) setup; configure_build build; demo ;;
+  fuzz) setup; shift; run_fuzz "$@" ;;
   bench) setup; configure_build build; for b in build/bench/kolvex_bench_*; do "$b"; done ;;
   *) sed -n '2,6p' "$0"; exit 2 ;;
 esac

@@ -5,7 +5,7 @@
 
 #include "engine/Bands.h"
 #include "engine/KolvexError.h"
-#include "platform/PictureDecoder.h"
+#include "engine/SystemServices.h"
 
 namespace kolvex {
 
@@ -87,7 +87,7 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   if (in.gcount() != static_cast<std::streamsize>(size))
     throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
   try {
-    DecodePicture(*picture);
+    SystemDecodePicture(*picture);
   } catch (const KolvexError& e) {
     throw KolvexError(std::string(e.what()) + " (" + fileName + ")");
   }

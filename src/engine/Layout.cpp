@@ -108,7 +108,8 @@ void Layout::OpenPage() {
   double y = top_;
   for (TQRBand* band : headers_) {
     const std::size_t mark = page_.Items.size();
-    const double h = bands_.Lay(*band, report_->Font, Context(), left_, y, printable, page_.Items);
+    const double h =
+        bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - y, page_.Items);
     if (y + h > bottom_) CutItemsAt(page_.Items, mark, bottom_);
     y = std::min(bottom_, y + h);
   }

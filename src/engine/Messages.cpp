@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/KolvexError.h"
-#include "platform/MessageBox.h"
+#include "engine/SystemServices.h"
 
 namespace kolvex {
 namespace {
@@ -38,7 +38,7 @@ void ShowMessage(const std::string& text) {
     route(text.c_str());
     return;
   }
-  if (ShowMessageBox(text)) return;
+  if (SystemShowMessageBox(text)) return;
   std::fprintf(stderr, "kolvex: %s\n", text.c_str());
   std::fflush(stderr);
 }

@@ -1,6 +1,6 @@
 #include "engine/QRPrinter.h"
 
-#include "platform/Printers.h"
+#include "engine/SystemServices.h"
 
 namespace kolvex {
 
@@ -11,9 +11,12 @@ TQRPrinter& TQRPrinter::Instance() {
 
 void TQRPrinter::Load() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (loaded_) return;
-  list_ = source_ ? source_() : ListSystemPrinters();
+  const unsigned generation = SystemServicesGeneration();
+  if (loaded_ && loadedFrom_ == generation) return;
+  if (loaded_) selected_ = -1;  // another system's list: the old choice means nothing there
+  list_ = SystemPrinters();
   loaded_ = true;
+  loadedFrom_ = generation;
 }
 
 const std::vector<std::string>& TQRPrinter::Printers() {
@@ -33,13 +36,9 @@ int TQRPrinter::DefaultIndex() {
   return list_.Names.empty() ? -1 : 0;
 }
 
-int TQRPrinter::CurrentIndex() { return selected_ >= 0 ? selected_ : DefaultIndex(); }
-
-void TQRPrinter::SetSourceForTesting(std::function<PrinterList()> source) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  source_ = std::move(source);
-  loaded_ = false;
-  selected_ = -1;
+int TQRPrinter::CurrentIndex() {
+  Load();
+  return selected_ >= 0 ? selected_ : DefaultIndex();
 }
 
 }  // namespace kolvex

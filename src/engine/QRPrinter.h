@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,7 +11,8 @@ struct PrinterList {
 };
 
 // The engine's global printer: the list of installed printers, read once at
-// first need and kept while the library stays loaded, and the current printer.
+// first need from the system services and kept until they are replaced, and
+// the current printer.
 class TQRPrinter {
  public:
   static TQRPrinter& Instance();
@@ -25,13 +25,10 @@ class TQRPrinter {
   int CurrentIndex();
   int DefaultIndex();
 
-  // Tests replace the system's list; the next use reads it from the source.
-  void SetSourceForTesting(std::function<PrinterList()> source);
-
  private:
   void Load();
-  std::function<PrinterList()> source_;
   bool loaded_ = false;
+  unsigned loadedFrom_ = 0;  // the services' generation the list was read from
   PrinterList list_;
   int selected_ = -1;
   std::mutex mutex_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/SystemSettings.h"
-
 namespace kolvex {
 
 void TQRPage::SetPaperSize(TQRPaperSize size) {
@@ -14,19 +12,12 @@ void TQRPage::SetPaperSize(TQRPaperSize size) {
   }
 }
 
-TQuickRep::TQuickRep(TComponent* owner) : TComponent(owner) {
-  const bool us = UsesUSMeasurement();
-  Units = us ? TQRUnit::Inches : TQRUnit::MM;
-  if (auto paper = DefaultPrinterPaper()) {
-    if (paper->Size == TQRPaperSize::Custom) {
-      Page.SetPaperSize(TQRPaperSize::Custom);
-      Page.SetWidth(paper->WidthMM);
-      Page.SetLength(paper->LengthMM);
-    } else {
-      Page.SetPaperSize(paper->Size);
-    }
-  } else {
-    Page.SetPaperSize(us ? TQRPaperSize::Letter : TQRPaperSize::A4);
+TQuickRep::TQuickRep(const ReportDefaults& defaults, TComponent* owner)
+    : TComponent(owner), Units(defaults.Units) {
+  Page.SetPaperSize(defaults.PaperSize);
+  if (defaults.PaperSize == TQRPaperSize::Custom) {
+    Page.SetWidth(defaults.WidthMM);
+    Page.SetLength(defaults.LengthMM);
   }
 }
 

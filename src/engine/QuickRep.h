@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Font.h"
 #include "engine/Paper.h"
+#include "engine/ReportDefaults.h"
 #include "engine/Units.h"
 
 namespace kolvex {
@@ -45,14 +47,17 @@ enum TQRZoomState : uint8_t { qrZoomToFit = 0, qrZoomToWidth = 1, qrZoomOther = 
 struct TQRPrinterSettings {
   int PrinterIndex = -1;  // -1: the system's default printer
   int Copies = 1;
+  // The mask the definition named the printer by; the library looks it up
+  // among the installed printers once the definition is read.
+  std::optional<std::string> PrinterMask;
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;
 
 class TQuickRep : public TComponent {
  public:
-  // Takes the unit and paper that the system gives new reports.
-  explicit TQuickRep(TComponent* owner = nullptr);
+  explicit TQuickRep(TComponent* owner = nullptr) : TQuickRep(ReportDefaults{}, owner) {}
+  explicit TQuickRep(const ReportDefaults& defaults, TComponent* owner = nullptr);
 
   TQRPage Page;
   TQRUnit Units = TQRUnit::MM;

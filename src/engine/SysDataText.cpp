@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "platform/SystemSettings.h"
+#include "engine/SystemServices.h"
 
 namespace kolvex {
 
 RunClock ReadRunClock(std::time_t now) {
   RunClock clock;
-  clock.Date = FormatShortDate(now);
-  clock.Time = FormatShortTime(now);
+  clock.Date = SystemShortDate(now);
+  clock.Time = SystemShortTime(now);
   clock.DateTime = clock.Date + " " + clock.Time;
   return clock;
 }

@@ -24,16 +24,9 @@ double LineStep(const FontMetrics& metrics, const PageFont& font) {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::size_t NextBoundary(std::string_view s, std::size_t i) {
-  ++i;
-  while (i < s.size() && IsContinuation(s[i])) ++i;
-  return i;
 }
 
 // Breaks one paragraph (no line ends inside) of text[begin, end).
@@ -48,50 +41,40 @@ class ParagraphBreaker {
     const double whole = Measure(begin, end);
     if (whole <= breaking_.Width) return Emit(begin, end, whole);
 
-    const std::size_t firstLine = out_.size();
-    // Spaces that open the paragraph belong to its first line.
+    // Spaces that open the paragraph belong to its first line. A word wider
+    // than the field is never split: it takes a line of its own, which the
+    // field's box cuts.
     std::size_t lineBegin = begin, lineEnd = begin, i = begin;
     double lineWidth = 0;
-    bool paragraphStart = true;
+    bool open = false;  // the line holds a word
     while (!Full()) {
-      std::size_t gapBegin = i;
+      const std::size_t gapBegin = i;
       while (i < end && IsSpace(text_[i])) ++i;
       const std::size_t wordBegin = i;
       if (wordBegin == end) break;
       while (i < end && !IsSpace(text_[i])) ++i;
-      const std::size_t wordEnd = i;
-
-      if (lineEnd > lineBegin) {
-        const double added = Measure(gapBegin, wordEnd);
-        if (lineWidth + added <= breaking_.Width) {
-          lineWidth += added;
-          lineEnd = wordEnd;
-          continue;
-        }
-        Emit(lineBegin, lineEnd, lineWidth);
-        paragraphStart = false;
-        gapBegin = wordBegin;
+      if (!open) {
+        lineEnd = i;
+        lineWidth = Measure(lineBegin, i);
+        open = true;
+        continue;
       }
-      if (!paragraphStart) lineBegin = gapBegin;
-      paragraphStart = false;
-      // The word opens a line; cut it where it is wider than the field.
-      std::size_t pieceBegin = lineBegin;
-      while (!Full()) {
-        double width = 0;
-        const std::size_t pieceEnd = FitPrefix(pieceBegin, wordEnd, width);
-        if (pieceEnd == wordEnd) {
-          lineBegin = pieceBegin;
-          lineEnd = wordEnd;
-          lineWidth = width;
-          break;
-        }
-        Emit(pieceBegin, pieceEnd, width);
-        pieceBegin = pieceEnd;
+      const double added = Measure(gapBegin, i);
+      if (lineWidth + added <= breaking_.Width) {
+        lineWidth += added;
+        lineEnd = i;
+        continue;
       }
-      i = wordEnd;
+      Emit(lineBegin, lineEnd, lineWidth);  // the spaces at the break are dropped
+      lineBegin = wordBegin;
+      lineEnd = i;
+      lineWidth = Measure(wordBegin, i);
     }
-    if (lineEnd > lineBegin && !Full()) Emit(lineBegin, lineEnd, lineWidth);
-    if (out_.size() == firstLine && !Full()) Emit(begin, begin, 0);  // only spaces
+    if (Full()) return;
+    if (open)
+      Emit(lineBegin, lineEnd, lineWidth);
+    else
+      Emit(begin, begin, 0);  // only spaces
   }
 
   bool Full() const { return out_.size() >= breaking_.MaxLines; }
@@ -103,45 +86,6 @@ class ParagraphBreaker {
 
   void Emit(std::size_t begin, std::size_t end, double width) {
     out_.push_back(TextLine{begin, end - begin, width});
-  }
-
-  // The longest text_[begin, b) with b <= end on a character boundary that
-  // fits the width; at least one character. Probes grow by doubling, so the
-  // cost follows the piece, not the rest of the word.
-  std::size_t FitPrefix(std::size_t begin, std::size_t end, double& width) {
-    std::size_t good = NextBoundary(text_, begin);
-    width = Measure(begin, good);
-    if (width > breaking_.Width || good >= end) return std::min(good, end);
-    std::size_t bad = end;
-    for (std::size_t step = good - begin;;) {
-      std::size_t probe = std::min(end, good + step);
-      while (probe < end && IsContinuation(text_[probe])) ++probe;
-      const double w = Measure(begin, probe);
-      if (w > breaking_.Width) {
-        bad = probe;
-        break;
-      }
-      good = probe;
-      width = w;
-      if (probe == end) return end;
-      step *= 2;
-    }
-    while (true) {
-      std::size_t mid = good + (bad - good) / 2;
-      while (mid > good && IsContinuation(text_[mid])) --mid;
-      if (mid == good) {
-        mid = NextBoundary(text_, good);
-        if (mid >= bad) break;
-      }
-      const double w = Measure(begin, mid);
-      if (w <= breaking_.Width) {
-        good = mid;
-        width = w;
-      } else {
-        bad = mid;
-      }
-    }
-    return good;
   }
 
   TextMetrics& metrics_;
@@ -187,10 +131,13 @@ PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std
   const bool deferredTotal = deferred != DeferredValue::None;
   const bool stretch = field.AutoStretch && !deferredTotal;
 
-  // Only lines that can show are made: within the field, or within the
-  // deepest the field may stretch to.
-  const double reach = stretch ? std::max(rect.H, maxHeight) : rect.H;
-  const double fitting = std::min(std::ceil(reach / step), static_cast<double>(text.size() + 1));
+  // Only lines that fit whole are made: in the field, or in the deepest it
+  // may stretch to, and never below where the band is cut. The first line is
+  // made also in a field lower than a line; the box then cuts it.
+  constexpr double kFitTolerance = 1e-6;
+  const double room = stretch ? maxHeight : std::min(rect.H, maxHeight);
+  const double fitting =
+      std::min(std::floor((room + kFitTolerance) / step), static_cast<double>(text.size() + 1));
   LineBreaking breaking;
   breaking.Wrap = field.WordWrap && !field.AutoSize && !deferredTotal;
   breaking.Width = rect.W;

@@ -30,8 +30,9 @@ struct LineBreaking {
 
 // Breaks UTF-8 text into lines, appended to out. CR, LF and CRLF always end a
 // line (a final one adds no empty line). With Wrap a line breaks at spaces so
-// that it stays within Width, and inside a word only when the word alone is
-// wider; spaces where a line was broken are dropped. At most MaxLines lines.
+// that it stays within Width; a word is never split, and one wider than Width
+// is a line of its own. Spaces where a line was broken are dropped. At most
+// MaxLines lines.
 void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view text,
                 const LineBreaking& breaking, std::vector<TextLine>& out);
 
@@ -44,7 +45,9 @@ class TextLayout {
   // rectangle on the page. AutoSize gives the field the width of its widest line: the left
   // edge stays, the right edge for right alignment, the centre for centred
   // text. AutoStretch lets the field grow down to maxHeight. Appends one item
-  // per line that can show and returns the field's rectangle as laid.
+  // per line that fits whole in the field (the first line always), each
+  // clipped to the field; a line wider than the field keeps its alignment and
+  // loses what passes the other edges. Returns the field's rectangle as laid.
   PageRect Lay(const TQRCustomLabel& field, const TFont& font, std::string_view text,
                DeferredValue deferred, PageRect rect, double maxHeight, std::vector<PageItem>& out);
 

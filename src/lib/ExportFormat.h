@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "render/PngExport.h"
+#include "render/PngPagePath.h"
 
 namespace kolvex {
 

@@ -9,14 +9,15 @@
 #include "model/RepDef.h"
 
 #ifdef _WIN32
+#include "platform/win32/GdiExport.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/GdiExport.h"
 #else
 #include "engine/SavedReport.h"
+#include "platform/posix/HtmlExportRaster.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/HtmlExportRaster.h"
-#include "render/PdfExport.h"
-#include "render/PngExport.h"
+#include "platform/posix/PngExport.h"
+#include "render/PdfDocument.h"
 #include "render/XlsxExport.h"
 #endif
 
@@ -29,7 +30,10 @@ int WritePages(const ExportFormat& format, const std::vector<Page>& pages,
                const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
                const std::string& title) {
   const std::string& kind = format.Kind;
-  if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
+  if (kind == "pdf") {
+    FontconfigPdfPlatform platform(metrics);
+    return WritePdfDocument(pages, totals, platform, path, title);
+  }
   if (kind == "png") return ExportPng(pages, totals, metrics, path, format.PngDpi);
   if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
   if (kind == "kvx") {
@@ -55,6 +59,14 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   CheckFormat(asked.Kind);
   // One measurer for the layout and the painter: text lands where it was placed.
   PangoTextMetrics metrics;
+  if (asked.Kind == "pdf") {
+    // Each page written as the layout finishes it, and let go.
+    FontconfigPdfPlatform platform(metrics);
+    PdfDocumentWriter writer(platform, path, ToUtf8(report.ReportTitle));
+    const DocumentTotals totals =
+        LayOutReport(report, metrics, [&writer](Page&& page) { writer.AddPage(page); });
+    return writer.Finish(totals);
+  }
   std::vector<Page> pages;
   DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });

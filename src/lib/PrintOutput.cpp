@@ -3,10 +3,10 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
+#include "engine/Progress.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "lib/Output.h"
-#include "lib/Progress.h"
 #include "model/RepDef.h"
 #include "platform/PrintJob.h"
 

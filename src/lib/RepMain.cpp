@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "engine/KolvexError.h"
+#include "engine/Masks.h"
 #include "engine/Messages.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "kolvex.h"
 #include "lib/CashDrawer.h"
-#include "lib/Masks.h"
 #include "lib/Output.h"
+#include "lib/PrinterMask.h"
 #include "lib/ReportDescription.h"
+#include "lib/SystemWiring.h"
 #include "parser/RepParser.h"
 
 namespace kolvex {
@@ -48,6 +50,7 @@ std::string Cut(const char* text, std::size_t max) {
 template <class R, class F>
 R Guard(R onError, F&& work) noexcept {
   try {
+    WireSystem();
     ClearLastError();
     return work();
   } catch (...) {
@@ -76,6 +79,19 @@ bool PrepareRun(TQRep& report) {
   return true;
 }
 
+// Reads the definition, then finds the printer it names: also when reading
+// stopped at an error, as the statements before it still count.
+void LeaDefinicionEImpresora(TQRep& report, const std::string& definition,
+                             const ReadOptions& options = {}) {
+  try {
+    LeaDefinicion(report, definition, options);
+  } catch (...) {
+    ResuelvaImpresora(report);
+    throw;
+  }
+  ResuelvaImpresora(report);
+}
+
 int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
   if (buffer && size > 0) {
     std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
@@ -102,7 +118,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       lib.report->LibereDatos();
       lib.report.reset();
     }
-    lib.report = std::make_unique<TQRep>();
+    lib.report = std::make_unique<TQRep>(SystemReportDefaults());
     TQRep& report = *lib.report;
     report.InicieDatos();
     TQRPrinter& printer = TQRPrinter::Instance();
@@ -111,7 +127,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
     report.ShowProgress = true;
     report.PrevShowThumbs = false;
     report.PrevShowSearch = false;
-    if (definition) LeaDefinicion(report, definition);
+    if (definition) LeaDefinicionEImpresora(report, definition);
     if (title && *title) report.ReportTitle = title;
     report.InstaleEventos();
   });
@@ -237,9 +253,14 @@ int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
 
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size) {
   std::vector<ReadNote> notes;
-  TQRep scratch;
-  scratch.InicieDatos();
   std::string error;
+  try {
+    WireSystem();
+  } catch (...) {
+    return -1;
+  }
+  TQRep scratch(SystemReportDefaults());
+  scratch.InicieDatos();
   ClearLastError();
   try {
     if (!definition) throw KolvexError("ERROR: Falta el archivo de definicion");
@@ -249,7 +270,7 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
       throw KolvexError(std::string("ERROR: No se puede abrir ") + definition);
     ReadOptions options;
     options.notes = &notes;
-    LeaDefinicion(scratch, definition, options);
+    LeaDefinicionEImpresora(scratch, definition, options);
   } catch (const std::exception& e) {
     error = e.what();
     SetLastError(error);

@@ -37,7 +37,7 @@ void CopyText(char* out, const std::string& text, std::size_t from, std::size_t 
 
 }  // namespace
 
-TQRep::TQRep(TComponent* owner) : TQuickRep(owner) {}
+TQRep::TQRep(const ReportDefaults& defaults, TComponent* owner) : TQuickRep(defaults, owner) {}
 
 TQRep::~TQRep() { std::free(Datos); }
 
@@ -264,7 +264,8 @@ void TQRep::ExtraeRegistro(TQRBand& band, int32_t index) {
   const auto& controls = band.Controls();
   for (std::size_t i = 0; i < controls.size(); ++i) {
     TQRPrintable& field = *controls[i];
-    if (taken < ItemsRegistro && Posicion + 3 <= Longitud && static_cast<std::size_t>(Datos[Posicion]) == i) {
+    if (taken < ItemsRegistro && Posicion + 3 <= Longitud &&
+        static_cast<std::size_t>(Datos[Posicion]) == i) {
       UltimoItem = Datos[Posicion];
       const int32_t length = (Datos[Posicion + 1] << 8) | Datos[Posicion + 2];
       Posicion += 3;

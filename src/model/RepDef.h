@@ -14,7 +14,8 @@ namespace kolvex {
 // bands and fields by number.
 class TQRep : public TQuickRep {
  public:
-  explicit TQRep(TComponent* owner = nullptr);
+  explicit TQRep(TComponent* owner = nullptr) : TQRep(ReportDefaults{}, owner) {}
+  explicit TQRep(const ReportDefaults& defaults, TComponent* owner = nullptr);
   ~TQRep() override;
 
   // Record store (byte format: band, count, then entries of item, length

@@ -2,17 +2,16 @@
 
 #include <array>
 
-#include "lib/Masks.h"
 #include "model/RepDef.h"
 #include "parser/BandStatements.h"
 #include "parser/ValueReaders.h"
 
 namespace kolvex {
 
-int32_t LeaImpresora(ReaderState& state) {
-  const int32_t index = IndiceImpresora(state.SigToken());
+std::string LeaImpresora(ReaderState& state) {
+  std::string mask = state.SigToken();
   state.SigToken();
-  return index;
+  return mask;
 }
 
 void LeaReporte(TQRep& report, ReaderState& state) {
@@ -22,7 +21,7 @@ void LeaReporte(TQRep& report, ReaderState& state) {
     } else if (state.Is("COLUMNAS")) {
       report.Page.SetColumns(LeaEntero(state, 1));
     } else if (state.Is("IMPRESORA")) {
-      report.PrinterSettings.PrinterIndex = LeaImpresora(state);
+      report.PrinterSettings.PrinterMask = LeaImpresora(state);
     } else if (state.Is("MEDIDA")) {
       report.Units = LeaMedida(state);
     } else if (state.Is("PAPEL")) {

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdint>
+#include <string>
 
 #include "parser/ReaderState.h"
 
@@ -11,8 +11,7 @@ class TQRep;
 // end of the file.
 void LeaReporte(TQRep& report, ReaderState& state);
 
-// Reads a printer name mask and gives the index of the first installed printer
-// that matches it, -1 when none does; always consumes the mask.
-int32_t LeaImpresora(ReaderState& state);
+// Reads a printer name mask, as written; always consumes it.
+std::string LeaImpresora(ReaderState& state);
 
 }  // namespace kolvex

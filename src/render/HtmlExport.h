@@ -9,6 +9,8 @@
 
 namespace kolvex {
 
+constexpr double kHtmlMetafileDpi = 192;  // two device pixels to a CSS pixel
+
 // Turns a picture that browsers cannot show (a metafile) into PNG bytes, for
 // the largest place on paper it is drawn at. Empty bytes leave it out; a
 // KolvexError ends the export.

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,31 @@ namespace kolvex {
 
 class PdfPlatform;
 
-// Writes the pages as a PDF file with the fonts embedded as subsets, each
-// page at its paper's size, each picture once. Used where no cairo is
-// there to write PDF. Returns the pages written; throws KolvexError, and
-// then leaves no file behind.
+// A PDF file written page by page as the layout finishes them, keeping
+// nothing of a page once it is written: fonts embedded as subsets at the
+// end, each picture once. A text whose total (TOTPAG, the detail count) is
+// known only at the end is a form object that every page names and that is
+// written after the last page. Throws KolvexError, and then leaves no file.
+class PdfDocumentWriter {
+ public:
+  PdfDocumentWriter(PdfPlatform& platform, const std::string& path, const std::string& titleUtf8);
+  ~PdfDocumentWriter();
+  PdfDocumentWriter(const PdfDocumentWriter&) = delete;
+  PdfDocumentWriter& operator=(const PdfDocumentWriter&) = delete;
+
+  // `totals` known already (a saved report's) draws totals in the pages.
+  void SetKnownTotals(const DocumentTotals& totals);
+  void AddPage(const Page& page);
+  // The deferred texts, fonts and page tree; renames the file onto the
+  // path. Returns the pages written.
+  int Finish(const DocumentTotals& totals);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The pages laid out before, written in one go.
 int WritePdfDocument(const std::vector<Page>& pages, const DocumentTotals& totals,
                      PdfPlatform& platform, const std::string& path, const std::string& titleUtf8);
 

@@ -32,24 +32,27 @@ std::string SubsetTag(int index) {
   return tag;
 }
 
-std::string ToUnicode(const std::map<uint16_t, char32_t>& glyphs) {
+std::string ToUnicode(const std::vector<char32_t>& charOfGlyph) {
   std::string out =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
   std::u16string units;
-  auto it = glyphs.begin();
-  while (it != glyphs.end()) {
+  std::size_t glyph = 0;
+  while (glyph < charOfGlyph.size()) {
     std::size_t n = 0;
     std::string block;
-    for (; it != glyphs.end() && n < 100; ++it, ++n) {
+    for (; glyph < charOfGlyph.size() && n < 100; ++glyph) {
+      if (!charOfGlyph[glyph]) continue;
       units.clear();
-      AppendUtf16(it->second, units);
+      AppendUtf16(charOfGlyph[glyph], units);
       std::string text;
       for (char16_t unit : units) text += Hex16(unit);
-      block.append("<").append(Hex16(it->first)).append("> <").append(text).append(">\n");
+      block.append("<").append(Hex16(static_cast<uint32_t>(glyph))).append("> <").append(text).append(">\n");
+      ++n;
     }
+    if (n == 0) break;
     out += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";
   }
   return out + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
@@ -57,10 +60,12 @@ std::string ToUnicode(const std::map<uint16_t, char32_t>& glyphs) {
 
 }  // namespace
 
-const std::string& PdfFontSet::Name(const std::shared_ptr<const TrueTypeFont>& face) {
+std::size_t PdfFontSet::Slot(const std::shared_ptr<const TrueTypeFont>& face) {
   auto found = byFace_.find(face.get());
-  if (found != byFace_.end()) return fonts_[found->second].Name;
+  if (found != byFace_.end()) return found->second;
   Embedded font;
+  font.CharOfGlyph.assign(face->GlyphCount(), 0);
+  font.GlyphOfChar.assign(kCachedCharacters, kUnknown);
   font.Face = face;
   char name[24];
   std::snprintf(name, sizeof name, "F%u", static_cast<unsigned>(fonts_.size() + 1));
@@ -68,12 +73,13 @@ const std::string& PdfFontSet::Name(const std::shared_ptr<const TrueTypeFont>& f
   font.Object = writer_.Reserve();
   byFace_[face.get()] = fonts_.size();
   fonts_.push_back(std::move(font));
-  return fonts_.back().Name;
+  return fonts_.size() - 1;
 }
 
-void PdfFontSet::Use(const TrueTypeFont& face, uint16_t glyph, char32_t c) {
-  auto found = byFace_.find(&face);
-  if (found != byFace_.end()) fonts_[found->second].Glyphs.emplace(glyph, c);
+uint32_t PdfFontSet::Record(Embedded& font, char32_t c) {
+  const uint16_t glyph = font.Face->GlyphFor(c);
+  if (glyph < font.CharOfGlyph.size() && !font.CharOfGlyph[glyph]) font.CharOfGlyph[glyph] = c;
+  return glyph;
 }
 
 std::string PdfFontSet::ResourceEntries() const {
@@ -91,7 +97,8 @@ void PdfFontSet::Write(const Embedded& font, int index) {
   const TrueTypeFont& face = *font.Face;
   const TrueTypeFont::FaceMetrics& m = face.Metrics();
   std::set<uint16_t> glyphs;
-  for (const auto& [glyph, c] : font.Glyphs) glyphs.insert(glyph);
+  for (std::size_t glyph = 0; glyph < font.CharOfGlyph.size(); ++glyph)
+    if (font.CharOfGlyph[glyph]) glyphs.insert(static_cast<uint16_t>(glyph));
   const std::vector<uint8_t> subset = face.Subset(glyphs);
 
   const int file = writer_.Reserve(), descriptor = writer_.Reserve();
@@ -116,7 +123,7 @@ void PdfFontSet::Write(const Embedded& font, int index) {
                                  std::to_string(file) + " 0 R>>");
 
   std::string widths = "[";
-  for (const auto& [glyph, c] : font.Glyphs)
+  for (uint16_t glyph : glyphs)
     widths += std::to_string(glyph) + " [" + Thousandths(face, face.Advance(glyph)) + "] ";
   widths += "]";
   writer_.Object(cidFont,
@@ -126,7 +133,7 @@ void PdfFontSet::Write(const Embedded& font, int index) {
                      std::to_string(descriptor) + " 0 R /DW " +
                      Thousandths(face, face.Advance(0)) + " /W " + widths +
                      " /CIDToGIDMap /Identity>>");
-  writer_.Stream(toUnicode, "", ToUnicode(font.Glyphs));
+  writer_.Stream(toUnicode, "", ToUnicode(font.CharOfGlyph));
   writer_.Object(font.Object, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName +
                                   " /Encoding /Identity-H /DescendantFonts [" +
                                   std::to_string(cidFont) + " 0 R] /ToUnicode " +

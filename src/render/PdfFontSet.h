@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,37 @@ class PdfFontSet {
  public:
   explicit PdfFontSet(PdfObjectWriter& writer) : writer_(writer) {}
 
-  // The resource name (F1, F2...) of the face.
-  const std::string& Name(const std::shared_ptr<const TrueTypeFont>& face);
-  // Records that the glyph is shown for the character.
-  void Use(const TrueTypeFont& face, uint16_t glyph, char32_t c);
+  // The face's place in the set, for Glyph and ResourceName.
+  std::size_t Slot(const std::shared_ptr<const TrueTypeFont>& face);
+  // The resource name (F1, F2...) of the face in the slot.
+  const std::string& ResourceName(std::size_t slot) const { return fonts_[slot].Name; }
+  // The glyph that shows the character, recorded as shown; no search for
+  // a character of the basic plane seen before.
+  uint16_t Glyph(std::size_t slot, char32_t c) {
+    Embedded& font = fonts_[slot];
+    if (c < kCachedCharacters) {
+      uint32_t& cached = font.GlyphOfChar[c];
+      if (cached == kUnknown) cached = Record(font, c);
+      return static_cast<uint16_t>(cached);
+    }
+    return static_cast<uint16_t>(Record(font, c));
+  }
   // "/F1 5 0 R /F2 9 0 R": the entries of a /Font resource dictionary.
   std::string ResourceEntries() const;
   // Writes every face's objects; throws KolvexError.
   void WriteAll();
 
  private:
+  static constexpr char32_t kCachedCharacters = 0x10000;
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   struct Embedded {
     std::shared_ptr<const TrueTypeFont> Face;
     std::string Name;
     int Object = 0;
-    std::map<uint16_t, char32_t> Glyphs;
+    std::vector<char32_t> CharOfGlyph;  // by glyph: the first character shown with it, 0 if none
+    std::vector<uint32_t> GlyphOfChar;  // by character of the basic plane; kUnknown until seen
   };
+  uint32_t Record(Embedded& font, char32_t c);
   void Write(const Embedded& font, int index);
 
   PdfObjectWriter& writer_;

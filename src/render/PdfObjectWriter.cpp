@@ -1,7 +1,5 @@
 #include "render/PdfObjectWriter.h"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +15,16 @@ constexpr std::size_t kFlushAt = 1 << 16;
 
 }  // namespace
 
-void AppendPdfNumber(std::string& out, double value) {
+double RoundedPdfNumber(double value) {
   if (!std::isfinite(value)) value = 0;
   // Far beyond any page (PDF readers stop near 32767 points a side anyway).
   value = std::fmax(-1e9, std::fmin(1e9, value));
-  double rounded = std::round(value * 10000) / 10000;
-  if (rounded == 0) rounded = 0;  // no "-0"
+  const double rounded = std::round(value * 10000) / 10000;
+  return rounded == 0 ? 0 : rounded;  // no "-0"
+}
+
+void AppendPdfNumber(std::string& out, double value) {
+  const double rounded = RoundedPdfNumber(value);
   char digits[32];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 4);
   if (ec != std::errc()) {
@@ -89,12 +91,7 @@ void PdfObjectWriter::Stream(int number, std::string_view dictionary, std::strin
 
 void PdfObjectWriter::Stream(int number, std::string_view dictionary,
                              std::span<const uint8_t> data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  compressed_.resize(size);
-  if (compress2(compressed_.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
-    throw KolvexError("ERROR: No hay memoria para comprimir el PDF");
-  EncodedStream(number, dictionary, "FlateDecode",
-                std::span<const uint8_t>(compressed_.data(), size));
+  EncodedStream(number, dictionary, "FlateDecode", flate_.Compress(data));
 }
 
 void PdfObjectWriter::EncodedStream(int number, std::string_view dictionary,

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/FlateCompressor.h"
+
 namespace kolvex {
 
 class OutputFile;
@@ -42,12 +44,14 @@ class PdfObjectWriter {
   std::string buffer_;
   uint64_t written_ = 0;  // bytes before buffer_
   std::vector<uint64_t> offsets_;  // by object number - 1; 0 while unwritten
-  std::vector<uint8_t> compressed_;
+  FlateCompressor flate_;
 };
 
 // A number as PDF writes it: at most four decimals, never an exponent, the
 // same in every locale.
 void AppendPdfNumber(std::string& out, double value);
+// The value AppendPdfNumber writes for `value`.
+double RoundedPdfNumber(double value);
 // A text string in parentheses with the characters PDF needs escaped.
 std::string PdfLiteralString(std::string_view bytes);
 // A text string for the document information: UTF-16BE in hex.

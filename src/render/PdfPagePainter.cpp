@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <type_traits>
 #include <variant>
 
 #include "engine/KolvexError.h"
@@ -28,15 +29,39 @@ constexpr double kKappa = 0.5522847498;
 
 bool IsEmpty(const PageRect& rect) { return !(rect.W > 0) || !(rect.H > 0); }
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 }  // namespace
 
-const std::string& PdfPagePainter::Paint(const Page& page) {
+void PdfPagePainter::Begin(double pageLengthMM) {
   out_.clear();
-  lengthMM_ = page.LengthMM;
-  for (const PageItem& item : page.Items) std::visit([&](const auto& it) { Draw(it); }, item);
+  lengthMM_ = pageLengthMM;
+  inText_ = false;
+  state_ = TextState{};
+}
+
+const std::string& PdfPagePainter::Paint(const Page& page) {
+  Begin(page.LengthMM);
+  for (const PageItem& item : page.Items)
+    std::visit(
+        [&](const auto& it) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(it)>, TextItem>) EndText();
+          Draw(it);
+        },
+        item);
+  EndText();
   return out_;
+}
+
+const std::string& PdfPagePainter::PaintText(const TextItem& item, double pageLengthMM) {
+  Begin(pageLengthMM);
+  Draw(item);
+  EndText();
+  return out_;
+}
+
+void PdfPagePainter::EndText() {
+  if (!inText_) return;
+  out_ += "ET\n";
+  inText_ = false;
 }
 
 void PdfPagePainter::Number(double value) {
@@ -100,43 +125,32 @@ void PdfPagePainter::Ellipse(const PageRect& r) {
 
 void PdfPagePainter::Draw(const TextItem& item) {
   if (IsEmpty(item.Clip) || !(item.Font.SizePt > 0) || !std::isfinite(item.Font.SizePt)) return;
+  if (item.Deferred != DeferredValue::None && defer_ &&
+      DeferredText(item.Deferred, totals_).empty()) {
+    EndText();
+    out_.append("/").append(defer_(item, lengthMM_)).append(" Do\n");
+    return;
+  }
   const ShownLine shown = LineToShow(item, totals_, platform_.Metrics(), completed_);
   if (shown.Text.empty()) return;
   const double x = shown.X;
-  const std::string_view text = shown.Text;
   const std::shared_ptr<const TrueTypeFont> face = platform_.Face(item.Font);
   if (!face)
     throw KolvexError("ERROR: No se puede incluir la fuente " + item.Font.Family + " en el PDF");
-  const std::string& name = fonts_.Name(face);
+  const std::size_t slot = fonts_.Slot(face);
 
   units_.clear();
-  AppendUtf16(text, units_);
+  AppendUtf16(shown.Text, units_);
   platform_.Advances(item.Font, units_, advances_);
   if (advances_.size() != units_.size()) advances_.resize(units_.size(), 0);
 
-  out_ += "q ";
-  Rect(item.Clip);
-  out_.append("W n\nBT /").append(name).append(" ");
-  Number(item.Font.SizePt);
-  out_ += "Tf ";
-  Color(item.Color, false);
-  // A style the face has not is made up as GDI makes it up: bold by
-  // thickening the outlines, italic by slanting them.
-  const TrueTypeFont::FaceMetrics& m = face->Metrics();
-  if ((item.Font.Style & fsBold) && !m.Bold) {
-    Color(item.Color, true);
-    Number(item.Font.SizePt * kSyntheticBoldStroke);
-    out_ += "w 2 Tr ";
-  }
-  const bool slanted = (item.Font.Style & fsItalic) && !m.Italic && m.ItalicAngle == 0;
-  out_ += slanted ? "1 0 0.2 1 " : "1 0 0 1 ";
-  Point(x, item.Baseline);
-  out_ += "Tm [<";
-  // Each glyph where the layout's advances put it: the difference from the
-  // face's own advance follows it, in thousandths of the font size.
+  // The glyphs, where the layout's advances put them, and the box they ink.
   const double sizeMM = item.Font.SizePt / kPointsPerMM;
-  const double emUnits = face->UnitsPerEm();
+  const double emUnits = face->UnitsPerEm(), scale = sizeMM / emUnits;
+  glyphs_.clear();
+  pens_.clear();
   double lineMM = 0;
+  double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
   for (std::size_t u = 0; u < units_.size();) {
     char32_t c = units_[u];
     std::size_t taken = 1;
@@ -145,21 +159,119 @@ void PdfPagePainter::Draw(const TextItem& item) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units_[u + 1] - 0xDC00);
       taken = 2;
     }
-    const uint16_t glyph = face->GlyphFor(c);
-    fonts_.Use(*face, glyph, c);
-    for (int shift = 12; shift >= 0; shift -= 4) out_ += kHex[(glyph >> shift) & 0xF];
-    double advanceMM = 0;
-    for (std::size_t k = 0; k < taken; ++k) advanceMM += advances_[u + k];
-    lineMM += advanceMM;
+    const uint16_t glyph = fonts_.Glyph(slot, c);
+    const TrueTypeFont::GlyphBox& box = face->Box(glyph);
+    if (box.XMax > box.XMin || box.YMax > box.YMin) {
+      left = std::min(left, lineMM + box.XMin * scale);
+      right = std::max(right, lineMM + box.XMax * scale);
+      top = std::min(top, -box.YMax * scale);
+      bottom = std::max(bottom, -box.YMin * scale);
+    }
+    glyphs_.push_back(glyph);
+    pens_.push_back(lineMM);
+    for (std::size_t k = 0; k < taken; ++k) lineMM += advances_[u + k];
     u += taken;
-    const double adjust = (face->Advance(glyph) / emUnits - advanceMM / sizeMM) * 1000;
-    if (std::abs(adjust) >= 0.01 && u < units_.size()) {
-      out_ += "> ";
-      Number(adjust);
-      out_ += '<';
+  }
+
+  // A style the face has not is made up as GDI makes it up: bold by
+  // thickening the outlines, italic by slanting them.
+  const TrueTypeFont::FaceMetrics& m = face->Metrics();
+  const bool syntheticBold = (item.Font.Style & fsBold) && !m.Bold;
+  const bool slanted = (item.Font.Style & fsItalic) && !m.Italic && m.ItalicAngle == 0;
+  const double strokePt = item.Font.SizePt * kSyntheticBoldStroke;
+  double grow = syntheticBold ? strokePt / kPointsPerMM / 2 : 0;
+  if (slanted) grow += 0.2 * std::max(std::abs(top), std::abs(bottom));
+  constexpr double kSlackMM = 1e-6;
+  const bool inside = left == INFINITY ||
+                      (x + left - grow >= item.Clip.X - kSlackMM &&
+                       x + right + grow <= item.Clip.X + item.Clip.W + kSlackMM &&
+                       item.Baseline + top - grow >= item.Clip.Y - kSlackMM &&
+                       item.Baseline + bottom + grow <= item.Clip.Y + item.Clip.H + kSlackMM);
+  const TextState outer = state_;
+  if (!inside) {
+    EndText();
+    out_ += "q ";
+    Rect(item.Clip);
+    out_ += "W n\n";
+  }
+  if (!inText_) {
+    out_ += "BT\n";
+    inText_ = true;
+    state_.HasLine = false;  // every text object starts at the identity
+  }
+  if (state_.FontSlot != slot || state_.SizePt != item.Font.SizePt) {
+    out_.append("/").append(fonts_.ResourceName(slot)).append(" ");
+    Number(item.Font.SizePt);
+    out_ += "Tf ";
+    state_.FontSlot = slot;
+    state_.SizePt = item.Font.SizePt;
+  }
+  if (state_.Fill != static_cast<int64_t>(item.Color)) {
+    Color(item.Color, false);
+    state_.Fill = item.Color;
+  }
+  if (syntheticBold) {
+    if (state_.Stroke != static_cast<int64_t>(item.Color)) {
+      Color(item.Color, true);
+      state_.Stroke = item.Color;
+    }
+    if (state_.LineWidth != strokePt) {
+      Number(strokePt);
+      out_ += "w ";
+      state_.LineWidth = strokePt;
     }
   }
-  out_ += ">] TJ ET\n";
+  const int render = syntheticBold ? 2 : 0;
+  if (state_.Render != render) {
+    out_ += render ? "2 Tr " : "0 Tr ";
+    state_.Render = render;
+  }
+  // Upright lines move from the last one's start: the moves of a table's
+  // rows repeat, and compress to little.
+  const double xPt = RoundedPdfNumber(x * kPointsPerMM);
+  const double yPt = RoundedPdfNumber((lengthMM_ - item.Baseline) * kPointsPerMM);
+  if (slanted || state_.Slanted || !state_.HasLine) {
+    out_ += slanted ? "1 0 0.2 1 " : "1 0 0 1 ";
+    Number(xPt);
+    Number(yPt);
+    out_ += "Tm ";
+  } else {
+    Number(xPt - state_.LineX);
+    Number(yPt - state_.LineY);
+    out_ += "Td ";
+  }
+  state_.HasLine = true;
+  state_.Slanted = slanted;
+  state_.LineX = xPt;
+  state_.LineY = yPt;
+  out_ += "[(";
+  // Each glyph at the face's own advance while that stays within half a
+  // thousandth of an em of where the layout put it; an adjustment, in those
+  // thousandths, brings it back.
+  double drawn = 0;  // thousandths of an em from the line's left end
+  for (std::size_t g = 0; g < glyphs_.size(); ++g) {
+    if (g > 0) {
+      const double drift = drawn - pens_[g] / sizeMM * 1000;
+      if (std::abs(drift) >= 0.5) {
+        const double adjust = std::round(drift);
+        out_ += ") ";
+        Number(adjust);
+        out_ += '(';
+        drawn -= adjust;
+      }
+    }
+    const uint16_t glyph = glyphs_[g];
+    for (const char byte : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)}) {
+      if (byte == '(' || byte == ')' || byte == '\\') out_ += '\\';
+      if (byte == '\r') {
+        out_ += "\\r";
+        continue;
+      }
+      out_ += byte;
+    }
+    drawn += face->Advance(glyph) / emUnits * 1000;
+  }
+  out_ += ")] TJ\n";
   // Lines under and through the text, as the face places them.
   auto stroke = [&](int position, int thickness) {
     const double thick = std::max(thickness / emUnits * sizeMM, kThinnestMM);
@@ -167,10 +279,14 @@ void PdfPagePainter::Draw(const TextItem& item) {
     Rect({x, y - thick / 2, lineMM, thick});
     out_ += "f\n";
   };
-  if (item.Font.Style & (fsUnderline | fsStrikeOut)) Color(item.Color, false);
+  if (item.Font.Style & (fsUnderline | fsStrikeOut)) EndText();
   if (item.Font.Style & fsUnderline) stroke(m.UnderlinePosition, m.UnderlineThickness);
   if (item.Font.Style & fsStrikeOut) stroke(m.StrikeoutPosition, m.StrikeoutSize);
-  out_ += "Q\n";
+  if (!inside) {
+    EndText();
+    out_ += "Q\n";
+    state_ = outer;
+  }
 }
 
 void PdfPagePainter::Draw(const LineItem& item) {

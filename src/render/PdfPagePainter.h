@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,16 +14,40 @@ class PdfPlatform;
 
 // Turns a page's display list into the content stream of a PDF page, in
 // points from the bottom left; fonts and pictures are named from the sets.
+// Consecutive texts share one text object and set only the font, colour and
+// rendering that change; a text is clipped to its field only when its glyphs
+// reach out of it.
 class PdfPagePainter {
  public:
+  // A text whose deferred total is not known yet: the painter draws the form
+  // object named by the call, whose content comes later from PaintText.
+  using DeferFn = std::function<std::string(const TextItem& item, double pageLengthMM)>;
+
   PdfPagePainter(PdfPlatform& platform, PdfFontSet& fonts, PdfImageSet& images,
-                 const DocumentTotals& totals)
-      : platform_(platform), fonts_(fonts), images_(images), totals_(totals) {}
+                 const DocumentTotals& totals, DeferFn defer = nullptr)
+      : platform_(platform), fonts_(fonts), images_(images), totals_(totals),
+        defer_(std::move(defer)) {}
 
   // The content of the page; throws KolvexError.
   const std::string& Paint(const Page& page);
+  // The content of one text on a page of that length, with the totals as
+  // they are now.
+  const std::string& PaintText(const TextItem& item, double pageLengthMM);
 
  private:
+  // What the content stream has set so far, so that nothing is set twice.
+  struct TextState {
+    std::size_t FontSlot = SIZE_MAX;
+    double SizePt = -1;
+    int64_t Fill = -1, Stroke = -1;  // TColor, -1 while unset
+    double LineWidth = -1;
+    int Render = 0;
+    // The start of the text object's current line, in points as written.
+    bool HasLine = false, Slanted = false;
+    double LineX = 0, LineY = 0;
+  };
+  void Begin(double pageLengthMM);
+  void EndText();
   void Draw(const TextItem& item);
   void Draw(const LineItem& item);
   void Draw(const RectItem& item);
@@ -42,7 +68,12 @@ class PdfPagePainter {
   PdfFontSet& fonts_;
   PdfImageSet& images_;
   const DocumentTotals& totals_;
+  DeferFn defer_;
   double lengthMM_ = 0;
+  bool inText_ = false;  // within BT ... ET
+  TextState state_;
+  std::vector<uint16_t> glyphs_;
+  std::vector<double> pens_;  // each glyph's left end from the line's, mm
   std::string out_;
   std::u16string units_;
   std::vector<double> advances_;

@@ -1,8 +1,8 @@
 // Shared by every PNG writer, so a document comes out under the same names
 // whichever system drew it.
-#include <string>
+#include "render/PngPagePath.h"
 
-#include "render/PngExport.h"
+#include <string>
 
 namespace kolvex {
 

@@ -92,16 +92,23 @@ uint32_t Checksum(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TrueTypeFont::Tables TrueTypeFont::ReadFile(std::span<const uint8_t> file) {
+TrueTypeFont::Tables TrueTypeFont::ReadFile(std::span<const uint8_t> file, uint32_t index) {
   const std::string face = "(archivo)";
   Reader in(file, face);
-  const uint32_t version = in.U32(0);
+  // A collection (.ttc) lists its faces' table directories; their offsets
+  // are from the start of the file as in a single face.
+  std::size_t directory = 0;
+  if (in.U32(0) == Tag("ttcf")) {
+    if (index >= in.U32(8)) throw KolvexError("ERROR: La coleccion de fuentes no tiene esa fuente");
+    directory = in.U32(12 + 4 * static_cast<std::size_t>(index));
+  }
+  const uint32_t version = in.U32(directory);
   if (version != 0x00010000 && version != Tag("true"))
     throw KolvexError("ERROR: El archivo no es una fuente TrueType");
-  const uint16_t count = in.U16(4);
+  const uint16_t count = in.U16(directory + 4);
   Tables tables;
   for (uint16_t i = 0; i < count; ++i) {
-    const std::size_t record = 12 + 16 * static_cast<std::size_t>(i);
+    const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
     const uint32_t tag = in.U32(record), offset = in.U32(record + 8), length = in.U32(record + 12);
     in.Need(offset, length);
     tables[tag].assign(file.begin() + offset, file.begin() + offset + length);
@@ -159,6 +166,24 @@ TrueTypeFont::TrueTypeFont(Tables tables, std::string name)
   if (metrics_.StrikeoutPosition <= 0) metrics_.StrikeoutPosition = unitsPerEm_ * 26 / 100;
   ReadCharacterMap();
   ReadNames();
+  ReadBoxes();
+}
+
+void TrueTypeFont::ReadBoxes() {
+  const Reader glyf(Table(kGlyf), name_);
+  const GlyphBox face{static_cast<int16_t>(metrics_.XMin), static_cast<int16_t>(metrics_.YMin),
+                      static_cast<int16_t>(metrics_.XMax), static_cast<int16_t>(metrics_.YMax)};
+  boxes_.assign(std::max<std::size_t>(glyphCount_, 1), GlyphBox{});
+  for (uint16_t glyph = 0; glyph < glyphCount_; ++glyph) {
+    try {
+      const auto [start, end] = GlyphRange(glyph);
+      if (end - start >= 10)
+        boxes_[glyph] = {glyf.S16(start + 2), glyf.S16(start + 4), glyf.S16(start + 6),
+                         glyf.S16(start + 8)};
+    } catch (const KolvexError&) {
+      boxes_[glyph] = face;
+    }
+  }
 }
 
 const std::vector<uint8_t>* TrueTypeFont::FindTable(uint32_t tag) const {

@@ -25,8 +25,9 @@ class TrueTypeFont {
 
   // `name` is only for messages.
   TrueTypeFont(Tables tables, std::string name);
-  // The tables of a .ttf file (a single face).
-  static Tables ReadFile(std::span<const uint8_t> file);
+  // The tables of a .ttf file, or of face `index` of a .ttc collection.
+  // Throws KolvexError for anything else (a CFF-flavoured .otf among them).
+  static Tables ReadFile(std::span<const uint8_t> file, uint32_t index = 0);
 
   uint16_t GlyphCount() const { return glyphCount_; }
   int UnitsPerEm() const { return unitsPerEm_; }
@@ -44,6 +45,13 @@ class TrueTypeFont {
     bool Bold = false, Italic = false;
   };
   const FaceMetrics& Metrics() const { return metrics_; }
+
+  // The box of a glyph's outline in font units, y up; empty (all 0) for a
+  // glyph that draws nothing. The face's box for a glyph it cannot read.
+  struct GlyphBox {
+    int16_t XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+  };
+  const GlyphBox& Box(uint16_t glyph) const { return boxes_[glyph < boxes_.size() ? glyph : 0]; }
   // From the name table; letters, digits and hyphens only.
   const std::string& PostScriptName() const { return postScriptName_; }
 
@@ -56,6 +64,7 @@ class TrueTypeFont {
   const std::vector<uint8_t>* FindTable(uint32_t tag) const;
   void ReadCharacterMap();
   void ReadNames();
+  void ReadBoxes();
   // Where a glyph's outline lies in the glyf table.
   std::pair<uint32_t, uint32_t> GlyphRange(uint16_t glyph) const;
 
@@ -71,6 +80,7 @@ class TrueTypeFont {
   uint16_t cmapFormat_ = 0;
   uint32_t cmapOffset_ = 0;
   bool symbolCmap_ = false;
+  std::vector<GlyphBox> boxes_;  // by glyph
 };
 
 }  // namespace kolvex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <variant>
 
 namespace kolvex {
@@ -52,6 +53,10 @@ std::vector<double> ClusterStarts(std::vector<double> values, double tolerance) 
   return starts;
 }
 
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 int ClusterOf(const std::vector<double>& starts, double value) {
   auto after = std::upper_bound(starts.begin(), starts.end(), value);
   return static_cast<int>(std::max<std::ptrdiff_t>(after - starts.begin() - 1, 0));
@@ -99,6 +104,9 @@ SheetLayout PlaceTextsInCells(const std::vector<Page>& pages, const DocumentTota
     return a.X < b.X;
   });
   for (PlacedText& text : texts) {
+    // A blanked value prints as spaces: on paper nothing, in the sheet an
+    // empty cell, though its field still keeps its column and its row.
+    if (IsBlank(text.Text)) continue;
     if (!sheet.Cells.empty() && sheet.Cells.back().Row == text.Row &&
         sheet.Cells.back().Column == text.Column) {
       sheet.Cells.back().Text += ' ';

@@ -24,7 +24,8 @@ struct SheetLayout {
 // Places the texts of the whole document in a grid: the columns are found
 // from the left edges of the fields on every page, the rows from the
 // baselines of each page, the pages one after another. Texts that fall into
-// one cell are joined left to right with a space.
+// one cell are joined left to right with a space. A text of spaces only (a
+// blanked value) makes no cell, though it counts for its column and row.
 SheetLayout PlaceTextsInCells(const std::vector<Page>& pages, const DocumentTotals& totals,
                               double toleranceMM = kCellToleranceMM);
 

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeSystem.h"
 #include "ReportFixture.h"
 #include "engine/QRPrinter.h"
+#include "lib/PrinterMask.h"
 #include "model/RepDef.h"
 #include "parser/ReaderState.h"
 #include "parser/RepParser.h"
@@ -26,22 +28,17 @@ class Definition : public ::testing::Test {
     report.Page.SetPaperSize(TQRPaperSize::A4);
     InstallPrinters({"PDF", "Termica Epson TM-T20", "Laser Oficina", "Termica Star"});
   }
-  ~Definition() override { TQRPrinter::Instance().SetSourceForTesting(nullptr); }
+  void InstallPrinters(std::vector<std::string> names) { system_.SetPrinters(std::move(names)); }
 
-  static void InstallPrinters(std::vector<std::string> names) {
-    TQRPrinter::Instance().SetSourceForTesting([names] {
-      PrinterList list;
-      list.Names = names;
-      list.DefaultIndex = names.empty() ? -1 : 0;
-      return list;
-    });
-  }
+  FakeSystem system_;
 
-  // Reads the text as a whole definition; an error that ends reading passes on.
+  // Reads the text as a whole definition and finds its printer, as the
+  // library does; an error that ends reading passes on.
   void Read(const std::string& text) {
     ReaderState state(text, ReadOptions{&notes});
     state.SigToken();
     LeaReporte(report, state);
+    ResuelvaImpresora(report);
   }
 
   TQRBand& Band(int index) { return *report.Bands().at(index); }

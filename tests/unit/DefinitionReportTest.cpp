@@ -122,6 +122,26 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TQRep& r) { EXPECT_TRUE(r.Components().empty()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Definition, TheReaderKeepsThePrinterMaskAndAsksForNoPrinter) {
+  int lists = 0;
+  SystemServices counting = System();
+  counting.ListPrinters = [&lists] {
+    ++lists;
+    return PrinterList{{"Termica"}, 0};
+  };
+  system_.Install(counting);
+  ReaderState state("IMPRESORA '*TERMICA*' TITULO t", ReadOptions{&notes});
+  state.SigToken();
+  LeaReporte(report, state);
+  EXPECT_EQ(report.PrinterSettings.PrinterMask, "*TERMICA*");
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex, -1);
+  EXPECT_EQ(report.ReportTitle, "T");
+  EXPECT_EQ(lists, 0);
+  ResuelvaImpresora(report);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex, 0);
+  EXPECT_EQ(lists, 1);
+}
+
 TEST_F(Definition, PrinterWithNoPrinterInstalledIsDefault) {
   InstallPrinters({});
   Read("IMPRESORA '*'");
@@ -242,6 +262,7 @@ TEST_F(DefinitionFile, ReceiptExample) {
   ExpectMargins(report, 3, 5, 3, 5);
   EXPECT_EQ(report.Page.Columns(), 1);
   EXPECT_EQ(report.Font, (TFont{"Courier New", 9, clBlack, 0}));
+  ResuelvaImpresora(report);
   EXPECT_EQ(report.PrinterSettings.PrinterIndex, 1);
 
   struct Expected {

@@ -15,7 +15,7 @@
 #include "engine/Units.h"
 #include "platform/PictureDecoder.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/PngExport.h"
+#include "platform/posix/PngExport.h"
 
 namespace kolvex::testing {
 namespace {

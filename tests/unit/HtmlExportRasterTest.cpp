@@ -6,7 +6,7 @@
 #include "HtmlExportTestTools.h"
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
-#include "render/HtmlExportRaster.h"
+#include "platform/posix/HtmlExportRaster.h"
 
 namespace kolvex::testing {
 namespace {

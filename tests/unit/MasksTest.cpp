@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeSystem.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
-#include "lib/Masks.h"
+#include "engine/Masks.h"
 
 namespace kolvex {
 namespace {
@@ -101,10 +102,8 @@ TEST(MaskCodePage, FollowsTheLibrarysCodePage) {
 
 class PrinterByMask : public ::testing::Test {
  protected:
-  void Install(std::vector<std::string> names) {
-    TQRPrinter::Instance().SetSourceForTesting([names] { return PrinterList{names, 0}; });
-  }
-  void TearDown() override { TQRPrinter::Instance().SetSourceForTesting(nullptr); }
+  void Install(std::vector<std::string> names) { system_.SetPrinters(std::move(names)); }
+  FakeSystem system_;
 };
 
 TEST_F(PrinterByMask, FirstMatchingPrinterWins) {

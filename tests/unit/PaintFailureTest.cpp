@@ -8,8 +8,8 @@
 #include "PictureFixtures.h"
 #include "engine/KolvexError.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/PdfExport.h"
-#include "render/PngExport.h"
+#include "platform/posix/PdfExport.h"
+#include "platform/posix/PngExport.h"
 
 namespace kolvex {
 namespace {

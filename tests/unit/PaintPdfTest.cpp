@@ -4,7 +4,7 @@
 #include "PictureFixtures.h"
 #include "engine/KolvexError.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/PdfExport.h"
+#include "platform/posix/PdfExport.h"
 
 namespace kolvex {
 namespace {

@@ -7,10 +7,10 @@
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
 #include "platform/PictureDecoder.h"
+#include "platform/posix/CairoPainter.h"
+#include "platform/posix/CairoPtr.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/CairoPainter.h"
-#include "render/CairoPtr.h"
-#include "render/PngExport.h"
+#include "platform/posix/PngExport.h"
 
 namespace kolvex {
 namespace {

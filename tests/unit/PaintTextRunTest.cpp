@@ -8,8 +8,8 @@
 #include <string>
 
 #include "PaintTestTools.h"
+#include "platform/posix/CairoPainter.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/CairoPainter.h"
 
 namespace kolvex {
 namespace {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "CupsFixture.h"
+#include "FakeSystem.h"
+#include "engine/Progress.h"
 #include "engine/QRPrinter.h"
 #include "lib/Output.h"
-#include "lib/Progress.h"
 #include "model/RepDef.h"
 #include "parser/RepParser.h"
 
@@ -40,16 +41,10 @@ class PrintProgress : public CupsServerTest {
   void SetUp() override {
     CupsServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    TQRPrinter::Instance().SetSourceForTesting([] {
-      PrinterList list;
-      list.Names = {"KolvexRaw"};
-      list.DefaultIndex = 0;
-      return list;
-    });
+    system_.SetPrinters({"KolvexRaw"});
   }
   void TearDown() override {
     SetProgressOpener(nullptr);
-    TQRPrinter::Instance().SetSourceForTesting(nullptr);
     CupsServerTest::TearDown();
   }
 
@@ -76,6 +71,7 @@ class PrintProgress : public CupsServerTest {
   }
 
   RawPrinterListener printer_;
+  FakeSystem system_;
 };
 
 TEST_F(PrintProgress, EveryPageIsReportedAndACancelledPrintSendsNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LayoutFixture.h"
@@ -42,18 +43,23 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"AtWordBoundaries", "aaa bbb ccc", 14, true, {"aaa bbb", "ccc"}},
         BreakCase{"SpacesAtABreakAreDropped", "aa    bb", 4, true, {"aa", "bb"}},
         BreakCase{"LeadingSpacesStay", "  aa bb", 8, true, {"  aa", "bb"}},
-        BreakCase{"WordWiderThanFieldIsCut", "abcdefghij", 8, true, {"abcd", "efgh", "ij"}},
-        BreakCase{"LongWordStartsItsOwnLineFirst",
-                  "ab abcdefghij x",
-                  8,
+        BreakCase{"WordWiderThanFieldStaysWhole", "abcdefghij", 8, true, {"abcdefghij"}},
+        BreakCase{
+            "LongWordTakesALineOfItsOwn", "ab abcdefghij x", 8, true, {"ab", "abcdefghij", "x"}},
+        BreakCase{"CharactersOfAWordNeverSplit", "ab", 1, true, {"ab"}},
+        BreakCase{"WordsNarrowerThanACharacter", "a b", 1, true, {"a", "b"}},
+        BreakCase{"AmountInANarrowField", "1000", 6, true, {"1000"}},
+        BreakCase{"AmountWithSeparators", "123.456,78", 12, true, {"123.456,78"}},
+        BreakCase{"WordsAfterALongWord",
+                  "Total 123.456,78 EUR",
+                  12,
                   true,
-                  {"ab", "abcd", "efgh", "ij x"}},
-        BreakCase{"CharacterWiderThanFieldTakesALine", "ab", 1, true, {"a", "b"}},
-        BreakCase{"NeverInsideACharacter",
-                  "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1",
+                  {"Total", "123.456,78", "EUR"}},
+        BreakCase{"MultiByteWordWhole",
+                  "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1 \xC3\xB1",
                   4,
                   true,
-                  {"\xC3\xB1\xC3\xB1", "\xC3\xB1\xC3\xB1", "\xC3\xB1"}},
+                  {"\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1", "\xC3\xB1"}},
         BreakCase{"OnlySpacesGiveOneLine", "      ", 2, true, {""}},
         BreakCase{"LineEndsBreakAlways", "a\r\nb\rc\nd", 100, true, {"a", "b", "c", "d"}},
         BreakCase{"EmptyLineBetweenTwoLineEnds", "a\n\nb", 100, true, {"a", "", "b"}},
@@ -65,18 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineBreaking, StopsAtTheLineLimit) {
   EXPECT_EQ(Broken("a b c d e", 2, true, 2), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(Broken(std::string(1000, 'x'), 2, true, 3), (std::vector<std::string>{"x", "x", "x"}));
+  EXPECT_EQ(Broken("xxxx yyyy zzzz wwww", 2, true, 3),
+            (std::vector<std::string>{"xxxx", "yyyy", "zzzz"}));
 }
 
-TEST(LineBreaking, CuttingAHugeWordCostsLittlePerLine) {
+TEST(LineBreaking, AHugeWordIsOneLineMeasuredOnce) {
   FixedPitchMetrics metrics;
   const std::string word(65535, 'x');
   std::vector<TextLine> lines;
   BreakLines(metrics, PageFont{}, word, LineBreaking{true, 20, 50}, lines);
-  ASSERT_EQ(lines.size(), 50u);
-  EXPECT_EQ(lines[49].Begin, 490u);
-  // Probes grow from the piece, never over the rest of the word.
-  EXPECT_LT(metrics.widthCalls, 50 * 12);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].Length, word.size());
+  EXPECT_LE(metrics.widthCalls, 2);
 }
 
 // A text field placed in a band at (10, 20) of a page, 20 mm wide, 10 mm high.
@@ -149,6 +155,68 @@ TEST_F(TextFieldTest, EveryWrappedLineIsAlignedOnItsOwn) {
   EXPECT_DOUBLE_EQ(texts[1]->Baseline - texts[0]->Baseline, FixedPitchMetrics::kLineHeight);
 }
 
+// Over-long values in narrow, low fields: words stay whole, each line keeps
+// the field's alignment and the field's box as its clip, and a line that
+// does not fit the field's height is not made (the first one always is).
+struct CutCase {
+  const char* name;
+  std::string text;
+  TAlignment alignment;
+  double width, height;                               // 2 mm a character, 5 mm a line
+  std::vector<std::pair<std::string, double>> lines;  // text and X; the field starts at 10
+};
+
+class OverlongTextTest : public TextFieldTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(OverlongTextTest, WordsStayWholeAndLinesStayInTheBox) {
+  const CutCase& c = GetParam();
+  label.Alignment = c.alignment;
+  label.Size.Width = c.width;
+  label.Size.Height = c.height;
+  std::vector<std::pair<std::string, double>> lines;
+  for (const TextItem* t : Texts(Lay(c.text))) {
+    lines.emplace_back(t->Text, t->X);
+    EXPECT_DOUBLE_EQ(t->Clip.X, 10);
+    EXPECT_DOUBLE_EQ(t->Clip.Y, 20);
+    EXPECT_DOUBLE_EQ(t->Clip.W, c.width);
+    EXPECT_DOUBLE_EQ(t->Clip.H, c.height);
+    if (lines.size() > 1) {  // the whole line box lies in the field
+      EXPECT_LE(t->Baseline - FixedPitchMetrics::kAscent + FixedPitchMetrics::kLineHeight,
+                20 + c.height + 1e-9);
+    }
+  }
+  EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverlongTextTest,
+    ::testing::Values(
+        CutCase{"QuantityRightAlignedInALowField", "1000", taRightJustify, 6, 4, {{"1000", 8}}},
+        CutCase{"AmountRightAligned", "123.456,78", taRightJustify, 12, 4, {{"123.456,78", 2}}},
+        CutCase{"AmountCentred", "123.456,78", taCenter, 12, 4, {{"123.456,78", 6}}},
+        CutCase{"AmountLeft", "123.456,78", taLeftJustify, 12, 4, {{"123.456,78", 10}}},
+        CutCase{"WordsWrapAndALongWordKeepsItsLine",
+                "Total 123.456,78 EUR",
+                taRightJustify,
+                12,
+                15,
+                {{"Total", 12}, {"123.456,78", 2}, {"EUR", 16}}},
+        CutCase{"OnlyTheLinesThatFitTheHeight",
+                "aaa bbb ccc",
+                taLeftJustify,
+                6,
+                12,
+                {{"aaa", 10}, {"bbb", 10}}},
+        CutCase{
+            "FieldLowerThanALineShowsOnlyItsFirst", "1 1000", taRightJustify, 6, 4, {{"1", 14}}},
+        CutCase{"ExactHeightHoldsBothLines",
+                "1 1000",
+                taRightJustify,
+                6,
+                10,
+                {{"1", 14}, {"1000", 8}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextFieldTest, AutoSizeWidensToTheTextInsteadOfWrapping) {
   label.AutoSize = true;
   auto texts = Texts(Lay("aaaaaaaa bbbbbbbb"));
@@ -181,7 +249,10 @@ TEST_F(TextFieldTest, AutoStretchStopsAtTheDeepestTheBandCanGo) {
   auto texts = Texts(Lay(huge, 297));
   EXPECT_LE(texts.size(), 60u);
   EXPECT_GE(laid.H, 297 - 5);
-  EXPECT_LE(laid.H, 297 + 5);
+  EXPECT_LE(laid.H, 297);
+  // No line is made that the band's end would cut.
+  EXPECT_LE(texts.back()->Baseline - FixedPitchMetrics::kAscent + FixedPitchMetrics::kLineHeight,
+            20 + 297);
 }
 
 TEST_F(TextFieldTest, ShortFieldStillShowsItsFirstLine) {

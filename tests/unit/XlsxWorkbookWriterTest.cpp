@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "LayoutFixture.h"
 #include "XlsxTestTools.h"
 #include "engine/KolvexError.h"
 #include "render/OutputFile.h"
@@ -104,6 +105,37 @@ TEST_F(XlsxWorkbookWriterTest, WritesTheSheetThatLibxlsxwriterWrites) {
   const std::vector<CellAt> lastRows(cells.end() - 3, cells.end());
   EXPECT_EQ(lastRows, (std::vector<CellAt>{{6, 0, texts[0]}, {7, 0, texts[1]}, {8, 0, texts[2]}}));
   EXPECT_EQ(std::get<2>(cells[3]), "=1+1");
+}
+
+TEST_F(XlsxWorkbookWriterTest, ABlankedValueIsAnEmptyCellInBothWriters) {
+  // Detail lines where a value was stored empty or not at all: the run
+  // blanks the field, which prints nothing and keeps its column.
+  LaidReport receipt(100, 100);
+  TQRBand& detail = receipt.Band(rbDetail, "LINEA", 5);
+  for (double left : {0, 25, 50, 75}) receipt.Text(detail, "", left, 0, 20, 5);
+  const int band = receipt.report.IndiceBanda("LINEA");
+  const std::vector<std::vector<const char*>> records = {
+      {"Pan", "2", "3.00"}, {"Leche", nullptr, "1.15"}, {"Queso", "", "4.00"}};
+  for (const auto& record : records) {
+    for (std::size_t item = 0; item < record.size(); ++item)
+      if (record[item]) receipt.report.AlmaceneItem(band, static_cast<int32_t>(item), record[item]);
+    receipt.report.NuevoRegistro();
+  }
+  const std::vector<Page>& pages = receipt.Run();
+
+  const std::vector<CellAt> expected = {{0, 0, "Pan"},   {0, 1, "2"},    {0, 2, "3.00"},
+                                        {1, 0, "Leche"}, {1, 2, "1.15"}, {2, 0, "Queso"},
+                                        {2, 2, "4.00"}};
+  const std::string reference = dir_ / "libxlsxwriter.xlsx";
+  ASSERT_EQ(ExportXlsx(pages, receipt.totals, reference), 1);
+  ASSERT_EQ(ExportXlsxWorkbook(pages, receipt.totals, xlsx_), 1);
+  for (const std::string& path : {reference, xlsx_}) {
+    nlohmann::json sheet = ReadBack(path);
+    EXPECT_EQ(TextCells(sheet), expected) << path;
+    EXPECT_EQ(sheet["widths"].size(), 4u) << path;  // the column of blanks stays
+  }
+  EXPECT_EQ(ShownTexts(xlsx_),
+            nlohmann::json({"Pan", "2", "3.00", "Leche", "1.15", "Queso", "4.00"}));
 }
 
 TEST_F(XlsxWorkbookWriterTest, ArchiveIsSoundAndTheSameEachTime) {

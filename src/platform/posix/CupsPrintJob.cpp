@@ -13,7 +13,8 @@
 #include "platform/PrintJob.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/PdfExport.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
+#include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
@@ -54,7 +55,8 @@ class CupsPrintJob : public PrintJob {
   void Send(const DocumentTotals& totals) override {
     const TemporaryDirectory directory;
     const std::string pdf = directory.File("document.pdf");
-    ExportPdf(pages_, totals, metrics_, pdf, settings_.Title);
+    FontconfigPdfPlatform platform(metrics_);
+    WritePdfDocument(pages_, totals, platform, pdf, settings_.Title);
     // A continuous page's length is known only once it is laid out.
     PrintJobSettings settings = settings_;
     if (!pages_.empty()) {

@@ -1,6 +1,8 @@
 #include "platform/posix/PangoTextMetrics.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +248,74 @@ double PangoTextMetrics::DrawnWidth(const PageFont& font, std::string_view utf8)
   FontEntry& entry = Entry(font);
   std::lock_guard lock(FontMapLock());
   return UnitsToMM(LayoutWidth(entry, utf8));
+}
+
+void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
+                                std::vector<double>& out) {
+  out.clear();
+  FontEntry& entry = Entry(font);
+  GlyphCache& cache = *entry.Glyphs;
+  bool plain = cache.ScaledFont() != nullptr;
+  for (std::size_t u = 0; plain && u < text.size(); ++u) {
+    char32_t c = text[u];
+    const bool pair = c >= 0xD800 && c < 0xDC00 && u + 1 < text.size() && text[u + 1] >= 0xDC00 &&
+                      text[u + 1] < 0xE000;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[u + 1] - 0xDC00);
+    const CachedGlyph* glyph = cache.Find(c);
+    if (glyph && glyph->Kind == CachedGlyph::Use::Unseen) {
+      std::lock_guard lock(FontMapLock());
+      cache.Learn(c, entry.Layout.get());
+    }
+    if (!glyph || glyph->Kind != CachedGlyph::Use::Plain) {
+      plain = false;
+      break;
+    }
+    out.push_back(UnitsToMM(glyph->Advance));
+    if (pair) out.push_back(0), ++u;
+  }
+  if (plain) return;
+  // Shaped by pango: each character's share of the line as the layout sets it.
+  out.assign(text.size(), 0);
+  utf8_.clear();
+  std::vector<std::size_t> unitOf;  // the UTF-16 unit of each character
+  for (std::size_t u = 0; u < text.size(); ++u) {
+    char32_t c = text[u];
+    unitOf.push_back(u);
+    if (c >= 0xD800 && c < 0xDC00 && u + 1 < text.size() && text[u + 1] >= 0xDC00 &&
+        text[u + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++u] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    char bytes[6];
+    utf8_.append(bytes, g_unichar_to_utf8(c, bytes));
+  }
+  std::lock_guard lock(FontMapLock());
+  SetText(entry, utf8_);
+  PangoLayoutIter* iter = pango_layout_get_iter(entry.Layout.get());
+  std::size_t character = 0;
+  do {
+    PangoRectangle box;
+    pango_layout_iter_get_char_extents(iter, &box);
+    if (character < unitOf.size()) out[unitOf[character]] = UnitsToMM(box.width);
+    ++character;
+  } while (pango_layout_iter_next_char(iter));
+  pango_layout_iter_free(iter);
+}
+
+bool PangoTextMetrics::FaceFile(const PageFont& font, std::string& file, int& index) {
+  FontEntry& entry = Entry(font);
+  std::lock_guard lock(FontMapLock());
+  GObjectPtr<PangoFont> loaded(
+      pango_font_map_load_font(SharedFontMap(), context_.get(), entry.Description));
+  if (!loaded || !PANGO_IS_FC_FONT(loaded.get())) return false;
+  FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(loaded.get()));
+  FcChar8* path = nullptr;
+  if (!pattern || FcPatternGetString(pattern, FC_FILE, 0, &path) != FcResultMatch || !path)
+    return false;
+  file = reinterpret_cast<const char*>(path);
+  if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  index &= 0xFFFF;  // the upper bits name a variable face's instance
+  return true;
 }
 
 }  // namespace kolvex

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/TextMetrics.h"
 #include "platform/posix/GObjectPtr.h"
@@ -64,6 +65,14 @@ class PangoTextMetrics : public TextMetrics {
   // The width pango's layout gives the line, whichever way Width measures it.
   double DrawnWidth(const PageFont& font, std::string_view utf8);
 
+  // The advance of each UTF-16 unit of the line as Width measures it, in
+  // millimetres; the second unit of a surrogate pair gets 0.
+  void Advances(const PageFont& font, std::u16string_view text, std::vector<double>& out);
+
+  // The font file (and face in it) that fontconfig gave pango for the font;
+  // false when pango's font comes from elsewhere.
+  bool FaceFile(const PageFont& font, std::string& file, int& index);
+
  private:
   struct FontHash {
     std::size_t operator()(const PageFont& font) const;
@@ -91,6 +100,7 @@ class PangoTextMetrics : public TextMetrics {
   std::unordered_map<PageFont, std::unique_ptr<FontEntry>, FontHash> fonts_;
   FontEntry* last_ = nullptr;  // lines come in runs of one font
   GlyphRun line_;              // ShowText's, kept for its buffers
+  std::string utf8_;           // Advances', for lines pango shapes
 };
 
 }  // namespace kolvex

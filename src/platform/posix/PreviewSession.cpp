@@ -8,8 +8,8 @@
 #include "engine/QuickRep.h"
 #include "engine/ReportRun.h"
 #include "engine/SavedReport.h"
+#include "platform/posix/CairoPainter.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/CairoPainter.h"
 
 namespace kolvex {
 

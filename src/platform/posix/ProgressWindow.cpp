@@ -1,9 +1,11 @@
 // The progress window of prints, from the windowing module.
+#include "platform/ProgressWindow.h"
+
 #include <memory>
 
+#include "engine/Progress.h"
 #include "engine/QuickRep.h"
 #include "engine/TextEncoding.h"
-#include "lib/Progress.h"
 #include "platform/posix/WindowingModule.h"
 
 namespace kolvex {
@@ -27,6 +29,8 @@ class ProgressWindow : public ProgressReporter {
   KolvexProgressWindow* window_;
 };
 
+}  // namespace
+
 std::unique_ptr<ProgressReporter> OpenProgressWindow(const TQuickRep& report) {
   const KolvexWindowingApi* module = WindowingModule();
   if (!module) return nullptr;
@@ -35,12 +39,4 @@ std::unique_ptr<ProgressReporter> OpenProgressWindow(const TQuickRep& report) {
   return std::make_unique<ProgressWindow>(*module, window);
 }
 
-// Installing costs nothing: the module is loaded by the first print that
-// shows progress with a screen there.
-[[maybe_unused]] const bool g_progressInstalled = [] {
-  SetProgressOpener(OpenProgressWindow);
-  return true;
-}();
-
-}  // namespace
 }  // namespace kolvex

@@ -18,10 +18,10 @@
 #include "platform/PrintJob.h"
 #include "platform/win32/ApplicationWindow.h"
 #include "platform/win32/DisabledTaskWindows.h"
+#include "platform/win32/GdiExport.h"
 #include "platform/win32/GdiObjects.h"
 #include "platform/win32/LibraryText.h"
 #include "platform/win32/WideText.h"
-#include "render/GdiExport.h"
 
 namespace kolvex {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/PreviewCommands.h"
+#include "platform/win32/GdiPainter.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "platform/win32/PreviewDocument.h"
-#include "render/GdiPainter.h"
 
 namespace kolvex {
 

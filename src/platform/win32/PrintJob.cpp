@@ -11,12 +11,12 @@
 #include "engine/Units.h"
 #include "platform/win32/DefaultPrinter.h"
 #include "platform/win32/GdiObjects.h"
+#include "platform/win32/GdiPainter.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "platform/win32/PaperChoice.h"
 #include "platform/win32/PrinterDriver.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
-#include "render/GdiPainter.h"
 
 namespace kolvex {
 namespace {

@@ -1,11 +1,13 @@
 // The window that shows how far a print has got, on the printing thread.
+#include "platform/ProgressWindow.h"
+
 #include <windows.h>
 
 #include <memory>
 #include <string>
 
+#include "engine/Progress.h"
 #include "engine/QuickRep.h"
-#include "lib/Progress.h"
 #include "platform/win32/ApplicationWindow.h"
 #include "platform/win32/InteractiveScreen.h"
 #include "platform/win32/LibraryText.h"
@@ -92,11 +94,10 @@ class ProgressWindow : public ProgressReporter {
   HWND text_ = nullptr;
 };
 
-// Installed when the library loads: every print that shows progress gets this window.
-[[maybe_unused]] const bool kInstalled = [] {
-  SetProgressOpener(&ProgressWindow::Open);
-  return true;
-}();
-
 }  // namespace
+
+std::unique_ptr<ProgressReporter> OpenProgressWindow(const TQuickRep& report) {
+  return ProgressWindow::Open(report);
+}
+
 }  // namespace kolvex

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the invoice of fixtures/invoice.def: time and peak
+memory of a host process that loads the library, fills N lines and exports.
+A measurement, not a test: rounds are interleaved and the median is shown;
+the pages and the last line's text are checked in every output.
+
+  bench/whole_process.py [--lib build/libkolvex.so] [--dll build-win32/Kolvex.dll]
+                         [--rounds 5] [--quick]
+
+Cases: PDF at 1,000 / 10,000 / 100,000 / 1,000,000 lines, PNG at 10,000 lines
+(205 pages), the one-line document, ReportLab's canvas writing the same
+strings at the same places (when python3-reportlab is there), and the DLL
+under Wine at 100,000 and 1,000,000 lines (its own figures, from inside the
+32-bit process: GetProcessMemoryInfo)."""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DEF = os.path.join(HERE, "fixtures", "invoice.def")
+
+
+def build_hosts(work, want_wine):
+    host = os.path.join(work, "invoice_host")
+    subprocess.run(["cc", "-O2", "-std=gnu11", "-I", os.path.join(ROOT, "include"), "-o", host,
+                    os.path.join(HERE, "invoice_host.c"), "-ldl"], check=True)
+    exe = None
+    if want_wine and shutil.which("i686-w64-mingw32-gcc"):
+        exe = os.path.join(work, "invoice_host.exe")
+        subprocess.run(["i686-w64-mingw32-gcc", "-O2", "-std=gnu11", "-I",
+                        os.path.join(ROOT, "include"), "-o", exe,
+                        os.path.join(HERE, "invoice_host.c"), "-lpsapi"], check=True)
+    return host, exe
+
+
+def run_linux(host, lib, lines, fmt, out):
+    start = time.monotonic()
+    proc = subprocess.Popen([host, lib, DEF, str(lines), fmt, out], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.monotonic() - start
+    stdout, stderr = proc.stdout.read().decode(), proc.stderr.read().decode()
+    if status != 0:
+        sys.exit(f"{lines} lines to {fmt} failed: {stderr}{stdout}")
+    pages = int(re.search(r"pages=(\d+)", stdout).group(1))
+    return elapsed, usage.ru_maxrss / 1024.0, pages
+
+
+def run_wine(exe, dll, lines, work, prefix):
+    out = os.path.join(work, "wine.pdf")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    proc = subprocess.run(["wine", os.path.basename(exe), "Kolvex.dll", "invoice.def", str(lines),
+                           "pdf", "wine.pdf"], cwd=work, env=env, capture_output=True, text=True)
+    found = re.search(r"pages=(\d+) ms=([\d.]+) peak_kib=(\d+)", proc.stdout)
+    if proc.returncode != 0 or not found:
+        sys.exit(f"Wine, {lines} lines: {proc.stdout}{proc.stderr}")
+    check_pdf(out, lines, int(found.group(1)))
+    return float(found.group(2)) / 1000, int(found.group(3)) / 1024.0, int(found.group(1))
+
+
+def check_pdf(path, lines, pages):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    shown = int(re.search(r"Pages:\s+(\d+)", info).group(1))
+    if shown != pages:
+        sys.exit(f"{path}: {shown} pages, the library said {pages}")
+    # The summary may stand alone on the last page.
+    last = subprocess.run(["pdftotext", "-f", str(max(1, pages - 1)), "-l", str(pages), path, "-"],
+                          capture_output=True, text=True, check=True).stdout
+    if lines > 1 and f"Articulo de prueba numero {lines}" not in last:
+        sys.exit(f"{path}: the last line is not on the last pages")
+    if f"Página {pages}" not in last:
+        sys.exit(f"{path}: no \"Página {pages}\" on the last page")
+
+
+def check_png(path, pages):
+    last = path[:-4] + f"-{pages}.png" if pages > 1 else path
+    if not os.path.exists(last) or os.path.exists(path[:-4] + f"-{pages + 1}.png"):
+        sys.exit(f"{path}: not {pages} pictures")
+
+
+def run_reportlab(lines, out):
+    start = time.monotonic()
+    proc = subprocess.Popen([sys.executable, os.path.join(HERE, "reportlab_invoice.py"),
+                             str(lines), out], stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.monotonic() - start
+    if status != 0:
+        sys.exit("ReportLab failed: " + proc.stderr.read().decode())
+    return elapsed, usage.ru_maxrss / 1024.0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lib", default=os.path.join(ROOT, "build", "libkolvex.so"))
+    parser.add_argument("--dll", default=os.path.join(ROOT, "build-win32", "Kolvex.dll"))
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--quick", action="store_true", help="no 1,000,000 lines, no Wine")
+    args = parser.parse_args()
+    lib = os.path.abspath(args.lib)
+    work = tempfile.mkdtemp(prefix="kolvex-bench-")
+    try:
+        want_wine = not args.quick and os.path.exists(args.dll) and shutil.which("wine")
+        host, exe = build_hosts(work, want_wine)
+        cases = [("pdf", 1), ("pdf", 1_000), ("pdf", 10_000), ("pdf", 100_000), ("png", 10_000)]
+        if not args.quick:
+            cases.append(("pdf", 1_000_000))
+        try:
+            import reportlab  # noqa: F401
+            rl_cases = [1_000, 10_000, 100_000]
+        except ImportError:
+            rl_cases = []
+        results = {}
+        for round_ in range(args.rounds):
+            for fmt, lines in cases:
+                if lines == 1_000_000 and round_ >= 3:
+                    continue
+                out = os.path.join(work, f"out.{fmt}")
+                t, mem, pages = run_linux(host, lib, lines, fmt, out)
+                (check_pdf if fmt == "pdf" else lambda p, n, k: check_png(p, k))(out, lines, pages)
+                size = os.path.getsize(out)
+                results.setdefault((fmt, lines), []).append((t, mem, pages, size))
+            for lines in rl_cases:
+                if round_ >= 3:
+                    continue
+                out = os.path.join(work, "rl.pdf")
+                t, mem = run_reportlab(lines, out)
+                results.setdefault(("reportlab", lines), []).append((t, mem, 0, os.path.getsize(out)))
+        if want_wine and exe:
+            prefix = os.path.join(work, "prefix")
+            shutil.copy(args.dll, work)
+            shutil.copy(DEF, work)
+            subprocess.run(["wineboot", "-i"], env=dict(os.environ, WINEPREFIX=prefix,
+                           WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml="),
+                           capture_output=True)
+            for round_ in range(3):
+                for lines in (100_000, 1_000_000):
+                    t, mem, pages = run_wine(exe, args.dll, lines, work, prefix)
+                    results.setdefault(("wine-pdf", lines), []).append((t, mem, pages, 0))
+        print(f"library: {lib}")
+        print(f"{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'peak MiB':>10}{'size KiB':>10}")
+        for (kind, lines), rows in results.items():
+            t = statistics.median(r[0] for r in rows)
+            mem = statistics.median(r[1] for r in rows)
+            print(f"{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{mem:>10.1f}"
+                  f"{rows[0][3] / 1024:>10.0f}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

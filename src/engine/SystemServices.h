@@ -1,0 +1,45 @@
+#pragma once
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "engine/Picture.h"
+#include "engine/QRPrinter.h"
+
+namespace kolvex {
+
+// What the engine needs of the operating system, as one table: the library
+// installs the system's at load, tests install fakes. A service left empty
+// falls back to what the engine can do on its own (no screen, no printers,
+// pictures checked but not decoded, ISO dates in UTC).
+struct SystemServices {
+  // Checks that the bytes are a whole picture and fills in its size; throws KolvexError.
+  std::function<void(TPicture& picture)> DecodePicture;
+  // A modal box with an OK button; false, at once, when there is no screen.
+  std::function<bool(const std::string& text)> ShowMessageBox;
+  // The installed printers, in the system's order.
+  std::function<PrinterList()> ListPrinters;
+  // The user's short date and time formats, in the library's code page.
+  std::function<std::string(std::time_t t)> FormatShortDate;
+  std::function<std::string(std::time_t t)> FormatShortTime;
+};
+
+// The installed table. Install before any report runs: a run in progress
+// keeps reading the table it started with only if nobody replaces it.
+const SystemServices& System();
+
+// Installs the table and returns the one it replaces. The printer list is
+// read again from the new table at its next use.
+SystemServices InstallSystemServices(SystemServices services);
+
+// Each call the services above make, with the fallback for an empty one.
+void SystemDecodePicture(TPicture& picture);
+bool SystemShowMessageBox(const std::string& text);
+PrinterList SystemPrinters();
+std::string SystemShortDate(std::time_t t);
+std::string SystemShortTime(std::time_t t);
+
+// Changes with every install; the printer list compares it to know it is stale.
+unsigned SystemServicesGeneration();
+
+}  // namespace kolvex

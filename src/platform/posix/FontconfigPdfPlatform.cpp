@@ -1,0 +1,118 @@
+#include "platform/posix/FontconfigPdfPlatform.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/KolvexError.h"
+#include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PictureDecoderPixbuf.h"
+#include "render/TrueTypeFont.h"
+
+namespace kolvex {
+namespace {
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The TrueType face fontconfig matches for the family and style; false when
+// it has none.
+bool TrueTypeMatch(const std::string& family, uint8_t style, std::string& file, int& index) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  // Only TrueType faces are candidates, not merely preferred ones.
+  FcResult result;
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
+    FcChar8* format = nullptr;
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(sorted->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::string(reinterpret_cast<const char*>(format)) != "TrueType" ||
+        FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+      continue;
+    file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    found = true;
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+}  // namespace
+
+TextMetrics& FontconfigPdfPlatform::Metrics() { return metrics_; }
+
+std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& font) {
+  const auto key = std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
+  auto found = faces_.find(key);
+  if (found != faces_.end()) return found->second;
+  std::string file;
+  int index = 0;
+  std::shared_ptr<const TrueTypeFont> face;
+  if (metrics_.FaceFile(font, file, index)) face = FaceOfFile(file, index, font.Family);
+  // Not TrueType (or not readable): the same family's TrueType face, else
+  // the sans-serif one.
+  for (const std::string& family : {metrics_.ResolvedFamily(font), std::string("sans-serif")})
+    if (!face && TrueTypeMatch(family, key.second, file, index))
+      face = FaceOfFile(file, index, font.Family);
+  faces_.emplace(key, face);
+  return face;
+}
+
+std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::FaceOfFile(const std::string& file,
+                                                                      int index,
+                                                                      const std::string& family) {
+  auto& face = byFile_[{file, index}];
+  if (!face) {
+    try {
+      face = std::make_shared<const TrueTypeFont>(
+          TrueTypeFont::ReadFile(ReadWholeFile(file), static_cast<uint32_t>(index)), family);
+    } catch (const KolvexError&) {
+      return nullptr;
+    }
+  }
+  return face;
+}
+
+void FontconfigPdfPlatform::Advances(const PageFont& font, std::u16string_view text,
+                                     std::vector<double>& out) {
+  metrics_.Advances(font, text, out);
+}
+
+std::vector<uint8_t> FontconfigPdfPlatform::RgbRows(const TPicture& picture, int width,
+                                                    int height) {
+  const PictureShape shape = CheckPictureBytes(picture.Format, picture.Bytes);
+  const DecodedPixels decoded =
+      DecodePixels(picture, shape.Kind, [&](int, int) { return std::pair{width, height}; });
+  GdkPixbuf* pixbuf = decoded.Pixbuf.get();
+  if (gdk_pixbuf_get_width(pixbuf) != width || gdk_pixbuf_get_height(pixbuf) != height ||
+      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+    throw KolvexError("ERROR: No se pudo dibujar una imagen del PDF");
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < height; ++y) {
+    const guchar* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x, in += channels) {
+      const unsigned a = alpha ? in[3] : 255;
+      // Over white paper.
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>((in[c] * a + 255 * (255 - a) + 127) / 255);
+    }
+  }
+  return rgb;
+}
+
+}  // namespace kolvex

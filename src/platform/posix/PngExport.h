@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Page.h"
+#include "render/PngPagePath.h"
+
+namespace kolvex {
+
+class PangoTextMetrics;
+
+// Writes one PNG per page at the resolution, on white paper. The files
+// appear only once every page has been drawn. `fonts` must be the metrics
+// that laid the pages out. Returns the pages written; throws KolvexError.
+int ExportPng(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
+              const std::string& path, double dpi = kDefaultPngDpi);
+
+}  // namespace kolvex

@@ -1,0 +1,90 @@
+#include "platform/win32/GdiPngExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "engine/KolvexError.h"
+#include "engine/PageStrips.h"
+#include "engine/Units.h"
+#include "platform/win32/GdiObjects.h"
+#include "platform/win32/GdiPainter.h"
+#include "platform/win32/GdiRaster.h"
+#include "platform/win32/GdiTextMetrics.h"
+#include "render/OutputFile.h"
+#include "render/PaperSize.h"
+#include "render/PngStreamWriter.h"
+
+namespace kolvex {
+namespace {
+
+// GDI's limit for the width of a bitmap; the length has PNG's own.
+constexpr double kMaxWidthPixels = 32767;
+constexpr double kMaxLengthPixels = 2147483647;
+// Pixels drawn at a time: 16 MB of rows, little enough for a 32-bit host.
+constexpr int kStripPixels = 4 << 20;
+
+void CheckPageSize(const Page& page, double scale, double dpi) {
+  CheckPaperSize(page);
+  if (std::ceil(page.WidthMM * scale) > kMaxWidthPixels ||
+      std::ceil(page.LengthMM * scale) > kMaxLengthPixels)
+    throw KolvexError("ERROR: La pagina es demasiado grande para un PNG de " +
+                      std::to_string(static_cast<int>(dpi)) + " ppp");
+}
+
+}  // namespace
+
+std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
+                               const std::function<void(HDC dc)>& draw) {
+  const GdiRaster raster(width, height, draw);
+  std::vector<uint8_t> rgb, png;
+  raster.CopyRgb(rgb);
+  PngStreamWriter writer(
+      [&png](const void* data, std::size_t size) {
+        png.insert(png.end(), static_cast<const uint8_t*>(data),
+                   static_cast<const uint8_t*>(data) + size);
+        return true;
+      },
+      "PNG", width, height, dpi);
+  writer.AddRows(rgb.data(), height);
+  writer.Finish();
+  return png;
+}
+
+int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& totals,
+                     GdiTextMetrics& metrics, const std::string& path, double dpi) {
+  if (!(dpi >= 1 && dpi <= 4800)) throw KolvexError("ERROR: Resolucion de PNG no valida");
+  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
+  const double scale = dpi / kMMPerInch;
+  for (const Page& page : pages) CheckPageSize(page, scale, dpi);
+  GdiPainter painter(metrics, totals);
+  std::vector<std::unique_ptr<OutputFile>> files;
+  std::vector<uint8_t> rgb;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const Page& page = pages[i];
+    files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
+    const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
+    const int height = static_cast<int>(std::ceil(page.LengthMM * scale));
+    // A page is drawn a strip of rows at a time: a roll of any length takes
+    // the memory of one strip.
+    const int stripRows = std::clamp(static_cast<int>(kStripPixels / width), 1, height);
+    PngStreamWriter png(*files.back(), width, height, dpi);
+    PageStrips strips(page);
+    for (int top = 0; top < height; top += stripRows) {
+      const int rows = std::min(stripRows, height - top);
+      const std::vector<std::size_t>& items = strips.Items(top / scale, (top + rows) / scale);
+      const GdiRaster raster(width, rows, [&](HDC dc) {
+        painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, -static_cast<double>(top)}, items);
+      });
+      raster.CopyRgb(rgb);
+      png.AddRows(rgb.data(), rows);
+    }
+    png.Finish();
+    files.back()->Finish();
+  }
+  for (auto& file : files) file->Commit();
+  return static_cast<int>(pages.size());
+}
+
+}  // namespace kolvex

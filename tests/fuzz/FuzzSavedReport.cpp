@@ -1,0 +1,36 @@
+// The saved-report reader. The harness writes the right checksum over every
+// input, so that mutations reach the sections instead of stopping at the
+// CRC; what decodes must encode again to bytes that decode to the same.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "engine/SavedReport.h"
+#include "engine/SavedReportChecksum.h"
+#include "engine/SavedReportFormat.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace kolvex;
+  std::vector<uint8_t> bytes(data, data + size);
+  if (bytes.size() >= kvx::kChecksumSize) {
+    const std::size_t body = bytes.size() - kvx::kChecksumSize;
+    const uint32_t crc = Crc32(std::span<const uint8_t>(bytes).first(body));
+    for (std::size_t i = 0; i < kvx::kChecksumSize; ++i)
+      bytes[body + i] = static_cast<uint8_t>(crc >> (8 * i));
+  }
+  SavedDocument document;
+  try {
+    document = DecodeReport(bytes);
+  } catch (const KolvexError& e) {
+    fuzz::CheckError(e);
+    return 0;
+  }
+  const std::vector<uint8_t> again = EncodeReport(document.Pages, document.Totals);
+  SavedDocument back = DecodeReport(again);
+  KOLVEX_FUZZ_CHECK(back.Pages.size() == document.Pages.size());
+  KOLVEX_FUZZ_CHECK(back.Totals.DetailCount == document.Totals.DetailCount);
+  KOLVEX_FUZZ_CHECK(back.Totals.PageCount == document.Totals.PageCount);
+  KOLVEX_FUZZ_CHECK(EncodeReport(back.Pages, back.Totals) == again);
+  return 0;
+}

@@ -1,0 +1,198 @@
+// A listing whose amounts are wider than their narrow fields on 4 mm rows
+// (tests/fixtures/overlong/importes.def), laid out with real fonts and drawn by
+// the painters of this system: no ink outside a field's box, none in a box
+// below the lines that fit it, and every word of a value whole. The pictures
+// are kept in test-output/overlong/, beside the one the earlier line
+// breaking drew (words broken, the tops of a second line over the next row).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "FontFilePdfPlatform.h"
+#include "PaintTestTools.h"
+#include "PictureFixtures.h"
+#include "engine/Layout.h"
+#include "engine/Units.h"
+#include "model/RepDef.h"
+#include "parser/RepParser.h"
+#include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PdfExport.h"
+#include "platform/posix/PngExport.h"
+#include "render/PdfDocument.h"
+
+namespace kolvex::testing {
+namespace {
+
+const std::string kFixtures = std::string(KOLVEX_SOURCE_DIR) + "/tests/fixtures/overlong/";
+const std::filesystem::path kPictures =
+    std::filesystem::path(KOLVEX_SOURCE_DIR) / "test-output" / "overlong";
+constexpr double kDpi = 300;
+constexpr double kPixelsPerMM = kDpi / kMMPerInch;
+
+// The data file's BAND|FIELD|VALUE lines given to the report as a host does.
+void Fill(TQRep& report, const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t a = line.find('|'), b = line.find('|', a + 1);
+    ASSERT_NE(b, std::string::npos) << line;
+    const int band = report.IndiceBanda(line.substr(0, a));
+    const int item = report.IndiceItem(band, line.substr(a + 1, b - a - 1).c_str());
+    ASSERT_GE(item, 0) << line;
+    report.AlmaceneItem(band, item, line.substr(b + 1).c_str());
+  }
+}
+
+// A field's box, and how deep the ink of the lowest line that fits it whole
+// may reach (the first line's, in a box lower than a line).
+struct FieldBox {
+  PageRect Box;
+  double InkBottom = 0;
+};
+
+std::vector<FieldBox> BoxesOf(const Page& page, TextMetrics& metrics) {
+  std::map<std::tuple<double, double, double, double>, FieldBox> boxes;
+  for (const PageItem& item : page.Items) {
+    const auto* text = std::get_if<TextItem>(&item);
+    if (!text) continue;
+    const FontMetrics font = metrics.Metrics(text->Font);
+    const double fitting = std::max(1.0, std::floor((text->Clip.H + 1e-6) / font.LineHeightMM));
+    FieldBox& box = boxes[{text->Clip.X, text->Clip.Y, text->Clip.W, text->Clip.H}];
+    box.Box = text->Clip;
+    box.InkBottom =
+        text->Clip.Y + (fitting - 1) * font.LineHeightMM + font.AscentMM + font.DescentMM;
+  }
+  std::vector<FieldBox> out;
+  for (auto& [key, box] : boxes) out.push_back(box);
+  return out;
+}
+
+// Where the picture shows ink that no line of a field may have drawn: outside
+// every box, or in a box below its lowest line. A pixel of anti-aliasing is
+// allowed at each edge. Empty when there is none.
+std::string StrayInk(const PngImage& png, double pixelsPerMM, const std::vector<FieldBox>& boxes) {
+  const double pixel = 1 / pixelsPerMM;
+  int stray = 0;
+  std::string first;
+  for (int y = 0; y < png.Height(); ++y)
+    for (int x = 0; x < png.Width(); ++x) {
+      const uint32_t p = png.Pixel(x, y);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 230) continue;
+      const double mmX = (x + 0.5) * pixel, mmY = (y + 0.5) * pixel;
+      const bool allowed = std::any_of(boxes.begin(), boxes.end(), [&](const FieldBox& f) {
+        const double bottom = std::min(f.Box.Y + f.Box.H, f.InkBottom);
+        return mmX > f.Box.X - pixel && mmX < f.Box.X + f.Box.W + pixel && mmY > f.Box.Y - pixel &&
+               mmY < bottom + pixel;
+      });
+      if (allowed) continue;
+      if (stray++ == 0) {
+        char at[64];
+        std::snprintf(at, sizeof at, "(%.2f mm, %.2f mm)", mmX, mmY);
+        first = at;
+      }
+    }
+  return stray ? std::to_string(stray) + " pixels of ink, the first at " + first : "";
+}
+
+// The words of a PDF's text, in the order pdftotext reads them.
+std::vector<std::string> WordsOf(const std::string& pdf) {
+  std::istringstream text(RunCommand("pdftotext -raw '" + pdf + "' -"));
+  std::vector<std::string> words;
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+void ExpectWholeWords(const std::vector<std::string>& words) {
+  auto count = [&](const std::string& w) { return std::count(words.begin(), words.end(), w); };
+  EXPECT_EQ(count("1000"), 1);
+  EXPECT_EQ(count("123.456,78"), 4);  // price, amount, note and total
+  EXPECT_EQ(count("EUR"), 1);
+  // Neither pieces of a broken word nor lines below a field's height.
+  for (const char* absent : {"100", "123.456,7", "123.456,", "78", "0", "cabeza", "incluidos"})
+    EXPECT_EQ(count(absent), 0) << absent;
+}
+
+class OverlongTextPaintTest : public ::testing::Test {
+ protected:
+  // The document laid out with the metrics, as its outputs lay it out.
+  std::vector<Page> Lay(TextMetrics& metrics) {
+    TQRep report;
+    LeaDefinicion(report, kFixtures + "importes.def");
+    Fill(report, kFixtures + "importes.data");
+    report.InstaleEventos();
+    report.NuevoRegistro();
+    report.DetalleActual = report.SigBandaDetalle(-1);
+    std::vector<Page> pages;
+    LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
+    EXPECT_EQ(pages.size(), 1u);
+    return pages;
+  }
+
+  // The PDF's first page at the test's resolution.
+  PngImage Rasterised(const std::string& pdf) {
+    const std::string base = dir_ / "raster";
+    RunCommand("pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) + " -singlefile -png '" +
+               pdf + "' '" + base + "'");
+    return PngImage(base + ".png");
+  }
+
+  void Keep(const std::string& file, const std::string& name) {
+    std::filesystem::create_directories(kPictures);
+    std::filesystem::copy_file(file, kPictures / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  TempDir dir_;
+  PangoTextMetrics fonts_;
+};
+
+TEST_F(OverlongTextPaintTest, CairoPngShowsOnlyWhatFitsTheBoxes) {
+  const std::vector<Page> pages = Lay(fonts_);
+  const std::string png = dir_ / "importes.png";
+  ASSERT_EQ(ExportPng(pages, {}, fonts_, png, kDpi), 1);
+  const PngImage image(png);
+  ASSERT_TRUE(image.Ok());
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, BoxesOf(pages[0], fonts_)), "");
+
+  // At the default resolution too, kept to be looked at.
+  const std::string shown = dir_ / "shown.png";
+  ASSERT_EQ(ExportPng(pages, {}, fonts_, shown), 1);
+  const PngImage small(shown);
+  EXPECT_EQ(StrayInk(small, kDefaultPngDpi / kMMPerInch, BoxesOf(pages[0], fonts_)), "");
+  Keep(shown, "cairo-after.png");
+  Keep(kFixtures + "cairo-before.png", "cairo-before.png");
+}
+
+TEST_F(OverlongTextPaintTest, CairoPdfHoldsWholeWordsClippedToTheBoxes) {
+  const std::vector<Page> pages = Lay(fonts_);
+  const std::string pdf = dir_ / "importes.pdf";
+  ASSERT_EQ(ExportPdf(pages, {}, fonts_, pdf, ""), 1);
+  ExpectWholeWords(WordsOf(pdf));
+  const PngImage image = Rasterised(pdf);
+  ASSERT_TRUE(image.Ok());
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, BoxesOf(pages[0], fonts_)), "");
+}
+
+TEST_F(OverlongTextPaintTest, PortablePdfWriterHoldsWholeWordsClippedToTheBoxes) {
+  if (FontFile("Liberation Sans:regular").empty()) GTEST_SKIP() << "no Liberation Sans";
+  FilePlatform platform;
+  const std::vector<Page> pages = Lay(platform);
+  const std::string pdf = dir_ / "importes.pdf";
+  ASSERT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
+  ExpectWholeWords(WordsOf(pdf));
+  const PngImage image = Rasterised(pdf);
+  ASSERT_TRUE(image.Ok());
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, BoxesOf(pages[0], platform)), "");
+}
+
+}  // namespace
+}  // namespace kolvex::testing

@@ -1,0 +1,93 @@
+// The engine on the services it is given: fakes here, the system's in the library.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeSystem.h"
+#include "engine/KolvexError.h"
+#include "engine/Messages.h"
+#include "engine/QRPrinter.h"
+#include "engine/SysDataText.h"
+#include "model/RepDef.h"
+
+namespace kolvex::testing {
+namespace {
+
+struct DefaultsCase {
+  ReportDefaults defaults;
+  TQRPaperSize size;
+  double width, length;
+};
+
+TEST(ReportDefaultsTest, ANewReportStartsWithTheDefaultsItIsGiven) {
+  const std::vector<DefaultsCase> cases = {
+      {ReportDefaults{}, TQRPaperSize::A4, 210, 297},
+      {ReportDefaults{TQRUnit::Inches, TQRPaperSize::Letter}, TQRPaperSize::Letter, 215.9, 279.4},
+      {ReportDefaults{TQRUnit::MM, TQRPaperSize::Custom, 80, 3276}, TQRPaperSize::Custom, 80, 3276},
+      // A default printer that names no standard size keeps A4's dimensions.
+      {ReportDefaults{TQRUnit::MM, TQRPaperSize::Default}, TQRPaperSize::Default, 210, 297},
+  };
+  for (const DefaultsCase& c : cases) {
+    TQRep report(c.defaults);
+    EXPECT_EQ(report.Units, c.defaults.Units);
+    EXPECT_EQ(report.Page.PaperSize(), c.size);
+    EXPECT_NEAR(report.Page.Width(), c.width, 0.05);
+    EXPECT_NEAR(report.Page.Length(), c.length, 0.05);
+  }
+}
+
+TEST(SystemServicesTest, TheEngineUsesTheInstalledServices) {
+  FakeSystem fake;
+  std::vector<std::string> boxes;
+  SystemServices services;
+  services.FormatShortDate = [](std::time_t) { return std::string("24-12-26"); };
+  services.FormatShortTime = [](std::time_t) { return std::string("7h05"); };
+  services.ShowMessageBox = [&boxes](const std::string& text) {
+    boxes.push_back(text);
+    return true;
+  };
+  services.ListPrinters = [] { return PrinterList{{"Caja", "Oficina"}, 1}; };
+  services.DecodePicture = [](TPicture& picture) { picture.Width = 7; };
+  fake.Install(services);
+
+  const RunClock clock = ReadRunClock(0);
+  EXPECT_EQ(clock.DateTime, "24-12-26 7h05");
+  ShowMessage("Informe listo");
+  EXPECT_EQ(boxes, std::vector<std::string>{"Informe listo"});
+  EXPECT_EQ(TQRPrinter::Instance().Printers(), (std::vector<std::string>{"Caja", "Oficina"}));
+  EXPECT_EQ(TQRPrinter::Instance().CurrentIndex(), 1);
+  TPicture picture;
+  SystemDecodePicture(picture);
+  EXPECT_EQ(picture.Width, 7);
+}
+
+TEST(SystemServicesTest, ReplacingThePrintersForgetsTheOldListAndChoice) {
+  FakeSystem fake;
+  fake.SetPrinters({"A", "B", "C"});
+  TQRPrinter::Instance().SelectPrinter(2);
+  EXPECT_EQ(TQRPrinter::Instance().CurrentIndex(), 2);
+  fake.SetPrinters({"D"});
+  EXPECT_EQ(TQRPrinter::Instance().Printers(), std::vector<std::string>{"D"});
+  EXPECT_EQ(TQRPrinter::Instance().CurrentIndex(), 0);
+}
+
+TEST(SystemServicesTest, WithoutServicesTheEngineStandsOnItsOwn) {
+  FakeSystem fake;
+  fake.Install(SystemServices{});
+  // 2024-03-05 14:07:09 UTC
+  const RunClock clock = ReadRunClock(1709647629);
+  EXPECT_EQ(clock.Date, "2024-03-05");
+  EXPECT_EQ(clock.Time, "14:07");
+  EXPECT_FALSE(SystemShowMessageBox("nadie lo ve"));
+  EXPECT_TRUE(TQRPrinter::Instance().Printers().empty());
+  EXPECT_EQ(TQRPrinter::Instance().CurrentIndex(), -1);
+  // The bytes are still checked: a damaged picture is refused.
+  TPicture damaged;
+  damaged.Format = PictureFormat::Bitmap;
+  damaged.Bytes = {'B', 'M', 1, 2};
+  EXPECT_THROW(SystemDecodePicture(damaged), KolvexError);
+}
+
+}  // namespace
+}  // namespace kolvex::testing
