@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "engine/Units.h"
 
@@ -166,6 +167,23 @@ BarsInDots PlaceBarsOnDots(const BarsItem& item, const DotGrid& grid) {
                       std::isfinite(g.Field.Y) && std::isfinite(g.Field.H);
   if (!usable) return RoundedEdges(item, grid);
   return g.Rows > 0 ? Matrix(item, grid) : Linear(item, grid);
+}
+
+void PutBarsOnDots(Page& page, const DotGrid& grid) {
+  if (!(grid.DotsPerMMX > 0) || !(grid.DotsPerMMY > 0)) return;
+  auto mmX = [&grid](int64_t dot) { return (static_cast<double>(dot) - grid.OffsetX) / grid.DotsPerMMX; };
+  auto mmY = [&grid](int64_t dot) { return (static_cast<double>(dot) - grid.OffsetY) / grid.DotsPerMMY; };
+  for (PageItem& item : page.Items) {
+    auto* bars = std::get_if<BarsItem>(&item);
+    if (!bars || !(bars->Grid.Unit > 0)) continue;
+    const BarsInDots dots = PlaceBarsOnDots(*bars, grid);
+    bars->Bars.clear();
+    for (const DotRect& bar : dots.Bars)
+      bars->Bars.push_back({mmX(bar.X), mmY(bar.Y), mmX(bar.X + bar.W) - mmX(bar.X),
+                            mmY(bar.Y + bar.H) - mmY(bar.Y)});
+    for (std::size_t i = 0; i < bars->Texts.size(); ++i) bars->Texts[i].Line.X += dots.TextShifts[i];
+    bars->Grid = {};
+  }
 }
 
 }  // namespace kolvex

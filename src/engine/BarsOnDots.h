@@ -38,4 +38,9 @@ struct BarsInDots {
 // An item without a grid gives its bars' edges rounded to whole dots.
 BarsInDots PlaceBarsOnDots(const BarsItem& item, const DotGrid& grid);
 
+// For a vector output that a known device will rasterise (a PDF for a
+// printer): every barcode of the page is placed on that device's dots, in
+// millimetres, its texts moved with it, and keeps no grid.
+void PutBarsOnDots(Page& page, const DotGrid& grid);
+
 }  // namespace kolvex

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
@@ -55,6 +56,10 @@ class CupsPrintJob : public PrintJob {
   void Send(const DocumentTotals& totals) override {
     const TemporaryDirectory directory;
     const std::string pdf = directory.File("document.pdf");
+    // Bars on the printer's own dots: its rasteriser then gives every module
+    // of a barcode the same whole number of them.
+    if (const double dpi = PrinterDotsPerInch(settings_.Printer); dpi > 0)
+      for (Page& page : pages_) PutBarsOnDots(page, DotGrid::AtDpi(dpi));
     FontconfigPdfPlatform platform(metrics_);
     WritePdfDocument(pages_, totals, platform, pdf, settings_.Title);
     // A continuous page's length is known only once it is laid out.

@@ -13,4 +13,9 @@ namespace kolvex {
 // with CUPS's own reason; a job refused half-way is cancelled.
 void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath);
 
+// The resolution across at which the printer prints (the destination's own
+// option, else the printer's default printer-resolution), so that bars can
+// be drawn on its dots; 0 when it does not say or cannot be asked.
+double PrinterDotsPerInch(const std::string& printer);
+
 }  // namespace kolvex
