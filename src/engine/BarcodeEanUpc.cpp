@@ -97,7 +97,8 @@ BarcodeSymbol Draw(std::string_view digits, std::string_view parity, const EanLa
 
 BarcodeSymbol EncodeEan13(std::string_view text) {
   std::string digits;
-  if (const BarcodeRefusal refusal = Complete(text, 13, digits); refusal.Fault != BarcodeFault::kNone)
+  if (const BarcodeRefusal refusal = Complete(text, 13, digits);
+      refusal.Fault != BarcodeFault::kNone)
     return Refused(refusal);
   // The first digit has no bars of its own: it selects the left half's parity.
   return Draw(std::string_view(digits).substr(1), kLeftParity[digits[0] - '0'], {11, 7, false},
@@ -106,14 +107,16 @@ BarcodeSymbol EncodeEan13(std::string_view text) {
 
 BarcodeSymbol EncodeEan8(std::string_view text) {
   std::string digits;
-  if (const BarcodeRefusal refusal = Complete(text, 8, digits); refusal.Fault != BarcodeFault::kNone)
+  if (const BarcodeRefusal refusal = Complete(text, 8, digits);
+      refusal.Fault != BarcodeFault::kNone)
     return Refused(refusal);
   return Draw(digits, "AAAA", {7, 7, false}, {}, {});
 }
 
 BarcodeSymbol EncodeUpcA(std::string_view text) {
   std::string digits;
-  if (const BarcodeRefusal refusal = Complete(text, 12, digits); refusal.Fault != BarcodeFault::kNone)
+  if (const BarcodeRefusal refusal = Complete(text, 12, digits);
+      refusal.Fault != BarcodeFault::kNone)
     return Refused(refusal);
   return Draw(digits, kLeftParity[0], {9, 9, true}, digits.substr(0, 1), digits.substr(11));
 }

@@ -89,7 +89,8 @@ double DotAt(const Edges& edges, double unit) {
   if (after == edges.Units.begin()) return static_cast<double>(edges.Dots.front());
   if (after == edges.Units.end()) return static_cast<double>(edges.Dots.back());
   const std::size_t i = static_cast<std::size_t>(after - edges.Units.begin());
-  const double u0 = static_cast<double>(edges.Units[i - 1]), u1 = static_cast<double>(edges.Units[i]);
+  const double u0 = static_cast<double>(edges.Units[i - 1]),
+               u1 = static_cast<double>(edges.Units[i]);
   const double d0 = static_cast<double>(edges.Dots[i - 1]), d1 = static_cast<double>(edges.Dots[i]);
   return d0 + (d1 - d0) * (unit - u0) / (u1 - u0);
 }
@@ -143,9 +144,12 @@ BarsInDots Matrix(const BarsItem& item, const DotGrid& grid) {
   out.DotsPerModule = static_cast<int>(nX);
   out.Bars.reserve(item.Bars.size());
   for (const PageRect& bar : item.Bars) {
-    const int64_t c0 = UnitOf(bar.X, g.Left, g.Unit, g.Columns), c1 = UnitOf(bar.X + bar.W, g.Left, g.Unit, g.Columns);
-    const int64_t r0 = UnitOf(bar.Y, g.Top, g.Unit, g.Rows), r1 = UnitOf(bar.Y + bar.H, g.Top, g.Unit, g.Rows);
-    if (c1 > c0 && r1 > r0) out.Bars.push_back({x0 + c0 * nX, y0 + r0 * nY, (c1 - c0) * nX, (r1 - r0) * nY});
+    const int64_t c0 = UnitOf(bar.X, g.Left, g.Unit, g.Columns),
+                  c1 = UnitOf(bar.X + bar.W, g.Left, g.Unit, g.Columns);
+    const int64_t r0 = UnitOf(bar.Y, g.Top, g.Unit, g.Rows),
+                  r1 = UnitOf(bar.Y + bar.H, g.Top, g.Unit, g.Rows);
+    if (c1 > c0 && r1 > r0)
+      out.Bars.push_back({x0 + c0 * nX, y0 + r0 * nY, (c1 - c0) * nX, (r1 - r0) * nY});
   }
   out.TextShifts.assign(item.Texts.size(), 0);
   return out;
@@ -161,18 +165,22 @@ BarsInDots PlaceBarsOnDots(const BarsItem& item, const DotGrid& grid) {
   constexpr int kMostUnits = 1 << 20;
   const bool usable = g.Unit > 0 && std::isfinite(g.Unit) && g.Columns > 0 &&
                       g.Columns <= kMostUnits && g.Rows >= 0 && g.Rows <= kMostUnits &&
-                      std::isfinite(g.Left) && std::isfinite(g.Top) &&
-                      g.UnitsPerModule > 0 && grid.DotsPerMMX > 0 && grid.DotsPerMMY > 0 &&
-                      std::isfinite(g.Field.X) && std::isfinite(g.Field.W) &&
-                      std::isfinite(g.Field.Y) && std::isfinite(g.Field.H);
+                      std::isfinite(g.Left) && std::isfinite(g.Top) && g.UnitsPerModule > 0 &&
+                      grid.DotsPerMMX > 0 && grid.DotsPerMMY > 0 && std::isfinite(g.Field.X) &&
+                      std::isfinite(g.Field.W) && std::isfinite(g.Field.Y) &&
+                      std::isfinite(g.Field.H);
   if (!usable) return RoundedEdges(item, grid);
   return g.Rows > 0 ? Matrix(item, grid) : Linear(item, grid);
 }
 
 void PutBarsOnDots(Page& page, const DotGrid& grid) {
   if (!(grid.DotsPerMMX > 0) || !(grid.DotsPerMMY > 0)) return;
-  auto mmX = [&grid](int64_t dot) { return (static_cast<double>(dot) - grid.OffsetX) / grid.DotsPerMMX; };
-  auto mmY = [&grid](int64_t dot) { return (static_cast<double>(dot) - grid.OffsetY) / grid.DotsPerMMY; };
+  auto mmX = [&grid](int64_t dot) {
+    return (static_cast<double>(dot) - grid.OffsetX) / grid.DotsPerMMX;
+  };
+  auto mmY = [&grid](int64_t dot) {
+    return (static_cast<double>(dot) - grid.OffsetY) / grid.DotsPerMMY;
+  };
   for (PageItem& item : page.Items) {
     auto* bars = std::get_if<BarsItem>(&item);
     if (!bars || !(bars->Grid.Unit > 0)) continue;
@@ -181,7 +189,8 @@ void PutBarsOnDots(Page& page, const DotGrid& grid) {
     for (const DotRect& bar : dots.Bars)
       bars->Bars.push_back({mmX(bar.X), mmY(bar.Y), mmX(bar.X + bar.W) - mmX(bar.X),
                             mmY(bar.Y + bar.H) - mmY(bar.Y)});
-    for (std::size_t i = 0; i < bars->Texts.size(); ++i) bars->Texts[i].Line.X += dots.TextShifts[i];
+    for (std::size_t i = 0; i < bars->Texts.size(); ++i)
+      bars->Texts[i].Line.X += dots.TextShifts[i];
     bars->Grid = {};
   }
 }

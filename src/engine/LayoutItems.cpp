@@ -72,7 +72,8 @@ void CutItemsAt(std::vector<PageItem>& items, std::size_t from, double bottom) {
       [bottom](BarsItem& b) {
         for (PageRect& bar : b.Bars) CutRect(bar, bottom);
         std::erase_if(b.Bars, [](const PageRect& bar) { return bar.H <= 0; });
-        std::erase_if(b.Texts, [bottom](BarsText& text) { return !CutRect(text.Line.Clip, bottom); });
+        std::erase_if(b.Texts,
+                      [bottom](BarsText& text) { return !CutRect(text.Line.Clip, bottom); });
         return !b.Bars.empty();
       },
   };

@@ -78,13 +78,13 @@ struct ImageItem {
 // draws on device dots can give every module the same whole number of them
 // (PlaceBarsOnDots). Unit 0: no grid; the bars are drawn as they are.
 struct BarsGrid {
-  double Unit = 0;         // millimetres per unit as laid out
-  int UnitsPerModule = 1;  // 2 for linear symbols, counted in half-modules
-  double Left = 0;         // where unit 0 lies across: the quiet zone's outer edge
-  double Top = 0;          // and down, for a matrix
-  int Columns = 0;         // units across, quiet zones included
-  int Rows = 0;            // units down a matrix (QR code); 0: bars keep their heights
-  PageRect Field;          // the symbol is placed in it again
+  double Unit = 0;                   // millimetres per unit as laid out
+  int UnitsPerModule = 1;            // 2 for linear symbols, counted in half-modules
+  double Left = 0;                   // where unit 0 lies across: the quiet zone's outer edge
+  double Top = 0;                    // and down, for a matrix
+  int Columns = 0;                   // units across, quiet zones included
+  int Rows = 0;                      // units down a matrix (QR code); 0: bars keep their heights
+  PageRect Field;                    // the symbol is placed in it again
   TAlignment Align = taLeftJustify;  // across; a matrix is centred both ways
 };
 

@@ -1,7 +1,6 @@
 #pragma once
-#include <vector>
-
 #include <string_view>
+#include <vector>
 
 #include "engine/BarcodeFault.h"
 #include "engine/Controls.h"

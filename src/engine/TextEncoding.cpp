@@ -45,7 +45,11 @@ uint32_t NextCharacter(std::string_view s, std::size_t i, int cp, std::size_t& l
       return kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : kNoCharacter;
     return c;
   }
-  const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  const std::size_t n = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
   if (n == 0 || i + n > s.size()) return kNoCharacter;
   uint32_t u = n == 1 ? c : c & (0x7F >> n);
   for (std::size_t k = 1; k < n; ++k) {

@@ -31,8 +31,7 @@ ExportFormat ReadExportFormat(const std::string& path, const std::string& format
   const std::size_t colon = format.find(':');
   out.Kind = Lowered(format.substr(0, colon));
   if (colon == std::string::npos) return out;
-  if (out.Kind != "png")
-    throw KolvexError("ERROR: Formato de exportacion desconocido: " + format);
+  if (out.Kind != "png") throw KolvexError("ERROR: Formato de exportacion desconocido: " + format);
   // Locale-free: "png:203.2" means the same under every locale.
   const std::string number = format.substr(colon + 1);
   double dpi = 0;

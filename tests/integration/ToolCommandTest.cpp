@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 class ToolLabelBarcodes : public ToolTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ToolLabelBarcodes, EveryLabelsBarcodeScans) {
-  std::vector<std::string> command = {"render", Example("etiquetas.def"), "--data",
-                                      Example("etiquetas.json"), "-o", "labels.png"};
+  std::vector<std::string> command = {
+      "render", Example("etiquetas.def"), "--data", Example("etiquetas.json"), "-o", "labels.png"};
   if (*GetParam()) command.insert(command.end(), {"--dpi", GetParam()});
   const Outcome outcome = Tool(command);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -125,8 +125,8 @@ TEST_F(ToolTest, RenderTakesAPngResolution) {
       {{"--format", "pdf", "--dpi", "300"}, 2, 0},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> command = {"render", Example("ticket.def"), "--data",
-                                        Example("ticket.json"), "-o", "ticket.png"};
+    std::vector<std::string> command = {
+        "render", Example("ticket.def"), "--data", Example("ticket.json"), "-o", "ticket.png"};
     command.insert(command.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(command.back());
     std::filesystem::remove(dir_ / "ticket.png");

@@ -113,10 +113,9 @@ TEST_F(BarcodeDecodeTest, EverySymbologyScansFromPngsAtScreenAndThermalResolutio
     for (const PrintedCase& c : cases) {
       barcode.BarType = c.type;
       barcode.Text = c.value;
-      const double width =
-          IsQrCode(c.type) ? 18 * magnification
-                           : EncodeBarcode(c.type, c.value).TotalWidth() / 2.0 * kModuleMM *
-                                 magnification;
+      const double width = IsQrCode(c.type) ? 18 * magnification
+                                            : EncodeBarcode(c.type, c.value).TotalWidth() / 2.0 *
+                                                  kModuleMM * magnification;
       LayBarcode(barcode, {7.3, y, width, kRowMM - 6}, fonts, page.Items);
       y += kRowMM;
     }
@@ -160,7 +159,7 @@ TEST(BarcodeRefusalTest, WhatCannotBeEncodedIsRefusedWithItsReason) {
   const RefusedCase cases[] = {
       {1252, btCode128, "A\x80", BarcodeFault::kCharacter, 1},
       {1252, btCode128, "Caf\xe9 \x9c", BarcodeFault::kCharacter, 5},  // oe ligature
-      {1252, btCode128, "x\x81", BarcodeFault::kCharacter, 1},          // names nothing
+      {1252, btCode128, "x\x81", BarcodeFault::kCharacter, 1},         // names nothing
       {65001, btCode128, "A\xe2\x82\xac", BarcodeFault::kCharacter, 1},
       {65001, btCode128, "A\xff", BarcodeFault::kCharacter, 1},
       {65001, btCode128, "A\xc3", BarcodeFault::kCharacter, 1},

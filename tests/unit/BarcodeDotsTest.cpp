@@ -51,22 +51,17 @@ TEST_F(BarcodeDotsTest, EveryModuleTakesTheLargestWholeNumberOfDotsThatFits) {
   // EAN-13 is 113 modules with its quiet zones: 37.29 mm at 100 %.
   const RuleCase cases[] = {
       {btEAN13, "590123412345", 29.83, 150, 1},  // 80 %: 1.56 pixels per module
-      {btEAN13, "590123412345", 29.83, 203, 2},
-      {btEAN13, "590123412345", 37.29, 300, 3},
+      {btEAN13, "590123412345", 29.83, 203, 2}, {btEAN13, "590123412345", 37.29, 300, 3},
       {btEAN13, "590123412345", 10, 150, 1},  // too small for one: one all the same
-      {btEAN8, "9638507", 45, 203, 4},
-      {btUPCA, "03600029145", 37.29, 600, 7},
-      {btCode128, "Kolvex 2024", 40, 150, 1},
-      {btCode128, "Kolvex 2024", 40, 406, 3},
+      {btEAN8, "9638507", 45, 203, 4},          {btUPCA, "03600029145", 37.29, 600, 7},
+      {btCode128, "Kolvex 2024", 40, 150, 1},   {btCode128, "Kolvex 2024", 40, 406, 3},
       {btCode39, "CODE39", 60, 203, 3},  // wide elements of 2.5 modules: 8 dots
-      {btCode39, "CODE39", 60, 150, 2},
-      {btITF, "12345678", 40, 203, 3},
-      {btITFwCheck, "1234567", 33, 150, 2},
-      {btPostnet, "12345", 40, 203, 3},
+      {btCode39, "CODE39", 60, 150, 2},         {btITF, "12345678", 40, 203, 3},
+      {btITFwCheck, "1234567", 33, 150, 2},     {btPostnet, "12345", 40, 203, 3},
   };
   for (const RuleCase& c : cases) {
-    SCOPED_TRACE(c.value + " at " + std::to_string(c.dpi) + " dpi in " +
-                 std::to_string(c.fieldMM) + " mm");
+    SCOPED_TRACE(c.value + " at " + std::to_string(c.dpi) + " dpi in " + std::to_string(c.fieldMM) +
+                 " mm");
     const PageRect field{12.3, 40.7, c.fieldMM, 15};
     const BarsItem& bars = Lay(c.type, c.value, field);
     const BarcodeSymbol symbol = EncodeBarcode(c.type, c.value);
@@ -82,7 +77,8 @@ TEST_F(BarcodeDotsTest, EveryModuleTakesTheLargestWholeNumberOfDotsThatFits) {
       EXPECT_EQ(dots.Bars[i].X, x) << "bar " << i;
       EXPECT_EQ(dots.Bars[i].W, Expected(symbol.Widths[2 * i], c.dotsPerModule)) << "bar " << i;
       x += dots.Bars[i].W;
-      if (2 * i + 1 < symbol.Widths.size()) x += Expected(symbol.Widths[2 * i + 1], c.dotsPerModule);
+      if (2 * i + 1 < symbol.Widths.size())
+        x += Expected(symbol.Widths[2 * i + 1], c.dotsPerModule);
     }
     // The largest that fits: one dot more per module would not.
     const int64_t room = std::llround((field.X + field.W) * grid.DotsPerMMX) - fieldLeft;

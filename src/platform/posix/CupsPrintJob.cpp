@@ -13,8 +13,8 @@
 #include "engine/KolvexError.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
-#include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
+#include "platform/posix/PangoTextMetrics.h"
 #include "render/PdfDocument.h"
 
 namespace kolvex {

@@ -228,9 +228,8 @@ void GdiPainter::Draw(HDC dc, const ImageItem& item) {
 
 void GdiPainter::Draw(HDC dc, const BarsItem& item) {
   // Every DC is a device: whole pixels per module, at its resolution.
-  const BarsInDots dots =
-      PlaceBarsOnDots(item, {mapping_.PixelsPerMMX, mapping_.PixelsPerMMY, mapping_.OffsetX,
-                             mapping_.OffsetY});
+  const BarsInDots dots = PlaceBarsOnDots(
+      item, {mapping_.PixelsPerMMX, mapping_.PixelsPerMMY, mapping_.OffsetX, mapping_.OffsetY});
   if (BrushObject brush(CreateSolidBrush(ColorOf(item.Color))); brush) {
     constexpr int64_t kFar = 1 << 30;  // GDI's coordinates are 32-bit
     auto device = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, -kFar, kFar)); };
