@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
-#include "render/PngExport.h"
+#include "render/PngPagePath.h"
 
 namespace kolvex {
 

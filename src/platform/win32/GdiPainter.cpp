@@ -231,7 +231,7 @@ void GdiPainter::Draw(HDC dc, const BarsItem& item) {
   const BarsInDots dots = PlaceBarsOnDots(
       item, {mapping_.PixelsPerMMX, mapping_.PixelsPerMMY, mapping_.OffsetX, mapping_.OffsetY});
   if (BrushObject brush(CreateSolidBrush(ColorOf(item.Color))); brush) {
-    constexpr int64_t kFar = 1 << 30;  // GDI's coordinates are 32-bit
+    static constexpr int64_t kFar = 1 << 30;  // GDI's coordinates are 32-bit
     auto device = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, -kFar, kFar)); };
     for (const DotRect& bar : dots.Bars) {
       const RECT area{device(bar.X), device(bar.Y), device(bar.X + bar.W), device(bar.Y + bar.H)};
