@@ -148,6 +148,37 @@ TEST_F(BarcodeDotsTest, QrModulesAreSquaresOfWholeDotsCentredInTheField) {
   }
 }
 
+// A PDF for a printer of known resolution: the bars are put on its dots in
+// millimetres, so the printer's rasteriser reproduces them exactly.
+TEST_F(BarcodeDotsTest, APageForAKnownPrinterHasItsBarsOnThePrintersDots) {
+  Page page;
+  page.Items.push_back(Lay(btEAN13, "590123412345", {10.1, 20, 29.83, 20}));
+  page.Items.push_back(Lay(btQRM, "kolvex", {50.2, 20, 20, 20}));
+  const DotGrid grid = DotGrid::AtDpi(203);
+  std::vector<BarsInDots> expected;
+  for (const PageItem& item : page.Items)
+    expected.push_back(PlaceBarsOnDots(std::get<BarsItem>(item), grid));
+  const double ean13Centre = std::get<BarsItem>(page.Items[0]).Texts[5].Centre;
+  const double ean13X = std::get<BarsItem>(page.Items[0]).Texts[5].Line.X;
+
+  PutBarsOnDots(page, grid);
+  for (std::size_t i = 0; i < page.Items.size(); ++i) {
+    const BarsItem& bars = std::get<BarsItem>(page.Items[i]);
+    EXPECT_EQ(bars.Grid.Unit, 0) << "placed once, for good";
+    ASSERT_EQ(bars.Bars.size(), expected[i].Bars.size());
+    for (std::size_t b = 0; b < bars.Bars.size(); ++b) {
+      const PageRect& r = bars.Bars[b];
+      const DotRect& d = expected[i].Bars[b];
+      EXPECT_NEAR(r.X * grid.DotsPerMMX, static_cast<double>(d.X), 1e-6);
+      EXPECT_NEAR((r.X + r.W) * grid.DotsPerMMX, static_cast<double>(d.X + d.W), 1e-6);
+      EXPECT_NEAR(r.Y * grid.DotsPerMMY, static_cast<double>(d.Y), 1e-6);
+    }
+  }
+  EXPECT_DOUBLE_EQ(std::get<BarsItem>(page.Items[0]).Texts[5].Line.X,
+                   ean13X + expected[0].TextShifts[5]);
+  EXPECT_DOUBLE_EQ(std::get<BarsItem>(page.Items[0]).Texts[5].Centre, ean13Centre);
+}
+
 TEST_F(BarcodeDotsTest, BarsWithoutAGridKeepTheirPlaceRoundedToDots) {
   BarsItem bars;  // as a saved report of the first version holds them
   bars.Bars = {{10.02, 5, 0.3, 10}, {10.6, 5, 0.01, 10}};
