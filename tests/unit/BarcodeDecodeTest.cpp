@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BarcodeTestTools.h"
-#include "PictureFixtures.h"
 #include "engine/BarcodeEncoder.h"
 #include "engine/BarsOnDots.h"
 #include "engine/LayoutBarcode.h"
@@ -122,9 +122,19 @@ TEST_F(BarcodeDecodeTest, EverySymbologyScansFromPngsAtScreenAndThermalResolutio
     page.LengthMM = y;
   }
 
-  testing::TempDir dir;
+  // Kept to look at, with the same pages drawn as before the bars went on
+  // whole dots: each bar's edges rounded on their own, a module 1 or 2 pixels.
+  const std::filesystem::path dir =
+      std::filesystem::path(KOLVEX_SOURCE_DIR) / "test-output" / "barcodes";
+  std::filesystem::create_directories(dir);
+  std::vector<Page> before = pages;
+  for (Page& page : before)
+    for (PageItem& item : page.Items)
+      if (auto* bars = std::get_if<BarsItem>(&item)) bars->Grid = {};
+  ExportPng(before, {}, fonts, (dir / "table-150-before.png").string(), 150);
   for (double dpi : {150.0, 203.0}) {
-    const std::string path = dir / "table.png";
+    const std::string path =
+        (dir / ("table-" + std::to_string(static_cast<int>(dpi)) + ".png")).string();
     ASSERT_EQ(ExportPng(pages, {}, fonts, path, dpi), 3);
     for (std::size_t i = 0; i < pages.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << dpi << " dpi at " << magnifications[i] * 100 << " %");
