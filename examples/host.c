@@ -41,19 +41,17 @@ int main(int argc, char** argv) {
   const char* definition = argc > 1 ? argv[1] : "examples/ticket.def";
   const char* output = argc > 2 ? argv[2] : "ticket.pdf";
   char error[512];
+  char warnings[4096];
   int ok = 1;
   int32_t pages;
   size_t i;
-  FILE* file = fopen(definition, "rb");
 
-  if (!file) { /* InitReport would make an empty report */
-    fprintf(stderr, "host: cannot read %s\n", definition);
-    return 1;
-  }
-  fclose(file);
   SetMessageHandler(PrintMessage); /* no message box: messages to standard error */
   InitReport(definition, NULL);
-  if (LastError(error, sizeof error) > 0) return 1; /* the handler has said why */
+  if (LastError(error, sizeof error) > 0) { /* a file that cannot be opened shows no message */
+    fprintf(stderr, "host: %s\n", error);
+    return 1;
+  }
 
   ok &= Give("CABECERA", "TIENDA", "Panader\355a La Espiga");
   /* A record per line: values in item order; the next ARTICULO starts the next record. */
@@ -65,6 +63,8 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
 
   pages = ExportRep(output, "pdf"); /* commits the last record and runs the report */
+  /* What was printed otherwise than given: a value cut at its field, a barcode not drawn... */
+  if (LastWarnings(warnings, sizeof warnings) > 0) fputs(warnings, stderr);
   if (pages < 0) return 1;
   printf("%s: %d page%s\n", output, (int)pages, pages == 1 ? "" : "s");
   return 0;

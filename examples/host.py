@@ -34,6 +34,7 @@ def declare(lib):
         "AgrItem": (None, [i32, i32, text]),
         "ExportRep": (i32, [text, text]),
         "LastError": (i32, [ctypes.c_char_p, i32]),
+        "LastWarnings": (i32, [ctypes.c_char_p, i32]),
         "SetMessageHandler": (None, [ctypes.c_void_p]),
     }
     for name, (result, arguments) in signatures.items():
@@ -45,9 +46,6 @@ def declare(lib):
 def main(argv):
     definition = argv[1] if len(argv) > 1 else "examples/ticket.def"
     output = argv[2] if len(argv) > 2 else "ticket.pdf"
-    if not os.path.isfile(definition):  # InitReport would make an empty report
-        print(f"host.py: cannot read {definition}", file=sys.stderr)
-        return 1
     lib = load_library()
     declare(lib)
 
@@ -60,7 +58,10 @@ def main(argv):
         return lib.LastError(None, 0) > 0  # the handler has said why
 
     lib.InitReport(definition.encode(), None)
-    if failed():
+    if failed():  # a file that cannot be opened shows no message: say it here
+        error = ctypes.create_string_buffer(512)
+        lib.LastError(error, len(error))
+        print("host.py:", error.value.decode(CODE_PAGE, "replace"), file=sys.stderr)
         return 1
 
     def give(band, field, value):
@@ -84,6 +85,10 @@ def main(argv):
         return 1
 
     pages = lib.ExportRep(output.encode(), b"pdf")  # commits the last record, runs the report
+    # What was printed otherwise than given: a value cut at its field, a barcode not drawn...
+    warnings = ctypes.create_string_buffer(lib.LastWarnings(None, 0) + 1)
+    lib.LastWarnings(warnings, len(warnings))
+    sys.stderr.write(warnings.value.decode(CODE_PAGE, "replace"))
     if pages < 0:
         return 1
     print(f"{output}: {pages} page{'' if pages == 1 else 's'}")

@@ -48,8 +48,9 @@ int32_t KOLVEX_API SetCodePage(int32_t codePage);
 
 /* Ordinal 18: reads a definition into a scratch report, leaving the current
  * one alone, and describes what was read: settings, bands, fields, and every
- * token the reader skipped with its line and column. Returns the length of
- * the description; copies at most size-1 bytes and a zero. */
+ * token the reader skipped or word that names nothing, with its line and
+ * column. Returns the length of the description; copies at most size-1 bytes
+ * and a zero. LastWarnings then holds what InitReport would warn of. */
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size);
 
 /* Ordinals 19 and 20: the installed printers. PrinterName copies the name of
@@ -59,6 +60,14 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
  * else the first), or -1 when no printer is installed. */
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size);
 int32_t KOLVEX_API DefaultPrinter(void);
+
+/* Ordinal 21: the warnings of the last call, one a line, each beginning
+ * "AVISO: ": what was printed otherwise than given (a text cut at its field,
+ * a barcode value not drawn, records never printed, a printer mask that
+ * matched nothing, a token of the definition skipped). Every export clears
+ * them when it starts. At most 100 lines, then one saying how many more.
+ * Copies like LastError and returns the length; 0 when there are none. */
+int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

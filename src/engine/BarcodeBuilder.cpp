@@ -69,7 +69,6 @@ BarcodeSymbol BarcodeBuilder::Finish(int quietRight, TextPlacement placement,
     symbol_.Widths.pop_back();
   }
   symbol_.Valid = !symbol_.Bars.empty();
-  symbol_.Refusal = {symbol_.Valid ? BarcodeFault::kNone : BarcodeFault::kEmpty};
   symbol_.QuietRight = quietRight;
   symbol_.Placement = placement;
   symbol_.CharacterPositions = characterPositions;

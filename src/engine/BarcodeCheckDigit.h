@@ -1,17 +1,15 @@
 #pragma once
-#include <cstddef>
 #include <string_view>
 
 namespace kolvex::barcode {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Offset of the first byte that is not a digit, or npos.
-inline std::size_t FirstNonDigit(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsDigit(text[i])) return i;
+inline bool AllDigits(std::string_view text) {
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
   }
-  return std::string_view::npos;
+  return true;
 }
 
 // The GS1 modulo-10 check digit of EAN, UPC and ITF: weights 3 and 1 from the

@@ -171,10 +171,10 @@ BarcodeSymbol EncodeCode128(std::string_view text) {
   // The extended characters (FNC4) are those of ISO-8859-1: a character of the
   // code page outside it, such as the euro sign of Windows-1252, has no code.
   std::string latin1;
-  std::size_t bad = 0;
-  if (!ToLatin1(text, latin1, bad)) return RefusedSymbol(BarcodeFault::kCharacter, bad);
+  if (!ToLatin1(text, latin1)) return Refused(BarcodeRefusal::kCharacter);
   std::vector<int> values = Code128Planner(latin1).Values();
-  if (values.empty()) return RefusedSymbol(BarcodeFault::kCharacter);
+  if (values.empty())
+    return Refused(text.empty() ? BarcodeRefusal::kNone : BarcodeRefusal::kCharacter);
   int sum = values[0];
   for (size_t i = 1; i < values.size(); ++i) sum += values[i] * static_cast<int>(i);
   values.push_back(sum % 103);

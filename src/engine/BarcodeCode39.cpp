@@ -44,12 +44,11 @@ void AddCharacter(BarcodeBuilder& builder, size_t index) {
 BarcodeSymbol EncodeCode39(std::string_view text, bool withCheck) {
   std::string data;
   std::vector<size_t> indexes;
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
+  for (char c : text) {
     char capital = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     size_t index = kCharacters.find(capital);
     if (index == std::string_view::npos || index == kStartStop)
-      return RefusedSymbol(BarcodeFault::kCharacter, at);
+      return Refused(BarcodeRefusal::kCharacter);
     data += capital;
     indexes.push_back(index);
   }

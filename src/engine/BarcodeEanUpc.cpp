@@ -34,26 +34,19 @@ std::string DigitModules(char digit, char set) {
   return modules;
 }
 
-// The value completed with its check digit, or why not: digits only, of the
-// full length (its check digit verified) or one shorter (the check digit
-// appended). A wrong check digit is refused rather than mended: it points at
-// a mistyped code.
-BarcodeRefusal Complete(std::string_view text, size_t length, std::string& digits) {
-  const size_t bad = barcode::FirstNonDigit(text);
-  if (bad != std::string_view::npos) return {BarcodeFault::kCharacter, bad};
-  if (text.size() + 1 == length) {
-    digits = std::string(text) + barcode::Modulo10CheckDigit(text);
-    return {};
-  }
-  if (text.size() != length) return {BarcodeFault::kLength};
-  if (barcode::Modulo10CheckDigit(text.substr(0, length - 1)) != text.back())
-    return {BarcodeFault::kCheckDigit};
-  digits = std::string(text);
-  return {};
-}
-
-BarcodeSymbol Refused(const BarcodeRefusal& refusal) {
-  return RefusedSymbol(refusal.Fault, refusal.At);
+// The value completed with its check digit, or empty: digits only, of the full
+// length (its check digit verified) or one shorter (the check digit appended).
+// A wrong check digit is refused rather than mended: it points at a mistyped code.
+std::string Complete(std::string_view text, size_t length, BarcodeRefusal& why) {
+  why = BarcodeRefusal::kCharacter;
+  if (!barcode::AllDigits(text)) return {};
+  if (text.size() + 1 == length) return std::string(text) + barcode::Modulo10CheckDigit(text);
+  why = BarcodeRefusal::kLength;
+  if (text.size() != length) return {};
+  why = BarcodeRefusal::kCheckDigit;
+  if (barcode::Modulo10CheckDigit(text.substr(0, length - 1)) != text.back()) return {};
+  why = BarcodeRefusal::kNone;
+  return std::string(text);
 }
 
 struct EanLayout {
@@ -96,28 +89,25 @@ BarcodeSymbol Draw(std::string_view digits, std::string_view parity, const EanLa
 }  // namespace
 
 BarcodeSymbol EncodeEan13(std::string_view text) {
-  std::string digits;
-  if (const BarcodeRefusal refusal = Complete(text, 13, digits);
-      refusal.Fault != BarcodeFault::kNone)
-    return Refused(refusal);
+  BarcodeRefusal why;
+  std::string digits = Complete(text, 13, why);
+  if (digits.empty()) return Refused(why);
   // The first digit has no bars of its own: it selects the left half's parity.
   return Draw(std::string_view(digits).substr(1), kLeftParity[digits[0] - '0'], {11, 7, false},
               digits.substr(0, 1), {});
 }
 
 BarcodeSymbol EncodeEan8(std::string_view text) {
-  std::string digits;
-  if (const BarcodeRefusal refusal = Complete(text, 8, digits);
-      refusal.Fault != BarcodeFault::kNone)
-    return Refused(refusal);
+  BarcodeRefusal why;
+  std::string digits = Complete(text, 8, why);
+  if (digits.empty()) return Refused(why);
   return Draw(digits, "AAAA", {7, 7, false}, {}, {});
 }
 
 BarcodeSymbol EncodeUpcA(std::string_view text) {
-  std::string digits;
-  if (const BarcodeRefusal refusal = Complete(text, 12, digits);
-      refusal.Fault != BarcodeFault::kNone)
-    return Refused(refusal);
+  BarcodeRefusal why;
+  std::string digits = Complete(text, 12, why);
+  if (digits.empty()) return Refused(why);
   return Draw(digits, kLeftParity[0], {9, 9, true}, digits.substr(0, 1), digits.substr(11));
 }
 

@@ -1,18 +1,11 @@
 #include "engine/BarcodeEncoder.h"
 
 #include "engine/BarcodeSymbologies.h"
-#include "engine/QrCodeLayout.h"
 
 namespace kolvex {
 
-BarcodeSymbol RefusedSymbol(BarcodeFault fault, std::size_t at) {
-  BarcodeSymbol symbol;
-  symbol.Refusal = {fault, at};
-  return symbol;
-}
-
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
-  if (text.empty()) return RefusedSymbol(BarcodeFault::kEmpty);
+  if (text.empty()) return {};
   switch (type) {
     case btCode39:
       return EncodeCode39(text, false);
@@ -38,13 +31,7 @@ BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
     case btQRH:
       break;  // a matrix, not bars: LayQrCode draws it
   }
-  return RefusedSymbol(BarcodeFault::kCharacter);
-}
-
-BarcodeRefusal CheckBarcodeValue(TBarType type, std::string_view text) {
-  if (IsQrCode(type)) return CheckQrValue(type, text);
-  const BarcodeSymbol symbol = EncodeBarcode(type, text);
-  return symbol.Valid ? BarcodeRefusal{} : symbol.Refusal;
+  return {};
 }
 
 int CharacterPositions(TBarType type, std::string_view text) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/BarCode.h"
-#include "engine/BarcodeFault.h"
 
 namespace kolvex {
 
@@ -38,9 +37,18 @@ struct BarcodeText {
   int Right = 0;
 };
 
+// Why a value was not encoded, for the host's warning.
+enum class BarcodeRefusal : uint8_t {
+  kNone,        // encoded, or nothing was given
+  kCharacter,   // a character the symbology has no code for
+  kLength,      // a number of characters the symbology does not take
+  kCheckDigit,  // the check digit given is not the value's
+  kTooLong,     // more than the largest symbol holds
+};
+
 struct BarcodeSymbol {
   bool Valid = false;  // false: the value is not encodable; draw nothing
-  BarcodeRefusal Refusal{BarcodeFault::kEmpty};  // why not, when not Valid
+  BarcodeRefusal Refusal = BarcodeRefusal::kNone;
   // Bar, space, bar, ... widths in half-modules, first and last a bar.
   std::vector<uint8_t> Widths;
   std::vector<BarKind> Bars;  // one per bar: Bars[i] is the bar of Widths[2 * i]
@@ -56,15 +64,14 @@ struct BarcodeSymbol {
   int TotalWidth() const;  // quiet zones included
 };
 
-// A symbol that draws nothing, and why.
-BarcodeSymbol RefusedSymbol(BarcodeFault fault, std::size_t at = 0);
+// An invalid symbol that says why.
+inline BarcodeSymbol Refused(BarcodeRefusal why) {
+  BarcodeSymbol symbol;
+  symbol.Refusal = why;
+  return symbol;
+}
 
-// text is in the current code page (TextEncoding.h).
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text);
-
-// Why a value of the symbology draws nothing, QR codes included; kNone when
-// it is drawn.
-BarcodeRefusal CheckBarcodeValue(TBarType type, std::string_view text);
 
 // Character positions of text's code, 0 when it is not encodable.
 int CharacterPositions(TBarType type, std::string_view text);

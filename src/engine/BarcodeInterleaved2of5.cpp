@@ -23,8 +23,7 @@ int Width(char element) { return element == 'w' ? kWide : kNarrow; }
 
 BarcodeSymbol EncodeInterleaved2of5(std::string_view text, bool withCheck) {
   // Only digits: a character put in as 0 would print a number nobody gave.
-  if (const size_t bad = barcode::FirstNonDigit(text); bad != std::string_view::npos)
-    return RefusedSymbol(BarcodeFault::kCharacter, bad);
+  if (!barcode::AllDigits(text)) return Refused(BarcodeRefusal::kCharacter);
   std::string digits(text);
   // The check digit belongs to the data as given; a leading zero added afterwards
   // to make the count even leaves it unchanged, as it weighs nothing.

@@ -23,10 +23,9 @@ constexpr int kQuietZone = 13;
 
 BarcodeSymbol EncodePostnet(std::string_view text) {
   // ZIP (5), ZIP+4 (9) or delivery point (11) digits; the check digit is always ours.
-  if (const size_t bad = barcode::FirstNonDigit(text); bad != std::string_view::npos)
-    return RefusedSymbol(BarcodeFault::kCharacter, bad);
+  if (!barcode::AllDigits(text)) return Refused(BarcodeRefusal::kCharacter);
   if (text.size() != 5 && text.size() != 9 && text.size() != 11)
-    return RefusedSymbol(BarcodeFault::kLength);
+    return Refused(BarcodeRefusal::kLength);
   int sum = 0;
   for (char c : text) sum += c - '0';
   const char check = static_cast<char>('0' + (10 - sum % 10) % 10);

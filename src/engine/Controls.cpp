@@ -5,6 +5,7 @@
 
 #include "engine/Bands.h"
 #include "engine/KolvexError.h"
+#include "engine/RegularFile.h"
 #include "engine/SystemServices.h"
 
 namespace kolvex {
@@ -73,9 +74,8 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   auto picture = std::make_shared<TPicture>();
   if (!FormatFromName(fileName, picture->Format))
     throw KolvexError("ERROR: Formato de imagen desconocido: " + fileName);
+  if (!IsRegularFile(fileName)) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error))
-    throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
   const auto size = std::filesystem::file_size(fileName, error);
   if (error) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
   if (size > kMaxPictureFile)

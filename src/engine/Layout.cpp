@@ -62,6 +62,7 @@ void Layout::StartRun(TQuickRep& report) {
     if (band->BandType() == rbPageHeader) CollectWithChildren(band, headers_, 0);
     if (band->BandType() == rbPageFooter) CollectWithChildren(band, footers_, 0);
   }
+  warnings_.StartRun();
   runClock_ = ReadRunClock(clock_());
   state_ = RunState{};
   totals_ = DocumentTotals{};
@@ -109,7 +110,8 @@ void Layout::OpenPage() {
   for (TQRBand* band : headers_) {
     const std::size_t mark = page_.Items.size();
     const double h =
-        bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - y, page_.Items);
+        bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - y, page_.Items, &warnings_);
+    warnings_.Keep();
     if (y + h > bottom_) CutItemsAt(page_.Items, mark, bottom_);
     y = std::min(bottom_, y + h);
   }
@@ -130,7 +132,9 @@ void Layout::FinishPage() {
   if (continuous_) footerTop_ = columnsBottom_;
   double y = footerTop_;
   for (TQRBand* band : footers_)
-    y += bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - top_, page_.Items);
+    y += bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - top_, page_.Items,
+                    &warnings_);
+  warnings_.Keep();
   if (continuous_) page_.LengthMM = y + bottomMargin_;
   pageOpen_ = false;
   lastPageItems_ = page_.Items.size();
@@ -184,10 +188,11 @@ void Layout::Place(TQRBand& band, bool columned) {
     const double x = columned ? left_ + column_ * columnWidth_ : left_;
     const double y = columned ? columnY_ : columnsBottom_;
     const std::size_t mark = page_.Items.size();
-    const double h =
-        bands_.Lay(band, report_->Font, Context(), x, y, footerTop_ - bodyTop_, page_.Items);
+    const double h = bands_.Lay(band, report_->Font, Context(), x, y, footerTop_ - bodyTop_,
+                                page_.Items, &warnings_);
     const double below = band.AlignToBottom && !continuous_ ? ChildrenHeight(band, 0) : 0;
     if (h + below <= footerTop_ - y + kFitTolerance) {
+      warnings_.Keep();
       double top = y;
       if (band.AlignToBottom && !continuous_) {
         top = footerTop_ - h - below;
@@ -197,10 +202,12 @@ void Layout::Place(TQRBand& band, bool columned) {
     }
     if (!pageHasBands_) {
       // Taller than a page: it stays here, cut where the footers begin.
+      warnings_.Keep();
       CutItemsAt(page_.Items, mark, footerTop_);
       return Advance(columned, std::max(y, footerTop_));
     }
     page_.Items.erase(page_.Items.begin() + static_cast<std::ptrdiff_t>(mark), page_.Items.end());
+    warnings_.Drop();  // laid again in the next column or page
     if (columned)
       NextColumn();
     else
@@ -225,6 +232,7 @@ void Layout::PrintBand(TQRBand& band, const RunState& state) {
 void Layout::EndRun() {
   if (!pageOpen_) OpenPage();
   FinishPage();
+  warnings_.EndRun();
   totals_.DetailCount = detailCount_;
   totals_.PageCount = pageNo_;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/LayoutBand.h"
+#include "engine/LayoutWarnings.h"
 #include "engine/Page.h"
 #include "engine/ReportRun.h"
 #include "engine/SysDataText.h"
@@ -64,6 +65,7 @@ class Layout : public BandSink {
   PageConsumer consumer_;
   std::function<std::time_t()> clock_;
   BandLayout bands_;
+  LayoutWarnings warnings_;
 
   RunClock runClock_;
   RunState state_;

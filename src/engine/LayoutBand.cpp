@@ -22,8 +22,8 @@ PageRect FieldRect(const TQRPrintable& field, double originX, double originY) {
 }  // namespace
 
 double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const PrintingContext& context,
-                       double originX, double originY, double maxHeight,
-                       std::vector<PageItem>& out) {
+                       double originX, double originY, double maxHeight, std::vector<PageItem>& out,
+                       LayoutWarnings* warnings) {
   const TFont& bandFont = band.Font ? *band.Font : reportFont;
   const double own = std::max(0.0, Finite(band.Height));
   double height = own;
@@ -39,6 +39,7 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
         const double top = rect.Y - originY;
         const PageRect laid = text_.Lay(label, label.Font ? *label.Font : bandFont, text, deferred,
                                         rect, std::max(0.0, maxHeight - top), out);
+        if (warnings && text_.Cut()) warnings->TextCut(label, text, context.PageNumber);
         if (laid.H > rect.H) {
           const double below = std::max(0.0, own - (top + rect.H));
           height = std::max(height, top + laid.H + below);
@@ -51,9 +52,14 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
       case ControlKind::Image:
         LayImage(static_cast<const TQRImage&>(*field), rect, out);
         break;
-      case ControlKind::BarCode:
-        LayBarcode(static_cast<const TBarCode&>(*field), rect, metrics_, out);
+      case ControlKind::BarCode: {
+        const auto& barcode = static_cast<const TBarCode&>(*field);
+        BarcodeRefusal refused = BarcodeRefusal::kNone;
+        LayBarcode(barcode, rect, metrics_, out, &refused);
+        if (warnings && refused != BarcodeRefusal::kNone)
+          warnings->BarcodeRefused(barcode, refused, context.PageNumber);
         break;
+      }
     }
   }
   return height;

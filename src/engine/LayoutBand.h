@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Bands.h"
+#include "engine/LayoutWarnings.h"
 #include "engine/Page.h"
 #include "engine/SysDataText.h"
 #include "engine/TextLayout.h"
@@ -19,9 +20,11 @@ class BandLayout {
   // left on the page, and returns the band's height: its own, or more where
   // an AutoStretch field grew (the room below the field is kept). No field
   // stretches deeper than maxHeight from the band's top. A text field prints
-  // in its own font, else the band's, else reportFont.
+  // in its own font, else the band's, else reportFont. A printing (not a
+  // measure) gives warnings what it could not show as given.
   double Lay(const TQRBand& band, const TFont& reportFont, const PrintingContext& context,
-             double originX, double originY, double maxHeight, std::vector<PageItem>& out);
+             double originX, double originY, double maxHeight, std::vector<PageItem>& out,
+             LayoutWarnings* warnings = nullptr);
 
  private:
   TextMetrics& metrics_;

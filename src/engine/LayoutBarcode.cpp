@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/BarcodeEncoder.h"
-#include "engine/Messages.h"
 #include "engine/QrCodeLayout.h"
 #include "engine/TextEncoding.h"
 #include "engine/TextLayout.h"
@@ -12,21 +11,16 @@
 namespace kolvex {
 
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out) {
+                    std::vector<PageItem>& out, BarcodeRefusal* refused) {
+  if (refused) *refused = BarcodeRefusal::kNone;
   if (IsQrCode(barcode.BarType)) {
-    // Nothing is drawn, and the host can learn why.
-    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty()) {
-      const BarcodeRefusal refusal = CheckQrValue(barcode.BarType, barcode.Text);
-      if (refusal.Fault == BarcodeFault::kCharacter)
-        SetLastError("ERROR: Caracter no codificable en un codigo QR (byte " +
-                     std::to_string(refusal.At + 1) + ")");
-      else
-        SetLastError("ERROR: El valor es demasiado largo para un codigo QR (" +
-                     std::to_string(barcode.Text.size()) + " bytes)");
-    }
+    // Nothing drawn for a value too long or a byte that names nothing, and the host is told why.
+    const BarcodeRefusal why = LayQrCode(barcode, rect, out);
+    if (refused) *refused = why;
     return rect;
   }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
+  if (refused) *refused = symbol.Refusal;
   if (barcode.AutoWidth) {
     const int positions = symbol.Valid ? symbol.CharacterPositions : 0;
     rect.W = std::max(barcode.CharWidth, 1) * positions * kMMPerPixel;

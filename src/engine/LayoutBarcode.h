@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/BarcodeEncoder.h"
 #include "engine/Controls.h"
 #include "engine/Page.h"
 #include "engine/TextMetrics.h"
@@ -17,9 +18,9 @@ inline const PageFont kBarcodeTextFont{"Arial", 8, 0};
 // characters go below the bars, or between the guard bars of EAN and UPC,
 // when the bars keep at least half the height; they belong to the BarsItem,
 // with the grid that lets a device redraw the symbol on whole dots. A value
-// the symbology cannot encode draws nothing (CheckBarcodeValue says why).
-// Returns the rectangle the barcode takes.
+// the symbology cannot encode draws nothing, and refused, when given, says
+// why. Returns the rectangle the barcode takes.
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out);
+                    std::vector<PageItem>& out, BarcodeRefusal* refused = nullptr);
 
 }  // namespace kolvex

@@ -53,7 +53,8 @@ void ShiftItems(std::vector<PageItem>& items, std::size_t from, double dy) {
 
 void CutItemsAt(std::vector<PageItem>& items, std::size_t from, double bottom) {
   auto keep = Overloaded{
-      [bottom](TextItem& t) { return CutRect(t.Clip, bottom); },
+      // A line whose baseline is below the cut would show only its tops.
+      [bottom](TextItem& t) { return t.Baseline <= bottom && CutRect(t.Clip, bottom); },
       [bottom](LineItem& l) {
         if (l.Y1 > bottom && l.Y2 > bottom) return false;
         // Only a line that runs down can cross; end it on the cut.

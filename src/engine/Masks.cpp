@@ -2,6 +2,7 @@
 
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
+#include "engine/Warnings.h"
 
 namespace kolvex {
 namespace {
@@ -172,6 +173,9 @@ int IndiceImpresora(const std::string& mask) {
   const TMask matcher(mask);
   for (std::size_t i = 0; i < printers.size(); ++i)
     if (matcher.Matches(printers[i])) return static_cast<int>(i);
+  const int fallback = TQRPrinter::Instance().DefaultIndex();
+  AddWarning("Ninguna impresora responde a la mascara \"" + mask +
+             "\": se usa la predeterminada, " + printers[static_cast<std::size_t>(fallback)]);
   return -1;
 }
 

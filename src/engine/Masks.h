@@ -31,7 +31,8 @@ class TMask {
 };
 
 // Position of the first installed printer whose name matches the mask; -1 when
-// the mask is empty, no printer is installed, or none matches.
+// the mask is empty, no printer is installed, or none matches (a warning then
+// names the default printer, which is used instead).
 int IndiceImpresora(const std::string& mask);
 
 }  // namespace kolvex

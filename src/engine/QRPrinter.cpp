@@ -36,6 +36,11 @@ int TQRPrinter::DefaultIndex() {
   return list_.Names.empty() ? -1 : 0;
 }
 
+const std::string& TQRPrinter::Failure() {
+  Load();
+  return list_.Failure;
+}
+
 int TQRPrinter::CurrentIndex() {
   Load();
   return selected_ >= 0 ? selected_ : DefaultIndex();

@@ -8,6 +8,9 @@ namespace kolvex {
 struct PrinterList {
   std::vector<std::string> Names;  // in the system's order
   int DefaultIndex = -1;           // the system's default printer, -1 when none
+  // Why there is no list: the print server or spooler could not be asked
+  // ("ERROR: ..." naming it); empty when it answered, with printers or none.
+  std::string Failure{};
 };
 
 // The engine's global printer: the list of installed printers, read once at
@@ -24,6 +27,8 @@ class TQRPrinter {
   // Position of the current printer in the list: the default's when none was chosen.
   int CurrentIndex();
   int DefaultIndex();
+  // Why the list is empty when the system could not be asked; else empty.
+  const std::string& Failure();
 
  private:
   void Load();

@@ -31,36 +31,16 @@ QrOptions QrOptionsFor(std::string_view text) {
   return QrOptions{.Eci = ascii ? kQrNoEci : kQrEciUtf8};
 }
 
-QrSymbol EncodeQrValue(TBarType type, std::string_view text, BarcodeRefusal& refusal) {
-  std::string utf8;
-  if (text.empty()) {
-    refusal = {BarcodeFault::kEmpty};
-    return {};
-  }
-  if (!ToUtf8Exactly(text, utf8, refusal.At)) {
-    refusal.Fault = BarcodeFault::kCharacter;
-    return {};
-  }
-  QrSymbol symbol = EncodeQr(utf8, LevelOf(type), QrOptionsFor(text));
-  refusal = {symbol.Valid ? BarcodeFault::kNone : BarcodeFault::kLength};
-  return symbol;
-}
-
 }  // namespace
 
-BarcodeRefusal CheckQrValue(TBarType type, std::string_view text) {
-  BarcodeRefusal refusal;
-  EncodeQrValue(type, text, refusal);
-  return refusal;
-}
-
-bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
-  if (barcode.Text.empty()) return false;
+BarcodeRefusal LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
+  if (barcode.Text.empty()) return BarcodeRefusal::kNone;
+  std::string utf8;
+  if (!ToUtf8Exactly(barcode.Text, utf8)) return BarcodeRefusal::kCharacter;
   const double side = std::min(rect.W, rect.H);
-  if (!(side > 0)) return true;  // nothing to draw in, but nothing wrong with the value
-  BarcodeRefusal refusal;
-  const QrSymbol symbol = EncodeQrValue(barcode.BarType, barcode.Text, refusal);
-  if (!symbol.Valid) return false;
+  if (!(side > 0)) return BarcodeRefusal::kNone;  // nothing to draw in, nothing wrong
+  const QrSymbol symbol = EncodeQr(utf8, LevelOf(barcode.BarType), QrOptionsFor(barcode.Text));
+  if (!symbol.Valid) return BarcodeRefusal::kTooLong;
 
   const int modules = symbol.Size + 2 * kQrQuietModules;
   const double dots = std::floor(side / kQrDeviceDotMM + 1e-6);
@@ -92,7 +72,7 @@ bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& ou
     }
   }
   out.emplace_back(std::move(bars));
-  return true;
+  return BarcodeRefusal::kNone;
 }
 
 }  // namespace kolvex

@@ -1,8 +1,7 @@
 #pragma once
-#include <string_view>
 #include <vector>
 
-#include "engine/BarcodeFault.h"
+#include "engine/BarcodeEncoder.h"
 #include "engine/Controls.h"
 #include "engine/Page.h"
 
@@ -19,11 +18,8 @@ inline constexpr double kQrDeviceDotMM = 25.4 / 600;
 // and as large as fits it with a whole number of device dots per module (in
 // a field too small for one dot per module, as large as fits). The dark
 // modules of each row are drawn as one bar per run. Nothing is drawn for an
-// empty Text or one that does not fit version 40 (false then). AutoWidth does
-// not apply.
-bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out);
-
-// Why LayQrCode draws nothing for the text; kNone when it draws it.
-BarcodeRefusal CheckQrValue(TBarType type, std::string_view text);
+// empty Text (kNone), one that does not fit version 40 (kTooLong) or one with
+// a byte that names no character (kCharacter). AutoWidth does not apply.
+BarcodeRefusal LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out);
 
 }  // namespace kolvex

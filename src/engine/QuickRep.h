@@ -53,6 +53,7 @@ struct TQRPrinterSettings {
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;
+using TQRReportAfterPrintEvent = std::function<void(TQuickRep& sender)>;
 
 class TQuickRep : public TComponent {
  public:
@@ -71,6 +72,8 @@ class TQuickRep : public TComponent {
 
   TQRReportBeforePrintEvent BeforePrint;
   TQROnNeedDataEvent OnNeedData;
+  // Called when a run has printed everything, before the sink's end.
+  TQRReportAfterPrintEvent AfterPrint;
 
   // Every band, in the order they were attached.
   const std::vector<TQRBand*>& Bands() const { return bands_; }

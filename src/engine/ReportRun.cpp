@@ -73,6 +73,7 @@ class Run {
     }
     PrintFreeGroupBands(rbGroupFooter);
     PrintKind(rbSummary);
+    if (report_.AfterPrint) report_.AfterPrint(report_);
     sink_.EndRun();
   }
 

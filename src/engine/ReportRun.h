@@ -27,7 +27,7 @@ class BandSink {
 // Runs the report: BeforePrint, the title, the report's detail loop asking
 // OnNeedData, after each detail printing the sub-detail loops whose master it
 // is (header before the first record, footer after the last), child bands
-// right after their parent, then the summary. Errors raised by the event
+// right after their parent, then the summary, then AfterPrint. Errors raised by the event
 // handlers end the run and pass to the caller.
 void RunReport(TQuickRep& report, BandSink& sink);
 

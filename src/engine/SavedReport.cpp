@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/KolvexError.h"
+#include "engine/RegularFile.h"
 
 namespace kolvex {
 
@@ -50,6 +51,8 @@ void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
 }
 
 SavedDocument LoadReport(const std::string& path) {
+  if (!IsRegularFile(path))
+    throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   try {

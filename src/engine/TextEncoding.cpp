@@ -99,9 +99,9 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
-bool ToUtf8Exactly(std::string_view text, std::string& out, std::size_t& badAt) {
+bool ToUtf8Exactly(std::string_view text, std::string& out) {
   out.clear();
-  badAt = EachCharacter(text, [&out](uint32_t u) {
+  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u) {
     if (u == kNoCharacter) return false;
     AppendUtf8(out, u);
     return true;
@@ -109,9 +109,9 @@ bool ToUtf8Exactly(std::string_view text, std::string& out, std::size_t& badAt) 
   return badAt == std::string_view::npos;
 }
 
-bool ToLatin1(std::string_view text, std::string& out, std::size_t& badAt) {
+bool ToLatin1(std::string_view text, std::string& out) {
   out.clear();
-  badAt = EachCharacter(text, [&out](uint32_t u) {
+  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u) {
     if (u > 0xFF) return false;
     out.push_back(static_cast<char>(u));
     return true;

@@ -15,10 +15,9 @@ int SelectCodePage(int codePage);
 std::string ToUtf8(std::string_view text);
 
 // For encoders, which must never encode what was not given: the text as
-// UTF-8, or as ISO-8859-1 (what Code 128's extended characters mean), or
-// false with badAt the byte offset of the first character that names nothing
-// or that has no place in the target.
-bool ToUtf8Exactly(std::string_view text, std::string& out, std::size_t& badAt);
-bool ToLatin1(std::string_view text, std::string& out, std::size_t& badAt);
+// UTF-8, or as ISO-8859-1 (what Code 128's extended characters mean); false
+// when a character names nothing or has no place in the target.
+bool ToUtf8Exactly(std::string_view text, std::string& out);
+bool ToLatin1(std::string_view text, std::string& out);
 
 }  // namespace kolvex

@@ -111,6 +111,24 @@ void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view tex
   }
 }
 
+bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
+                            const FontMetrics& fm, std::string_view text, const PageRect& rect) {
+  // Lengths summed in floating point may overshoot by rounding.
+  constexpr double kTolerance = 1e-3;
+  const std::size_t shown = lines_.empty() ? 0 : lines_.back().Begin + lines_.back().Length;
+  for (std::size_t i = shown; i < text.size(); ++i)
+    if (!IsSpace(text[i]) && text[i] != '\r' && text[i] != '\n') return true;
+  const double step = LineStep(fm, font);
+  const double extent = std::max(0.0, fm.AscentMM) + std::max(0.0, fm.DescentMM);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    TextLine& line = lines_[i];
+    if (line.Length == 0) continue;
+    if (static_cast<double>(i) * step + std::min(extent, step) > rect.H + kTolerance) return true;
+    if (!field.AutoSize && LineWidth(font, text, line) > rect.W + kTolerance) return true;
+  }
+  return false;
+}
+
 double TextLayout::LineWidth(const PageFont& font, std::string_view text, TextLine& line) {
   if (line.Width < 0) line.Width = metrics_.Width(font, text.substr(line.Begin, line.Length));
   return line.Width;
@@ -155,6 +173,7 @@ PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std
     rect.W = widest;
   }
   if (stretch) rect.H = std::max(rect.H, static_cast<double>(lines_.size()) * step);
+  cut_ = !deferredTotal && TextWasCut(field, font, fm, text, rect);
 
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     TextLine& line = lines_[i];

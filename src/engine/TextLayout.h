@@ -51,12 +51,20 @@ class TextLayout {
   PageRect Lay(const TQRCustomLabel& field, const TFont& font, std::string_view text,
                DeferredValue deferred, PageRect rect, double maxHeight, std::vector<PageItem>& out);
 
+  // Whether the last Lay could not show all of its text in the field: a line
+  // wider than the field (one that does not grow across), text past the last
+  // line that fits its height, or a line whose glyphs reach below it.
+  bool Cut() const { return cut_; }
+
  private:
   double LineWidth(const PageFont& font, std::string_view text, TextLine& line);
+  bool TextWasCut(const TQRCustomLabel& field, const PageFont& font, const FontMetrics& fm,
+                  std::string_view text, const PageRect& rect);
 
   TextMetrics& metrics_;
   std::string utf8_;
   std::vector<TextLine> lines_;
+  bool cut_ = false;
 };
 
 }  // namespace kolvex

@@ -13,8 +13,8 @@
 #include "platform/win32/GdiTextMetrics.h"
 #else
 #include "engine/SavedReport.h"
-#include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
+#include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PngExport.h"
 #include "render/PdfDocument.h"

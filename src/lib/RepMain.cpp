@@ -15,6 +15,7 @@
 #include "engine/Messages.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
+#include "engine/Warnings.h"
 #include "kolvex.h"
 #include "lib/CashDrawer.h"
 #include "lib/Output.h"
@@ -30,6 +31,8 @@ constexpr std::size_t kMaxName = 255;
 
 struct Library {
   std::unique_ptr<TQRep> report;
+  // Why the current report has no definition: its file could not be opened.
+  std::string definitionError;
   ~Library() {
     // The record block is freed explicitly at unload; the rest goes with the process.
     if (report) report->LibereDatos();
@@ -52,6 +55,7 @@ R Guard(R onError, F&& work) noexcept {
   try {
     WireSystem();
     ClearLastError();
+    ClearWarnings();
     return work();
   } catch (...) {
     ShowCurrentError();
@@ -67,29 +71,58 @@ void GuardVoid(F&& work) noexcept {
   });
 }
 
+// The definition's notes of what was read otherwise than written, as warnings.
+void WarnNotes(const std::vector<ReadNote>& notes, const std::string& definition) {
+  for (const ReadNote& note : notes) {
+    if (!IsWarningNote(note.kind)) continue;
+    if (!WarningWanted()) {
+      CountWarning();
+      continue;
+    }
+    AddWarning(definition + " " + std::to_string(note.line) + ":" + std::to_string(note.column) +
+               " " + NoteName(note.kind) + ": " + note.text);
+  }
+}
+
+// A definition that could not be opened leaves a report without bands: a
+// run prints nothing of what the host meant, and the host is told.
+void WarnMissingDefinition() {
+  const std::string& error = State().definitionError;
+  if (!error.empty()) AddWarning("El reporte no tiene bandas: " + error.substr(sizeof("ERROR:")));
+}
+
 // Commits the open record and points the run at the report's detail band;
 // false when there is no printer to run on.
 bool PrepareRun(TQRep& report) {
-  if (!TQRPrinter::Instance().HasPrinters()) {
+  TQRPrinter& printer = TQRPrinter::Instance();
+  if (!printer.HasPrinters()) {
     ShowMessage("ERROR: No hay impresora definida.");
+    // The message stays as hosts know it; the last error also says why.
+    if (!printer.Failure().empty())
+      SetLastError("ERROR: No hay impresora definida. " +
+                   printer.Failure().substr(sizeof("ERROR:")));
     return false;
   }
+  WarnMissingDefinition();
   report.NuevoRegistro();
   report.DetalleActual = report.SigBandaDetalle(-1);
   return true;
 }
 
 // Reads the definition, then finds the printer it names: also when reading
-// stopped at an error, as the statements before it still count.
-void LeaDefinicionEImpresora(TQRep& report, const std::string& definition,
+// stopped at an error, as the statements before it still count. False when
+// the file could not be opened.
+bool LeaDefinicionEImpresora(TQRep& report, const std::string& definition,
                              const ReadOptions& options = {}) {
+  bool opened = false;
   try {
-    LeaDefinicion(report, definition, options);
+    opened = LeaDefinicion(report, definition, options);
   } catch (...) {
     ResuelvaImpresora(report);
     throw;
   }
   ResuelvaImpresora(report);
+  return opened;
 }
 
 int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
@@ -118,6 +151,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       lib.report->LibereDatos();
       lib.report.reset();
     }
+    lib.definitionError.clear();
     lib.report = std::make_unique<TQRep>(SystemReportDefaults());
     TQRep& report = *lib.report;
     report.InicieDatos();
@@ -127,7 +161,24 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
     report.ShowProgress = true;
     report.PrevShowThumbs = false;
     report.PrevShowSearch = false;
-    if (definition) LeaDefinicionEImpresora(report, definition);
+    if (definition) {
+      std::vector<ReadNote> notes;
+      ReadOptions options;
+      options.notes = &notes;
+      bool opened = false;
+      try {
+        opened = LeaDefinicionEImpresora(report, definition, options);
+      } catch (...) {
+        WarnNotes(notes, definition);
+        throw;
+      }
+      WarnNotes(notes, definition);
+      // Still no box, as before; the last error says which file it was.
+      if (!opened) {
+        lib.definitionError = DefinicionNoAbre(definition);
+        SetLastError(lib.definitionError);
+      }
+    }
     if (title && *title) report.ReportTitle = title;
     report.InstaleEventos();
   });
@@ -228,6 +279,11 @@ int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
     TQRep* report = ReporteActual();
     if (!report) throw KolvexError("ERROR: No hay reporte");
     if (!path || !*path) throw KolvexError("ERROR: Falta la ruta del archivo");
+    // No file is written for a document whose definition was never read.
+    if (!State().definitionError.empty()) {
+      SetLastError(State().definitionError);
+      return -1;
+    }
     report->NuevoRegistro();
     report->DetalleActual = report->SigBandaDetalle(-1);
     return ExportReport(*report, path, format ? format : "");
@@ -251,6 +307,14 @@ int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
   }
 }
 
+int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size) {
+  try {
+    return CopyOut(WarningsText(), buffer, size);
+  } catch (...) {
+    return 0;
+  }
+}
+
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size) {
   std::vector<ReadNote> notes;
   std::string error;
@@ -262,18 +326,18 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
   TQRep scratch(SystemReportDefaults());
   scratch.InicieDatos();
   ClearLastError();
+  ClearWarnings();
   try {
     if (!definition) throw KolvexError("ERROR: Falta el archivo de definicion");
-    if (FILE* f = std::fopen(definition, "rb"))
-      std::fclose(f);
-    else
-      throw KolvexError(std::string("ERROR: No se puede abrir ") + definition);
     ReadOptions options;
     options.notes = &notes;
-    LeaDefinicionEImpresora(scratch, definition, options);
+    if (!LeaDefinicionEImpresora(scratch, definition, options))
+      throw KolvexError(DefinicionNoAbre(definition));
+    WarnNotes(notes, definition);
   } catch (const std::exception& e) {
     error = e.what();
     SetLastError(error);
+    WarnNotes(notes, definition ? definition : "");
   } catch (...) {
     error = "ERROR: Error interno";
     SetLastError(error);
@@ -289,14 +353,24 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
 
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
   return Guard<int32_t>(-1, [&]() -> int32_t {
-    const std::vector<std::string>& names = TQRPrinter::Instance().Printers();
-    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return -1;
+    TQRPrinter& printer = TQRPrinter::Instance();
+    const std::vector<std::string>& names = printer.Printers();
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) {
+      // Past the end of a list that could not be read: the host learns why.
+      if (!printer.Failure().empty()) SetLastError(printer.Failure());
+      return -1;
+    }
     return CopyOut(names[static_cast<std::size_t>(index)], buffer, size);
   });
 }
 
 int32_t KOLVEX_API DefaultPrinter(void) {
-  return Guard<int32_t>(-1, [] { return TQRPrinter::Instance().DefaultIndex(); });
+  return Guard<int32_t>(-1, [] {
+    TQRPrinter& printer = TQRPrinter::Instance();
+    const int index = printer.DefaultIndex();
+    if (index < 0 && !printer.Failure().empty()) SetLastError(printer.Failure());
+    return index;
+  });
 }
 
 int32_t KOLVEX_API SetCodePage(int32_t codePage) {

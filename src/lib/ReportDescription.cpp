@@ -44,20 +44,6 @@ const char* BandKindName(TQRBandType t) {
   return t <= rbChild ? kNames[t] : "?";
 }
 
-const char* NoteName(ReadNote::Kind k) {
-  switch (k) {
-    case ReadNote::SkippedToken: return "skipped";
-    case ReadNote::NameInUse: return "name in use";
-    case ReadNote::UnresolvedBand: return "no such band";
-    case ReadNote::FieldAttribute: return "band attribute inside a field";
-    case ReadNote::ConversionError: return "conversion error";
-    case ReadNote::NamingError: return "naming error";
-    case ReadNote::Extension: return "extension";
-    default: return "error";
-  }
-  return "?";
-}
-
 std::string Num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);

@@ -7,6 +7,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Messages.h"
+#include "engine/Warnings.h"
 
 namespace kolvex {
 namespace {
@@ -307,9 +308,42 @@ void TQRep::SubDetNecDatos(TComponent& sender, bool& moreData) {
   moreData = BandaRegistro == b && Posicion <= Longitud;
 }
 
+void TQRep::CuenteRegistrosPendientes(std::array<std::size_t, 256>& counts) const {
+  counts.fill(0);
+  int64_t at = Posicion;
+  while (at + 2 <= Longitud) {
+    const uint8_t band = Datos[at];
+    const int items = Datos[at + 1];
+    at += 2;
+    for (int i = 0; i < items && at + 3 <= Longitud; ++i)
+      at += 3 + ((Datos[at + 1] << 8) | Datos[at + 2]);
+    ++counts[band];
+  }
+}
+
+void TQRep::RepDespImp(TQuickRep&) {
+  std::array<std::size_t, 256> counts;
+  CuenteRegistrosPendientes(counts);
+  std::string text;
+  std::size_t total = 0;
+  for (std::size_t band = 0; band < counts.size(); ++band) {
+    if (counts[band] == 0) continue;
+    total += counts[band];
+    const std::string& name = band < Bands().size() ? Bands()[band]->Name() : std::string();
+    text += (text.empty() ? "" : ", ") + std::to_string(counts[band]) + " de la banda " +
+            (name.empty() ? std::to_string(band) : name);
+  }
+  if (total == 0) return;
+  AddWarning(std::to_string(total) +
+             (total == 1 ? " registro no se imprimio: " : " registros no se imprimieron: ") + text +
+             " (los de un sub-detalle van despues de su registro maestro; solo se "
+             "imprime la primera banda de detalle)");
+}
+
 void TQRep::InstaleEventos() {
   BeforePrint = [this](TQuickRep& sender, bool& printReport) { RepAntImp(sender, printReport); };
   OnNeedData = [this](TComponent& sender, bool& moreData) { RepNecDatos(sender, moreData); };
+  AfterPrint = [this](TQuickRep& sender) { RepDespImp(sender); };
 }
 
 }  // namespace kolvex

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,12 @@ class TQRep : public TQuickRep {
   void RepNecDatos(TComponent& sender, bool& moreData);
   void RepAntImp(TQuickRep& sender, bool& printReport);
   void SubDetNecDatos(TComponent& sender, bool& moreData);
+  // At the end of a run: warns of the stored records that it never printed
+  // (a sub-detail's records given before their master's, records of a
+  // second detail band), how many and of which band.
+  void RepDespImp(TQuickRep& sender);
+  // Committed records from the read position on, per band index.
+  void CuenteRegistrosPendientes(std::array<std::size_t, 256>& counts) const;
   int32_t IndiceBanda(const std::string& name) const;
   int32_t NumeroItems(int32_t band) const;
   int32_t IndiceItem(int32_t band, const char* name) const;
@@ -52,7 +59,7 @@ class TQRep : public TQuickRep {
   // Clears the store for the next document: rewinds, shrinks a block above
   // 8192 bytes back to 8192, drops every record.
   void LimpieDatos();
-  // Installs RepAntImp and RepNecDatos as the report's handlers.
+  // Installs RepAntImp, RepNecDatos and RepDespImp as the report's handlers.
   void InstaleEventos();
   TQRPrintable* Item(int32_t band, int32_t item) const;
 };

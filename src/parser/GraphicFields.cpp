@@ -36,13 +36,16 @@ constexpr Keyword<TPenStyle> kPenStyles[] = {
 };
 
 // One token after TIPO, whatever it is; a keyword of the table sets the kind,
-// and noteKind, when given, sees it while it is the current token.
+// and noteKind, when given, sees it while it is the current token. Any other
+// word leaves the kind as it was, and is noted.
 template <class Value, std::size_t N>
 void LeaTipo(ReaderState& state, const Keyword<Value> (&table)[N], Value& kind,
              void (*noteKind)(ReaderState&, Value) = nullptr) {
   if (const Value* found = BusquePalabraClave(table, state.SigToken())) {
     kind = *found;
     if (noteKind) noteKind(state, *found);
+  } else {
+    NoteUnknownWord(state, "TIPO", PalabraClaveDe(table, kind));
   }
   state.SigToken();
 }
@@ -113,6 +116,7 @@ void LeaCampoGrafico(TQRep& report, TQRBand& band, const NombreLeido& name, Cont
         LeaTipoBarras(state, *barcode);
       } else {
         state.SigToken();
+        if (!state.AtEnd()) state.Note(ReadNote::SkippedToken, "TIPO " + state.Token());
         state.SigToken();
       }
     } else if (state.Is("PLUMA")) {

@@ -23,6 +23,22 @@ const Value* BusquePalabraClave(const Keyword<Value> (&table)[N], std::string_vi
   return nullptr;
 }
 
+// The first keyword that stands for the value; empty when none does.
+template <class Value, std::size_t N>
+std::string_view PalabraClaveDe(const Keyword<Value> (&table)[N], Value value) {
+  for (const Keyword<Value>& row : table)
+    if (row.value == value) return row.text;
+  return {};
+}
+
+// Notes the current token, read as the value of statement, as a word that
+// names nothing; used is what is taken instead.
+inline void NoteUnknownWord(ReaderState& state, std::string_view statement, std::string_view used) {
+  if (state.AtEnd()) return;
+  state.Note(ReadNote::UnknownWord,
+             std::string(statement) + " " + state.Token() + ", read as " + std::string(used));
+}
+
 // The value of the current token when it is a keyword of the table, which is
 // then consumed; otherwise the default, and the token stays current.
 template <class Value, std::size_t N>

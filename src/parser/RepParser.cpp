@@ -1,11 +1,10 @@
 #include "parser/RepParser.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "engine/KolvexError.h"
+#include "engine/RegularFile.h"
 #include "parser/ReaderState.h"
 #include "parser/ReportStatements.h"
 
@@ -19,17 +18,56 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Only a regular file: a directory, device or pipe could block or never end.
 File OpenDefinition(const std::string& fileName) {
-  struct stat info;
-  if (fileName.empty() || stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return nullptr;
+  if (fileName.empty() || !IsRegularFile(fileName)) return nullptr;
   return File(std::fopen(fileName.c_str(), "rb"));
 }
 
 }  // namespace
 
-void LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions& options) {
+const char* NoteName(ReadNote::Kind kind) {
+  switch (kind) {
+    case ReadNote::SkippedToken:
+      return "skipped";
+    case ReadNote::NameInUse:
+      return "name in use";
+    case ReadNote::UnresolvedBand:
+      return "no such band";
+    case ReadNote::FieldAttribute:
+      return "band attribute inside a field";
+    case ReadNote::ConversionError:
+      return "conversion error";
+    case ReadNote::NamingError:
+      return "naming error";
+    case ReadNote::Extension:
+      return "extension";
+    case ReadNote::UnknownWord:
+      return "names nothing";
+    case ReadNote::ReadError:
+      break;
+  }
+  return "error";
+}
+
+bool IsWarningNote(ReadNote::Kind kind) {
+  switch (kind) {
+    case ReadNote::SkippedToken:
+    case ReadNote::NameInUse:
+    case ReadNote::UnresolvedBand:
+    case ReadNote::FieldAttribute:
+    case ReadNote::UnknownWord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string DefinicionNoAbre(const std::string& fileName) {
+  return "ERROR: No se puede abrir el archivo de definicion " + fileName;
+}
+
+bool LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions& options) {
   File file = OpenDefinition(fileName);
-  if (!file) return;
+  if (!file) return false;
   std::FILE* f = file.get();
   ReaderState state(
       [f, &fileName](char* buffer, std::size_t max) {
@@ -41,6 +79,7 @@ void LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions
       options);
   state.SigToken();
   LeaReporte(report, state);
+  return true;
 }
 
 }  // namespace kolvex

@@ -19,6 +19,7 @@ struct ReadNote {
     NamingError,      // a name the naming rule rejects (reading ended)
     ReadError,        // the file could not be read on (reading ended)
     Extension,        // a construct of the language's extensions (continuous page, TOTPAG, QR)
+    UnknownWord,      // a value word that names nothing: a default was used instead
   };
   Kind kind;
   int line;    // 1-based
@@ -28,6 +29,14 @@ struct ReadNote {
   std::string text;
 };
 
+// How `kolvex check` and the warnings name a kind of note.
+const char* NoteName(ReadNote::Kind kind);
+
+// Whether a note tells of something read otherwise than written: a token
+// skipped, a name replaced, a default used. Extensions and the error that
+// ended reading (the last error already) are not.
+bool IsWarningNote(ReadNote::Kind kind);
+
 struct ReadOptions {
   // Collects notes when set; reading behaves the same either way.
   std::vector<ReadNote>* notes = nullptr;
@@ -36,8 +45,13 @@ struct ReadOptions {
   std::size_t maxNotes = 100000;
 };
 
-// Reads a definition file into the report. A file that cannot be opened is
-// skipped silently. Errors end the reading, keep what was read, and pass on.
-void LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions& options = {});
+// Reads a definition file into the report. A file that cannot be opened (none
+// there, not a regular file, no permission) is skipped without a message and
+// false returned: nothing is opened that could block, such as a pipe. Errors
+// end the reading, keep what was read, and pass on.
+bool LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions& options = {});
+
+// The error that tells a definition could not be opened, naming the file.
+std::string DefinicionNoAbre(const std::string& fileName);
 
 }  // namespace kolvex

@@ -141,6 +141,7 @@ int LeaMargenes(ReaderState& state, std::array<double, 4>& slots) {
 TQRUnit LeaMedida(ReaderState& state) {
   const TQRUnit* unit = BusquePalabraClave(kUnits, state.SigToken());
   const TQRUnit result = unit ? *unit : TQRUnit::Inches;
+  if (!unit) NoteUnknownWord(state, "MEDIDA", PalabraClaveDe(kUnits, result));
   state.SigToken();
   return result;
 }
@@ -154,6 +155,8 @@ Papel LeaPapel(ReaderState& state) {
   Papel paper;
   paper.Size = CodigoPapel(state.SigToken());
   if (!EsNumero(state)) {
+    if (!BusquePalabraClave(kPapers, state.Token()))
+      NoteUnknownWord(state, "PAPEL", "a custom size, the page keeping its width and length");
     state.SigToken();
     return paper;
   }

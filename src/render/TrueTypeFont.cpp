@@ -33,6 +33,11 @@ constexpr uint32_t kSubsetTables[] = {kHead,
                                       TrueTypeFont::Tag("fpgm"),
                                       TrueTypeFont::Tag("prep")};
 
+bool IsTableRead(uint32_t tag) {
+  return tag == kPost || tag == kName ||
+         std::ranges::find(kSubsetTables, tag) != std::end(kSubsetTables);
+}
+
 class Reader {
  public:
   Reader(std::span<const uint8_t> bytes, const std::string& face) : bytes_(bytes), face_(face) {}
@@ -111,6 +116,9 @@ TrueTypeFont::Tables TrueTypeFont::ReadFile(std::span<const uint8_t> file, uint3
     const std::size_t record = directory + 12 + 16 * static_cast<std::size_t>(i);
     const uint32_t tag = in.U32(record), offset = in.U32(record + 8), length = in.U32(record + 12);
     in.Need(offset, length);
+    // Only what the face reads or embeds: a damaged directory of thousands of
+    // tables, each the whole file, would otherwise copy the file as often.
+    if (!IsTableRead(tag)) continue;
     tables[tag].assign(file.begin() + offset, file.begin() + offset + length);
   }
   return tables;

@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "SavedReportInput.h"
 #include "engine/SavedReport.h"
-#include "engine/SavedReportChecksum.h"
-#include "engine/SavedReportFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace kolvex;
-  std::vector<uint8_t> bytes(data, data + size);
-  if (bytes.size() >= kvx::kChecksumSize) {
-    const std::size_t body = bytes.size() - kvx::kChecksumSize;
-    const uint32_t crc = Crc32(std::span<const uint8_t>(bytes).first(body));
-    for (std::size_t i = 0; i < kvx::kChecksumSize; ++i)
-      bytes[body + i] = static_cast<uint8_t>(crc >> (8 * i));
-  }
+  const std::vector<uint8_t> bytes = fuzz::WithChecksum({data, size});
   SavedDocument document;
   try {
     document = DecodeReport(bytes);

@@ -25,8 +25,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppre
 
 # "N executions, cov: C ft: F" from the last status line of a log.
 summary() {
-  grep -E '^#[0-9]+:? .*cov: [0-9]+ ft: [0-9]+' "$1" | tail -1 |
-    sed -E 's/^#([0-9]+):? .*(cov: [0-9]+ ft: [0-9]+).*/\1 executions, \2/'
+  grep -E '^#[0-9]+:?[[:space:]].*cov: [0-9]+ ft: [0-9]+' "$1" | tail -1 |
+    sed -E 's/^#([0-9]+):?[[:space:]].*(cov: [0-9]+ ft: [0-9]+).*/\1 executions, \2/'
 }
 
 # The system decoders of these formats still crash or over-allocate inside the

@@ -203,6 +203,29 @@ TEST_F(PreviewWindowTest, ShowsTheFirstPageToTheWidthAndFollowsPageAndZoomKeys) 
   EXPECT_TRUE(MessageLog::Instance().Messages().empty());
 }
 
+TEST_F(PreviewWindowTest, DrawsOnlyTheLinesThatFitTheirFieldsAndNothingOutside) {
+  // A right-aligned number wider than its field, in a box of one line and a
+  // half (Arial 20 steps 8.1 mm): it stays whole, cut at the field's left
+  // edge, and no second line shows its tops in the box's lower part.
+  const char* const overlong =
+      "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 20 NEGRO\n"
+      "BANDA LINEA DETALLE\n  ALTO 14\n"
+      "  CAMPO TEXTO MARGEN 20 0 ANCHO 40 ALTO 12 JUSTIFICACION DERECHA\n";
+  Document(overlong, {"1234567890123 45", "1234567890123 45"});
+  static constexpr PaperArea kFirstLine{30, 10, 40, 8}, kBelowIt{30, 18.5, 40, 3.5},
+      kLeftOfField{10, 10, 19.5, 28}, kRightOfField{70.5, 10, 40, 28};
+  PreviewWhile([&] {
+    const std::string window = WaitForCompletePreview();
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitForShownPage(window, "preview-overlong", [](auto& shot, auto& page) {
+      return Dark(shot, page, kFirstLine) > 0.05 && Dark(shot, page, kBelowIt) == 0 &&
+             Dark(shot, page, kLeftOfField) == 0 && Dark(shot, page, kRightOfField) == 0;
+    })) << "the number whole on its line, nothing below it or beside the field";
+    screen_->Keys(window, "Escape");
+  });
+  EXPECT_TRUE(MessageLog::Instance().Messages().empty());
+}
+
 TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamagedFile) {
   const std::string dir = WindowTestHost::Get().Dir();
   const std::string saved = dir + "/saved-" + std::to_string(::getpid()) + ".kvx";

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,18 +145,90 @@ TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
   EXPECT_EQ(g_messages[0], error);
 }
 
-TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastError) {
+// A document that was written is no error: the host learns of the missing
+// code from the warnings.
+TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastWarnings) {
   lib->InitReport(Write("qr.def", "BANDA T TITULO CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40")
                       .c_str(),
                   nullptr);
   lib->AgrItem(0, 0, std::string(2954, 'a').c_str());  // one byte past 40-L
   const std::string pdf = (dir / "qr.pdf").string();
   EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
-  EXPECT_EQ(lib->Error(), "ERROR: El valor es demasiado largo para un codigo QR (2954 bytes)");
+  EXPECT_EQ(lib->Error(), "");
+  EXPECT_NE(lib->Warnings().find("(demasiado largo para un codigo QR: 2954 bytes)"),
+            std::string::npos)
+      << lib->Warnings();
   EXPECT_TRUE(g_messages.empty());
   lib->AgrItem(0, 0, std::string(2953, 'a').c_str());  // fits exactly
   EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
+  EXPECT_EQ(lib->Warnings(), "");
+}
+
+TEST_F(CInterface, LastWarningsCopiesAsLastErrorDoes) {
+  lib->InitReport(Write("w.def", "BANDA B DETALLE SOBRA").c_str(), nullptr);
+  const std::string all = lib->Warnings();
+  ASSERT_EQ(all.rfind("AVISO: ", 0), 0u) << all;
+  char buffer[8] = "xxxxxxx";
+  EXPECT_EQ(lib->LastWarnings(buffer, 4), static_cast<int32_t>(all.size()));
+  EXPECT_STREQ(buffer, "AVI");
+  EXPECT_EQ(lib->LastWarnings(buffer, 0), static_cast<int32_t>(all.size()));
+  EXPECT_STREQ(buffer, "AVI");  // nothing written into no room
+  lib->FindBand("B");
+  EXPECT_EQ(lib->LastWarnings(buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+}
+
+// Not there, a folder, a pipe: still no box, as hosts have always seen it, but
+// the last error names the file and no document is written from nothing.
+TEST_F(CInterface, DefinitionThatCannotBeOpenedIsTheLastErrorAndNothingIsWritten) {
+  const fs::path folder = dir / "carpeta.def";
+  fs::create_directories(folder);
+  const fs::path pipe = dir / "tubo.def";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const fs::path& definition : {dir / "no-existe.def", folder, pipe}) {
+    lib->InitReport(definition.c_str(), "Titulo");
+    EXPECT_EQ(lib->Error(),
+              "ERROR: No se puede abrir el archivo de definicion " + definition.string());
+    const fs::path pdf = dir / "vacio.pdf";
+    EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), -1);
+    EXPECT_EQ(lib->Error(),
+              "ERROR: No se puede abrir el archivo de definicion " + definition.string());
+    EXPECT_FALSE(fs::exists(pdf));
+  }
+  EXPECT_TRUE(g_messages.empty());
+  // A definition that opens makes the next report whole again.
+  lib->InitReport(Write("bien.def", "BANDA B TITULO CAMPO A").c_str(), nullptr);
   EXPECT_EQ(lib->Error(), "");
+  EXPECT_EQ(lib->ExportRep((dir / "bien.pdf").c_str(), "pdf"), 1);
+}
+
+// Opening a pipe for reading waits for a writer: CheckReport must not open it.
+TEST_F(CInterface, CheckReportOfAPipeReturnsAtOnce) {
+  const fs::path pipe = dir / "check.def";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  auto check = std::async(std::launch::async, [&] {
+    char text[4096];
+    return lib->CheckReport(pipe.c_str(), text, sizeof text) > 0;
+  });
+  if (check.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "CheckReport blocks on a pipe";
+    // A writer lets the blocked open go on, so the test can end.
+    const int writer = open(pipe.c_str(), O_WRONLY);
+    close(writer);
+  }
+  EXPECT_TRUE(check.get());
+  EXPECT_EQ(lib->Error(), "ERROR: No se puede abrir el archivo de definicion " + pipe.string());
+}
+
+// The printer list could not be read at all: the message stays the one hosts
+// know, the last error says why.
+TEST_F(CInterface, PrintWithTheServerUnreachableNamesIt) {
+  lib->InitReport(Write("srv.def", "BANDA B DETALLE CAMPO A").c_str(), nullptr);
+  lib->PrintRep();
+  EXPECT_EQ(g_messages, std::vector<std::string>{"ERROR: No hay impresora definida."});
+  EXPECT_EQ(lib->Error(),
+            "ERROR: No hay impresora definida. No se puede conectar con el servidor de impresion "
+            "127.0.0.1:1");
 }
 
 TEST_F(CInterface, CodePageSwitchReturnsThePreviousOne) {

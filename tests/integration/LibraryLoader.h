@@ -10,23 +10,25 @@
 
 // Every export the tests resolve, once.
 #define KOLVEX_EXPORTS(X) \
-  X(AbrirCaja) \
-  X(PrintRep) \
-  X(PreviewRep) \
-  X(NewRep) \
-  X(AgrItem) \
-  X(ItemInfo) \
-  X(FindItem) \
-  X(ItemCount) \
-  X(FindBand) \
-  X(InitReport) \
-  X(SetPrinter) \
-  X(SetPage) \
-  X(SetFont) \
-  X(ExportRep) \
-  X(SetMessageHandler) \
-  X(LastError) \
-  X(SetCodePage)
+  X(AbrirCaja)            \
+  X(PrintRep)             \
+  X(PreviewRep)           \
+  X(NewRep)               \
+  X(AgrItem)              \
+  X(ItemInfo)             \
+  X(FindItem)             \
+  X(ItemCount)            \
+  X(FindBand)             \
+  X(InitReport)           \
+  X(SetPrinter)           \
+  X(SetPage)              \
+  X(SetFont)              \
+  X(ExportRep)            \
+  X(SetMessageHandler)    \
+  X(LastError)            \
+  X(SetCodePage)          \
+  X(CheckReport)          \
+  X(LastWarnings)
 
 namespace kolvex_host {
 
@@ -48,6 +50,13 @@ struct Kolvex {
     char buffer[1024];
     LastError(buffer, sizeof buffer);
     return buffer;
+  }
+
+  std::string Warnings() const {
+    std::string text(static_cast<std::size_t>(LastWarnings(nullptr, 0)) + 1, '\0');
+    text.resize(
+        static_cast<std::size_t>(LastWarnings(text.data(), static_cast<int32_t>(text.size()))));
+    return text;
   }
 
  private:

@@ -2,6 +2,7 @@
 // and from small definitions, what bad input does, and the other commands.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -367,6 +368,15 @@ TEST_F(ToolTest, Utf8IsTheCodePageOnlyWhenAsked) {
   const Outcome ansi = Tool({"render", "accents.def", "--data", "data.json", "-o", "ansi.pdf"});
   ASSERT_EQ(ansi.status, 0) << ansi.err;
   EXPECT_TRUE(InOrder(PdfText(dir_ / "ansi.pdf"), {"PÃ¡gina", "12 € ñ"}));
+  // Which is worth a word: the file is plainly UTF-8.
+  EXPECT_NE(ansi.err.find("kolvex: warning: accents.def is UTF-8 with characters of more than "
+                          "one byte, read as Windows-1252 without --utf8"),
+            std::string::npos)
+      << ansi.err;
+  EXPECT_EQ(utf8.err.find("warning:"), std::string::npos) << utf8.err;
+  Put("latin1.def", "BANDA CAB TITULO CAMPO R VALOR 'P\xE1gina'\n");  // Windows-1252 already
+  const Outcome latin1 = Tool({"render", "latin1.def", "-o", "latin1.pdf"});
+  EXPECT_EQ(latin1.err.find("warning:"), std::string::npos) << latin1.err;
 
   // The library's messages reach the terminal in UTF-8 either way.
   Put("name.def", "BANDA 'Cañón 1' DETALLE\n");
@@ -395,6 +405,73 @@ TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("3:3  skipped  ALTOO"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("[0] LINEA  detail"), std::string::npos) << outcome.out;
+  EXPECT_EQ(Tool({"check", "typo.def", "--strict"}).status, 1);
+}
+
+// Words that name nothing were passed over: an 80 mm receipt became a page
+// two metres wide, a QR code a Code 39.
+TEST_F(ToolTest, CheckNotesAValueWordThatNamesNothing) {
+  Put("receipt.def",
+      "MEDIDA MILIMETRO\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QRX\n");
+  const Outcome outcome = Tool({"check", "receipt.def"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("1:8  names nothing  MEDIDA MILIMETRO, read as PULGADAS"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("4:23  names nothing  TIPO QRX, read as CODIGO39"), std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(Tool({"check", "receipt.def", "--strict"}).status, 1);
+  Put("fine.def", "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QR\n");
+  EXPECT_EQ(Tool({"check", "fine.def", "--strict"}).status, 0);
+}
+
+// Every warning on standard error; --strict makes any of them a failure, yet
+// the output is written: the user may still want to look at it.
+TEST_F(ToolTest, WarningsGoToStandardErrorAndStrictFailsOnThem) {
+  Put("amounts.def",
+      "MEDIDA MILIMETROS\nPAPEL 80 100\n"
+      "BANDA LINEA DETALLE ALTO 4\n"
+      "  CAMPO CANT ANCHO 6 ALTO 4 JUSTIFICACION DERECHA\n"
+      "  CAMPO COD BARRAS TIPO EAN13 MARGEN 10 0 ANCHO 40 ALTO 4\n");
+  Put("data.json",
+      R"({"LINEA": [{"CANT": "1000", "COD": "4006381333931"}, {"CANT": "2", "COD": "12"}]})");
+  const Outcome plain = Tool({"render", "amounts.def", "--data", "data.json", "-o", "out.pdf"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find("kolvex: AVISO: Texto cortado en el campo CANT de la banda LINEA: 1 "
+                           "valor, el primero en la pagina 1: \"1000\"\n"),
+            std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find("kolvex: AVISO: Codigo de barras no dibujado en el campo COD de la "
+                           "banda LINEA, pagina 1: \"12\" (longitud 2, que EAN-13 no admite)\n"),
+            std::string::npos)
+      << plain.err;
+
+  fs::remove(dir_ / "out.pdf");
+  const Outcome strict =
+      Tool({"render", "amounts.def", "--data", "data.json", "-o", "out.pdf", "--strict"});
+  EXPECT_EQ(strict.status, 1) << strict.err;
+  EXPECT_NE(strict.err.find("kolvex: --strict: 2 warnings, exit status 1"), std::string::npos)
+      << strict.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out.pdf"));
+
+  Put("clean.json", R"({"LINEA": [{"CANT": "7", "COD": "4006381333931"}]})");
+  const Outcome clean =
+      Tool({"render", "amounts.def", "--data", "clean.json", "-o", "clean.pdf", "--strict"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+}
+
+// A pipe as the definition would have held the command for ever.
+TEST_F(ToolTest, ADefinitionThatIsAPipeFailsAtOnceAndWritesNothing) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.def").c_str(), 0600), 0);
+  for (const char* command : {"check", "render", "print"}) {
+    std::string line = "timeout 60 " + Quoted(KOLVEX_TOOL) + " " + command + " pipe.def";
+    if (std::string(command) == "render") line += " -o out.pdf";
+    const Outcome outcome = RunShell(line, dir_);
+    EXPECT_EQ(outcome.status, 1) << command << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find("pipe.def"), std::string::npos) << command << ": " << outcome.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+  }
 }
 
 TEST_F(ToolTest, DrawerSendsTheDecodedBytes) {
@@ -411,16 +488,22 @@ TEST_F(ToolTest, DrawerSendsTheDecodedBytes) {
   EXPECT_NE(outcome.err.find("cannot open no/such/port"), std::string::npos) << outcome.err;
 }
 
-TEST_F(ToolTest, WithoutAPrinterPrintingFailsAndTheListIsEmpty) {
+// Nothing listens where CUPS is pointed: that is not "no printer installed".
+TEST_F(ToolTest, WithTheServerUnreachablePrintingFailsAndTheListSaysWhy) {
   Put("lines.def", kLinesDefinition);
   Outcome outcome = Tool({"print", "lines.def"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.err.find("kolvex: ERROR: No hay impresora definida."), std::string::npos)
+  EXPECT_NE(outcome.err.find("kolvex: ERROR: No hay impresora definida.\n"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("No se puede conectar con el servidor de impresion 127.0.0.1:1"),
+            std::string::npos)
       << outcome.err;
   outcome = Tool({"printers"});
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_NE(outcome.err.find("no printer is installed"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "kolvex: the printers are not known: ERROR: No se puede conectar con el servidor de "
+            "impresion 127.0.0.1:1\n");
 }
 
 TEST_F(ToolTest, EveryCommandHasHelpAndBadUsageExitsWithTwo) {

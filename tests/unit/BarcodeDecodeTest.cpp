@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BarcodeTestTools.h"
+#include "LayoutFixture.h"
 #include "engine/BarcodeEncoder.h"
 #include "engine/BarsOnDots.h"
 #include "engine/LayoutBarcode.h"
@@ -155,53 +156,52 @@ TEST_F(BarcodeDecodeTest, EverySymbologyScansFromPngsAtScreenAndThermalResolutio
 }
 
 // A character the symbology has no code for draws nothing, whatever the code
-// page: the euro sign of Windows-1252 is no ISO-8859-1 character, so Code 128
-// has no code for it (it was sent as FNC4 and NUL).
+// page, and says why: the euro sign of Windows-1252 is no ISO-8859-1
+// character, so Code 128 has no code for it (it was sent as FNC4 and NUL).
 struct RefusedCase {
   int codePage;
   TBarType type;
   std::string value;
-  BarcodeFault fault;
-  std::size_t at;  // kCharacter: the byte refused
+  BarcodeRefusal why;
 };
 
 TEST(BarcodeRefusalTest, WhatCannotBeEncodedIsRefusedWithItsReason) {
   const RefusedCase cases[] = {
-      {1252, btCode128, "A\x80", BarcodeFault::kCharacter, 1},
-      {1252, btCode128, "Caf\xe9 \x9c", BarcodeFault::kCharacter, 5},  // oe ligature
-      {1252, btCode128, "x\x81", BarcodeFault::kCharacter, 1},         // names nothing
-      {65001, btCode128, "A\xe2\x82\xac", BarcodeFault::kCharacter, 1},
-      {65001, btCode128, "A\xff", BarcodeFault::kCharacter, 1},
-      {65001, btCode128, "A\xc3", BarcodeFault::kCharacter, 1},
-      {1252, btCode39, "AB\x80", BarcodeFault::kCharacter, 2},
-      {1252, btCode39wCheck, "A*B", BarcodeFault::kCharacter, 1},
-      {1252, btEAN13, "59012341234A", BarcodeFault::kCharacter, 11},
-      {1252, btEAN13, "5901234123450", BarcodeFault::kCheckDigit, 0},
-      {1252, btEAN13, "1234567890", BarcodeFault::kLength, 0},
-      {1252, btEAN8, "96385070", BarcodeFault::kCheckDigit, 0},
-      {1252, btUPCA, "0360002914\x80", BarcodeFault::kCharacter, 10},
-      {1252, btITF, "12-34", BarcodeFault::kCharacter, 2},
-      {1252, btITFwCheck, "1234 ", BarcodeFault::kCharacter, 4},
-      {1252, btPostnet, "1234", BarcodeFault::kLength, 0},
-      {1252, btPostnet, "1234a", BarcodeFault::kCharacter, 4},
-      {1252, btQRM, "ok\x8d", BarcodeFault::kCharacter, 2},
-      {65001, btQRL, "ok\xed\xa0\x80", BarcodeFault::kCharacter, 2},  // a surrogate
-      {65001, btQRH, std::string(1300, 'a'), BarcodeFault::kLength, 0},
-      {1252, btCode128, "", BarcodeFault::kEmpty, 0},
+      {1252, btCode128, "A\x80", BarcodeRefusal::kCharacter},
+      {1252, btCode128, "Caf\xe9 \x9c", BarcodeRefusal::kCharacter},  // oe ligature
+      {1252, btCode128, "x\x81", BarcodeRefusal::kCharacter},         // names nothing
+      {65001, btCode128, "A\xe2\x82\xac", BarcodeRefusal::kCharacter},
+      {65001, btCode128, "A\xff", BarcodeRefusal::kCharacter},
+      {65001, btCode128, "A\xc3", BarcodeRefusal::kCharacter},
+      {1252, btCode39, "AB\x80", BarcodeRefusal::kCharacter},
+      {1252, btCode39wCheck, "A*B", BarcodeRefusal::kCharacter},
+      {1252, btEAN13, "59012341234A", BarcodeRefusal::kCharacter},
+      {1252, btEAN13, "5901234123450", BarcodeRefusal::kCheckDigit},
+      {1252, btEAN13, "1234567890", BarcodeRefusal::kLength},
+      {1252, btEAN8, "96385070", BarcodeRefusal::kCheckDigit},
+      {1252, btUPCA, "0360002914\x80", BarcodeRefusal::kCharacter},
+      {1252, btITF, "12-34", BarcodeRefusal::kCharacter},  // it printed 12034
+      {1252, btITFwCheck, "1234 ", BarcodeRefusal::kCharacter},
+      {1252, btPostnet, "1234", BarcodeRefusal::kLength},
+      {1252, btPostnet, "1234a", BarcodeRefusal::kCharacter},
+      {1252, btQRM, "ok\x8d", BarcodeRefusal::kCharacter},
+      {65001, btQRL, "ok\xed\xa0\x80", BarcodeRefusal::kCharacter},  // a surrogate
+      {65001, btQRH, std::string(1300, 'a'), BarcodeRefusal::kTooLong},
   };
   const int previous = CurrentCodePage();
+  TQRep report;
+  TBarCode& barcode = report.Create<TBarCode>();
+  testing::FixedPitchMetrics metrics;
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.codePage << " type " << int(c.type) << " " << c.value);
     SelectCodePage(c.codePage);
-    const BarcodeRefusal refusal = CheckBarcodeValue(c.type, c.value);
-    EXPECT_EQ(refusal.Fault, c.fault);
-    if (c.fault == BarcodeFault::kCharacter) {
-      EXPECT_EQ(refusal.At, c.at);
-    }
-    EXPECT_FALSE(BarcodeFaultReason(c.fault).empty());
-    if (!IsQrCode(c.type)) {
-      EXPECT_FALSE(EncodeBarcode(c.type, c.value).Valid);
-    }
+    barcode.BarType = c.type;
+    barcode.Text = c.value;
+    std::vector<PageItem> items;
+    BarcodeRefusal why = BarcodeRefusal::kNone;
+    LayBarcode(barcode, {10, 10, 40, 20}, metrics, items, &why);
+    EXPECT_EQ(why, c.why);
+    EXPECT_TRUE(items.empty()) << "nothing drawn";
   }
   SelectCodePage(previous);
 }

@@ -57,7 +57,8 @@ TEST_F(Graphics, EveryBarcodeKind) {
 }
 
 // TIPO consumes exactly one token, recognised or not.
-TEST_F(Graphics, UnknownKindIsConsumedAndLeavesTheKind) {
+// The word is still taken, as before, but no longer in silence.
+TEST_F(Graphics, UnknownKindIsConsumedLeavesTheKindAndIsNoted) {
   ReadFields(
       "CAMPO S FIGURA TIPO CIRCULO TIPO ESTRELLA ALTO 2\n"
       "CAMPO C BARRAS TIPO EAN13 TIPO PDF417 ALTO 3\n"
@@ -67,7 +68,10 @@ TEST_F(Graphics, UnknownKindIsConsumedAndLeavesTheKind) {
   EXPECT_EQ(Barcode(1).BarType, btEAN13);
   EXPECT_DOUBLE_EQ(Barcode(1).Size.Height, 3);
   EXPECT_DOUBLE_EQ(Image(2).Size.Height, 4);
-  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(
+      Noted(ReadNote::UnknownWord),
+      (std::vector<std::string>{"TIPO ESTRELLA, read as CIRCULO", "TIPO PDF417, read as EAN13"}));
+  EXPECT_EQ(Noted(ReadNote::SkippedToken), std::vector<std::string>{"TIPO EAN13"});
 }
 
 struct PenCase {

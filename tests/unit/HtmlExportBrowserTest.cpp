@@ -1,7 +1,6 @@
 // The HTML file as Chromium draws and prints it, against the cairo painter's
 // raster of the same page.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -27,10 +26,6 @@ constexpr double kPixelsPerMM = kDpi / kMMPerInch;
 // Edges of what the two draw may differ by this much; a field misplaced by
 // 2 mm is far outside it.
 constexpr double kToleranceMM = 0.5;
-
-bool OnPath(const std::string& program) {
-  return RunCommand("command -v " + program + " 2>/dev/null").find(program) != std::string::npos;
-}
 
 // The box of the pixels that carry ink inside a region of the page, in mm.
 struct InkBox {
@@ -83,15 +78,7 @@ class HtmlBrowserTest : public HtmlExportFixture {
   }
 
   // Runs headless Chromium on the exported file with the extra arguments.
-  void Chromium(const std::string& arguments) {
-    std::string command =
-        "timeout 120 chromium --headless --disable-gpu --no-first-run "
-        "--disable-background-networking --disable-component-update "
-        "--disable-sync --hide-scrollbars --user-data-dir='" +
-        (dir_ / "profile") + "' ";
-    if (geteuid() == 0) command += "--no-sandbox ";
-    RunCommand(command + arguments + " 'file://" + html_ + "' >/dev/null 2>&1");
-  }
+  void Chromium(const std::string& arguments) { RunChromium(html_, dir_ / "profile", arguments); }
 
   // Keeps both pictures next to the build for a look when a comparison fails.
   void KeepForInspection(const std::string& shot, const std::string& reference) {

@@ -2,6 +2,7 @@
 // Writing pages as HTML and reading the file back through a real HTML parser
 // (Python's), so a text that broke out of its element shows as markup.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,23 @@ namespace kolvex::testing {
 // The system's Python, which carries the Debian modules the tests read files with.
 inline std::string SystemPython() {
   return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+inline bool OnPath(const std::string& program) {
+  return RunCommand("command -v " + program + " 2>/dev/null").find(program) != std::string::npos;
+}
+
+// Runs headless Chromium on the HTML file with the extra arguments (a
+// screenshot, a print to PDF), with a profile of its own in profileDir.
+inline void RunChromium(const std::string& html, const std::string& profileDir,
+                        const std::string& arguments) {
+  std::string command =
+      "timeout 120 chromium --headless --disable-gpu --no-first-run "
+      "--disable-background-networking --disable-component-update "
+      "--disable-sync --hide-scrollbars --user-data-dir='" +
+      profileDir + "' ";
+  if (geteuid() == 0) command += "--no-sandbox ";
+  RunCommand(command + arguments + " 'file://" + html + "' >/dev/null 2>&1");
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -230,6 +230,19 @@ TEST_F(PagedReport, BandTallerThanAPageIsCutAtTheFooters) {
   }
 }
 
+TEST_F(PagedReport, ACutBandShowsNoLineThatTheCutWouldHalve) {
+  // Cut at 80 mm from the band's top; 5 mm lines, 4 mm to the baseline.
+  detail->Height = 500;
+  laid.Text(*detail, "", 0, 75);         // its line ends on the cut
+  laid.Text(*detail, "", 50, 78);        // its baseline is below the cut
+  laid.Text(*detail, "", 0, 66, 8, 20);  // deeper than the cut: two of its lines fit above it
+  for (auto [item, value] : {std::pair{0, "R1"}, {1, "whole"}, {2, "tops"}, {3, "uno dos tres"}})
+    laid.report.AlmaceneItem(2, item, value);
+  auto& pages = laid.Run();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(TextLines(pages[1]), (Lines{"P2", "R1", "whole", "uno", "dos", "F"}));
+}
+
 TEST_F(PagedReport, HugeValueInAStretchingFieldStaysWithinOnePage) {
   TQRLabel& text = static_cast<TQRLabel&>(*detail->Controls()[0]);
   text.AutoStretch = true;

@@ -17,16 +17,18 @@
 #include <tuple>
 #include <vector>
 
-#include "FontFilePdfPlatform.h"
+#include "HtmlExportTestTools.h"
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
 #include "engine/Layout.h"
 #include "engine/Units.h"
 #include "model/RepDef.h"
 #include "parser/RepParser.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PdfExport.h"
 #include "platform/posix/PngExport.h"
+#include "render/HtmlExport.h"
 #include "render/PdfDocument.h"
 
 namespace kolvex::testing {
@@ -78,19 +80,24 @@ std::vector<FieldBox> BoxesOf(const Page& page, TextMetrics& metrics) {
 
 // Where the picture shows ink that no line of a field may have drawn: outside
 // every box, or in a box below its lowest line. A pixel of anti-aliasing is
-// allowed at each edge. Empty when there is none.
-std::string StrayInk(const PngImage& png, double pixelsPerMM, const std::vector<FieldBox>& boxes) {
+// allowed at the sides and below, none above: a line's ink never reaches its
+// box's top, and the row above ends right there. Empty when there is none.
+std::string StrayInk(const PngImage& png, double pixelsPerMM, const Page& page,
+                     const std::vector<FieldBox>& boxes) {
   const double pixel = 1 / pixelsPerMM;
+  const int width = std::min(png.Width(), static_cast<int>(page.WidthMM * pixelsPerMM));
+  const int height = std::min(png.Height(), static_cast<int>(page.LengthMM * pixelsPerMM));
   int stray = 0;
   std::string first;
-  for (int y = 0; y < png.Height(); ++y)
-    for (int x = 0; x < png.Width(); ++x) {
+  // The outermost pixels may show what lies around the paper (a browser's grey).
+  for (int y = 1; y + 1 < height; ++y)
+    for (int x = 1; x + 1 < width; ++x) {
       const uint32_t p = png.Pixel(x, y);
       if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 230) continue;
       const double mmX = (x + 0.5) * pixel, mmY = (y + 0.5) * pixel;
       const bool allowed = std::any_of(boxes.begin(), boxes.end(), [&](const FieldBox& f) {
         const double bottom = std::min(f.Box.Y + f.Box.H, f.InkBottom);
-        return mmX > f.Box.X - pixel && mmX < f.Box.X + f.Box.W + pixel && mmY > f.Box.Y - pixel &&
+        return mmX > f.Box.X - pixel && mmX < f.Box.X + f.Box.W + pixel && mmY > f.Box.Y &&
                mmY < bottom + pixel;
       });
       if (allowed) continue;
@@ -161,13 +168,13 @@ TEST_F(OverlongTextPaintTest, CairoPngShowsOnlyWhatFitsTheBoxes) {
   ASSERT_EQ(ExportPng(pages, {}, fonts_, png, kDpi), 1);
   const PngImage image(png);
   ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, BoxesOf(pages[0], fonts_)), "");
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
 
   // At the default resolution too, kept to be looked at.
   const std::string shown = dir_ / "shown.png";
   ASSERT_EQ(ExportPng(pages, {}, fonts_, shown), 1);
   const PngImage small(shown);
-  EXPECT_EQ(StrayInk(small, kDefaultPngDpi / kMMPerInch, BoxesOf(pages[0], fonts_)), "");
+  EXPECT_EQ(StrayInk(small, kDefaultPngDpi / kMMPerInch, pages[0], BoxesOf(pages[0], fonts_)), "");
   Keep(shown, "cairo-after.png");
   Keep(kFixtures + "cairo-before.png", "cairo-before.png");
 }
@@ -179,19 +186,40 @@ TEST_F(OverlongTextPaintTest, CairoPdfHoldsWholeWordsClippedToTheBoxes) {
   ExpectWholeWords(WordsOf(pdf));
   const PngImage image = Rasterised(pdf);
   ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, BoxesOf(pages[0], fonts_)), "");
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
 }
 
 TEST_F(OverlongTextPaintTest, PortablePdfWriterHoldsWholeWordsClippedToTheBoxes) {
-  if (FontFile("Liberation Sans:regular").empty()) GTEST_SKIP() << "no Liberation Sans";
-  FilePlatform platform;
-  const std::vector<Page> pages = Lay(platform);
+  const std::vector<Page> pages = Lay(fonts_);
   const std::string pdf = dir_ / "importes.pdf";
+  FontconfigPdfPlatform platform(fonts_);
   ASSERT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
   ExpectWholeWords(WordsOf(pdf));
   const PngImage image = Rasterised(pdf);
   ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, BoxesOf(pages[0], platform)), "");
+  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
+}
+
+TEST_F(OverlongTextPaintTest, HtmlAsChromiumDrawsItShowsOnlyWhatFitsTheBoxes) {
+  if (!OnPath("chromium")) GTEST_SKIP() << "chromium is not installed";
+  std::vector<Page> pages = Lay(fonts_);
+  // On paper wider and longer than Chromium's smallest window, which would
+  // otherwise centre the page in more room than the screenshot shows.
+  pages[0].WidthMM = 140;
+  pages[0].LengthMM = 100;
+  const std::string html = dir_ / "importes.html", shot = dir_ / "shot.png";
+  ASSERT_EQ(ExportHtml(pages, {}, html), 1);
+  // Two screen pixels to the CSS pixel: 192 dpi.
+  RunChromium(html, dir_ / "profile",
+              "--force-device-scale-factor=2 --window-size=" +
+                  std::to_string(static_cast<int>(std::ceil(pages[0].WidthMM / kMMPerPixel))) +
+                  "," +
+                  std::to_string(static_cast<int>(std::ceil(pages[0].LengthMM / kMMPerPixel))) +
+                  " --screenshot='" + shot + "'");
+  const PngImage image(shot);
+  ASSERT_TRUE(image.Ok()) << "no screenshot";
+  EXPECT_EQ(StrayInk(image, 2 / kMMPerPixel, pages[0], BoxesOf(pages[0], fonts_)), "");
+  Keep(shot, "html-after.png");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ class CupsPrinterList : public CupsServerTest {
 
 TEST_F(CupsPrinterList, QueuesInTheServersOrderWithTheDefault) {
   const PrinterList list = ListOnNewThread();
+  EXPECT_EQ(list.Failure, "");
   EXPECT_EQ(list.Names, (std::vector<std::string>{"Almacen", "Caja", "Oficina"}));
   EXPECT_EQ(list.DefaultIndex, 1);
 }
@@ -53,7 +54,8 @@ TEST_F(CupsPrinterList, NoDefaultOnceTheDefaultQueueIsGone) {
 }
 
 // A server that is not there, or that takes the connection and never answers,
-// gives an empty list rather than holding the host.
+// gives an empty list rather than holding the host, and says so, naming the
+// server: "no printer installed" would send the user looking in the wrong place.
 class UnreachableCups : public ::testing::Test {
  protected:
   void PointAt(int port) {
@@ -64,10 +66,13 @@ class UnreachableCups : public ::testing::Test {
 };
 
 TEST_F(UnreachableCups, ClosedPort) {
-  PointAt(FreeLoopbackPort());
+  const int port = FreeLoopbackPort();
+  PointAt(port);
   const PrinterList list = ListOnNewThread();
   EXPECT_TRUE(list.Names.empty());
   EXPECT_EQ(list.DefaultIndex, -1);
+  EXPECT_EQ(list.Failure, "ERROR: No se puede conectar con el servidor de impresion 127.0.0.1:" +
+                              std::to_string(port));
   EXPECT_FALSE(OnNewThread([] { return ReadDefaultPrinterPaper(); }).has_value());
 }
 
@@ -77,6 +82,11 @@ TEST_F(UnreachableCups, SilentServer) {
   PointAt(listener.Port());
   const PrinterList list = ListOnNewThread();
   EXPECT_TRUE(list.Names.empty());
+  EXPECT_EQ(list.Failure.rfind("ERROR: El servidor de impresion 127.0.0.1:" +
+                                   std::to_string(listener.Port()) + " no responde",
+                               0),
+            0u)
+      << list.Failure;
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ static struct {
   __typeof__(&LastError) LastError;
   __typeof__(&SetCodePage) SetCodePage;
   __typeof__(&CheckReport) CheckReport;
+  __typeof__(&LastWarnings) LastWarnings;
 } api;
 
 static const struct {
@@ -71,7 +72,7 @@ static const struct {
     {"AgrItem", 5},      {"ItemInfo", 6},     {"FindItem", 7},           {"ItemCount", 8},
     {"FindBand", 9},     {"InitReport", 10},  {"SetPrinter", 11},        {"SetPage", 12},
     {"SetFont", 13},     {"ExportRep", 14},   {"SetMessageHandler", 15}, {"LastError", 16},
-    {"SetCodePage", 17}, {"CheckReport", 18},
+    {"SetCodePage", 17}, {"CheckReport", 18}, {"LastWarnings", 21},
 };
 
 static HMODULE g_library;
@@ -117,6 +118,7 @@ static int LoadKolvex(const char* path) {
   RESOLVE(LastError);
   RESOLVE(SetCodePage);
   RESOLVE(CheckReport);
+  RESOLVE(LastWarnings);
   void** slots = (void**)&api;
   for (size_t i = 0; i < sizeof api / sizeof(void*); ++i)
     if (!slots[i]) return 0;
@@ -558,9 +560,60 @@ static void TestReportWithoutDefinition(void) {
     api.InitReport(kFiles[i], "Sin bandas");
     const char* what = kFiles[i] ? kFiles[i] : "(null)";
     CheckNoMessage(what);
+    /* No box, but the host can learn which file it was; nothing is exported from it. */
+    char error[256];
+    api.LastError(error, sizeof error);
+    CheckText(error,
+              kFiles[i] ? "ERROR: No se puede abrir el archivo de definicion no_such_file.def" : "",
+              "LastError after InitReport");
+    if (kFiles[i]) {
+      CheckInt(api.ExportRep("sin_bandas.pdf", "pdf"), -1, "ExportRep of a definition never read");
+      Check(!FileExists("sin_bandas.pdf"), "nothing written for a definition never read");
+    }
     CheckInt(api.FindBand("LINEAS"), -1, "a report without a definition has no bands");
     CheckInt(api.ItemCount(0), -1, "a report without a definition has no band 0");
   }
+}
+
+/* LastWarnings, resolved by name and by ordinal 21: what was printed otherwise
+ * than given, copied like LastError, cleared by the next call. */
+static void TestLastWarnings(void) {
+  static const char kFile[] = "kolvex_avisos.def";
+  static const char kText[] =
+      "MEDIDA MILIMETROS\r\nPAPEL 80 100\r\n"
+      "BANDA LINEA DETALLE ALTO 4 SOBRA\r\n"
+      "  CAMPO CANT ANCHO 6 ALTO 4 JUSTIFICACION DERECHA\r\n";
+  static const char kSkipped[] = "AVISO: kolvex_avisos.def 3:28 skipped: SOBRA\n";
+  static const char kCut[] =
+      "AVISO: Texto cortado en el campo CANT de la banda LINEA: 1 valor, el primero en la "
+      "pagina 1: \"123.456,78\"\n";
+  char buffer[512];
+  if (!WriteFileBytes(kFile, kText, sizeof kText - 1)) {
+    Check(0, "cannot write %s", kFile);
+    return;
+  }
+  ForgetMessages();
+  api.InitReport(kFile, NULL);
+  CheckNoMessage("a warning is never a box");
+  CheckInt(api.LastWarnings(buffer, sizeof buffer), (long)strlen(kSkipped), "LastWarnings' length");
+  CheckText(buffer, kSkipped, "the skipped token's warning");
+  memset(buffer, '#', sizeof buffer);
+  CheckInt(api.LastWarnings(buffer, 7), (long)strlen(kSkipped), "LastWarnings with a buffer of 7");
+  CheckText(buffer, "AVISO:", "LastWarnings with a buffer of 7");
+  memset(buffer, '#', sizeof buffer);
+  api.LastWarnings(buffer, 0);
+  Check(buffer[0] == '#', "LastWarnings with no room writes nothing");
+
+  const int lines = api.FindBand("LINEA");
+  CheckInt(api.LastWarnings(buffer, sizeof buffer), 0, "the next call clears the warnings");
+  api.AgrItem(lines, 0, "1");
+  api.AgrItem(lines, 0, "123.456,78");
+  CheckInt(api.ExportRep("kolvex_avisos.pdf", "pdf"), 1, "ExportRep of the cut amount");
+  CheckInt(api.LastWarnings(buffer, sizeof buffer), (long)strlen(kCut), "the cut amount's warning");
+  CheckText(buffer, kCut, "the cut amount's warning");
+  CheckNoMessage("ExportRep with a warning");
+  DeleteFileA("kolvex_avisos.pdf");
+  DeleteFileA(kFile);
 }
 
 int main(int argc, char** argv) {
@@ -591,6 +644,7 @@ int main(int argc, char** argv) {
       Check(0, "cannot write %s", kDefinitionFile);
     }
     TestReportWithoutDefinition();
+    TestLastWarnings();
     FreeLibrary(g_library);
   }
   if (g_skipped)

@@ -75,8 +75,9 @@ for name in $imports; do
   fi
 done
 
-# The command ships beside the DLL and needs nothing else either.
-tool=$build/tools/kolvex/kolvex.exe
+# The command is built beside the DLL and needs nothing else either.
+tool=$build/kolvex.exe
+[[ -f $tool ]] || fail "kolvex.exe is not beside Kolvex.dll in $build"
 if [[ -f $tool ]]; then
   foreign=
   for name in $("$objdump" -p "$tool" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | tr -d '\r'); do
@@ -111,6 +112,25 @@ if ! (cd "$work" && timeout -k 10 240 wineboot --init </dev/null >"$work/wineboo
   cat "$work/wineboot.log"
 fi
 timeout 120 wineserver -w || true
+
+# kolvex.exe starts where it was built, and where it is installed, from any
+# folder: Windows finds Kolvex.dll beside it.
+if [[ -f $tool ]]; then
+  if (cd "$work" && timeout -k 10 120 wine "$tool" --help </dev/null >"$work/help.txt" 2>&1) &&
+    grep -q "usage: kolvex" "$work/help.txt"; then
+    echo "ok: kolvex.exe runs from the build tree"
+  else
+    fail "kolvex.exe does not run from the build tree: $(head -c 300 "$work/help.txt")"
+  fi
+  if cmake --install "$build" --prefix "$work/installed" >"$work/install.log" 2>&1 &&
+    [[ -f $work/installed/bin/kolvex.exe && -f $work/installed/bin/Kolvex.dll ]] &&
+    (cd "$work" && timeout -k 10 120 wine "$work/installed/bin/kolvex.exe" --help </dev/null \
+      >"$work/help.txt" 2>&1) && grep -q "usage: kolvex" "$work/help.txt"; then
+    echo "ok: kolvex.exe and Kolvex.dll install into one folder and run from there"
+  else
+    fail "kolvex.exe installed: $(ls "$work/installed/bin" 2>&1 | tr '\n' ' ') $(tail -c 300 "$work/install.log")"
+  fi
+fi
 
 status=0
 (cd "$work" && timeout -k 10 240 wine kolvex_host_test.exe Kolvex.dll </dev/null) || status=$?

@@ -182,7 +182,7 @@ done
 # user renders it from a console, to every format.
 tool=$docs/tool
 mkdir -p "$tool"
-cp "$build/Kolvex.dll" "$build/tools/kolvex/kolvex.exe" "$repo/examples/factura.def" \
+cp "$build/Kolvex.dll" "$build/kolvex.exe" "$repo/examples/factura.def" \
   "$repo/examples/factura.json" "$repo/examples/logo.bmp" "$tool/"
 render() { (cd "$tool" && timeout -k 10 120 wine kolvex.exe render "$@" </dev/null 2>&1); }
 for kind in pdf xlsx html png kvx; do
@@ -264,7 +264,7 @@ metafiles=$(grep -o 'data:image/png' "$docs/w-imagenes.html" | wc -l)
 if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
   if cc -std=c11 -Wall -Wextra -Werror -I"$repo/include" -o "$work/report_host" "$here/report_host.c" -ldl &&
     g++ -std=c++20 -O1 -Wall -Wextra -Werror -I"$repo/src" -o "$work/kvx_dump" "$here/kvx_dump.cpp" \
-      "$repo"/src/engine/SavedReport*.cpp; then
+      "$repo"/src/engine/SavedReport*.cpp "$repo"/src/engine/RegularFile.cpp; then
     for doc in ticket factura imagenes; do
       for kind in html kvx pdf; do
         (cd "$docs" && env -u DISPLAY -u LC_ALL LC_TIME=C "$work/report_host" "$linux_build/libkolvex.so" export \
@@ -296,6 +296,26 @@ if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
   fi
 else
   skip "no Linux build at $linux_build (or no compiler): outputs not compared"
+fi
+
+# --- Over-long values laid out with GDI's metrics and drawn by GDI: every
+# word whole, no ink outside a field's box nor below the lines that fit it.
+# The picture is kept beside the one the earlier line breaking drew. ---
+overlong=$repo/test-output/overlong
+mkdir -p "$overlong"
+cp "$repo"/tests/fixtures/overlong/importes.* "$docs/"
+png_out=$(host 120 export importes.def importes.data w-importes.png png "$tag importes")
+kvx_out=$(host 120 export importes.def importes.data w-importes.kvx kvx "$tag importes")
+cp "$docs/w-importes.png" "$overlong/gdi-after.png" 2>/dev/null
+cp "$repo/tests/fixtures/overlong/gdi-before.png" "$overlong/"
+if [[ ! -x $work/kvx_dump ]]; then
+  skip "no saved-report dump: the over-long amounts are not checked"
+elif [[ $png_out == *"pages: 1"* && $kvx_out == *"pages: 1"* ]] &&
+  "$work/kvx_dump" "$docs/w-importes.kvx" >"$docs/w-importes.dump" 2>&1 &&
+  checked=$(python3 "$here/check_text_boxes.py" "$docs/w-importes.dump" "$docs/w-importes.png" 150); then
+  ok "GDI keeps over-long amounts whole and inside their fields ($checked)"
+else
+  fail "over-long amounts through GDI: $png_out $kvx_out ${checked:-}"
 fi
 
 # --- Spreadsheets: read back through openpyxl (the system's Python carries it). ---
@@ -656,6 +676,34 @@ if ((screen)); then
     ok "the damaged file is reported once: $(grep '^message: ' <<<"$out")"
   else
     fail "the preview reported $messages message(s): $out"
+  fi
+
+  # The over-long amounts in the preview, drawn to the window's width by the
+  # same GDI painter: the same lines in the same boxes as the export's.
+  if [[ -s $docs/w-importes.dump ]]; then
+    title="${tag}Importes"
+    rm -f "$docs/shown-importes" "$docs/close-importes"
+    host 180 preview importes.def importes.data "$title" shown-importes close-importes \
+      >"$work/preview-importes.out" &
+    importes_host=$!
+    if wait_for "$docs/shown-importes" 60 >/dev/null; then
+      sleep 1.5  # the page is painted
+      window=$(xdo search --onlyvisible --name "Vista previa - $title" | head -1)
+      import -window root "$overlong/gdi-preview.png"
+      echo "screenshot: $overlong/gdi-preview.png"
+      if checked=$(python3 "$here/check_text_boxes.py" "$docs/w-importes.dump" "$overlong/gdi-preview.png" \
+        --window "$(xdo getwindowgeometry --shell "$window")"); then
+        ok "the preview keeps over-long amounts whole and inside their fields ($checked)"
+      else
+        fail "over-long amounts in the preview: $checked"
+      fi
+    else
+      fail "the preview of the over-long amounts did not appear"
+    fi
+    touch "$docs/close-importes"
+    wait "$importes_host" || fail "the preview of the over-long amounts: $(cat "$work/preview-importes.out")"
+  else
+    skip "no saved-report dump: the over-long amounts are not looked at in the preview"
   fi
 
   # No handler: the message goes to a box, closed here as a user would.

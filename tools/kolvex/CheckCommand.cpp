@@ -10,7 +10,7 @@
 namespace kolvex::tool {
 namespace {
 
-std::vector<OptionSpec> NoOptions() { return {}; }
+std::vector<OptionSpec> CheckOptions() { return {{"--strict", "", 0}}; }
 
 int Check(const Arguments& arguments) {
   if (arguments.Positional().size() != 1) throw UsageError("check takes one definition");
@@ -27,18 +27,24 @@ int Check(const Arguments& arguments) {
     Say(failure);
     return 1;
   }
+  if (arguments.Has("--strict") && LastWarnings(nullptr, 0) > 0) {
+    Say("--strict: the notes above tell of what is read otherwise than written, exit status 1");
+    return 1;
+  }
   return 0;
 }
 
 const char* const kHelp =
-    "usage: kolvex check DEF\n"
+    "usage: kolvex check DEF [--strict]\n"
     "Reads the definition and prints its settings, bands and fields, and every\n"
-    "token the reader skipped, with line and column. Exit 1 when reading ended\n"
-    "with an error.\n";
+    "token the reader skipped or value word that names nothing (MEDIDA MILIMETRO,\n"
+    "TIPO QRX: a default is used), with line and column. Exit 1 when reading\n"
+    "ended with an error, or with --strict when a token was skipped, a name was\n"
+    "in use or a word named nothing.\n";
 
 }  // namespace
 
 const Command kCheckCommand{"check", "read a definition and report what was read and skipped",
-                            kHelp, NoOptions, Check};
+                            kHelp, CheckOptions, Check};
 
 }  // namespace kolvex::tool

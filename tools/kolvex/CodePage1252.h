@@ -10,4 +10,8 @@ namespace kolvex::tool {
 std::string Utf8ToCp1252(std::string_view utf8, std::size_t* unmapped);
 std::string Cp1252ToUtf8(std::string_view text);
 
+// Whether the text is valid UTF-8 holding at least one character of more than
+// one byte: a file written in UTF-8 that reads wrong as Windows-1252 ("CafÃ©").
+bool IsMultiByteUtf8(std::string_view text);
+
 }  // namespace kolvex::tool

@@ -1,6 +1,8 @@
 #include "Document.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -15,8 +17,8 @@
 namespace kolvex::tool {
 
 std::vector<OptionSpec> DocumentOptionSpecs() {
-  return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1},
-          {"--page", "", 2}, {"--font", "", 3},  {"--utf8", "", 0}};
+  return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1}, {"--page", "", 2},
+          {"--font", "", 3}, {"--utf8", "", 0},  {"--strict", "", 0}};
 }
 
 const char* const kDocumentOptionsHelp =
@@ -30,7 +32,12 @@ const char* const kDocumentOptionsHelp =
     "  --page W L            page width and length in the report's unit (custom paper)\n"
     "  --font NAME SIZE COLOUR  the report's font; COLOUR #RRGGBB or a number\n"
     "  --utf8                the definition and the texts are UTF-8 (else Windows-1252;\n"
-    "                        the data's texts are converted)\n";
+    "                        the data's texts are converted)\n"
+    "  --strict              exit status 1 when there was any warning (a text cut\n"
+    "                        at its field, a barcode not drawn, records not printed,\n"
+    "                        a printer mask matching nothing, a token of DEF\n"
+    "                        skipped); the output is written all the same\n"
+    "Warnings go to standard error as 'kolvex: AVISO: ...'.\n";
 
 DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
   if (arguments.Positional().size() != 1)
@@ -53,6 +60,7 @@ DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
                                          ParseColour(font[2], "--font")};
   }
   options.utf8 = arguments.Has("--utf8");
+  options.strict = arguments.Has("--strict");
   return options;
 }
 
@@ -62,6 +70,9 @@ ReportShape DescribeDefinition(const std::string& definition) {
   if (!std::filesystem::exists(status))
     throw ToolError("cannot read " + definition + ": no such file");
   if (std::filesystem::is_directory(status)) throw ToolError(definition + " is a directory");
+  // A pipe or a device could block the command for ever.
+  if (!std::filesystem::is_regular_file(status))
+    throw ToolError("cannot read " + definition + ": not a regular file");
 
   MuteLibraryMessages();  // the reader's notes come back in the description
   std::vector<char> text(1 << 16);
@@ -97,8 +108,21 @@ void Feed(const FeedPlan& plan, const ReportShape& shape) {
     AgrItem(value.band, value.item, value.value.c_str());
     if (LastError(nullptr, 0) > 0)  // the library has said why
       throw ToolError("the value of " + plan.Where(value, shape) + " was refused");
+    if (LastWarnings(nullptr, 0) > 0) SayLibraryWarnings();
     progress.Fed(i + 1);
   }
+}
+
+// A definition read as Windows-1252 that is UTF-8 shows its accents wrong.
+void WarnOfUtf8(const std::string& definition) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(definition, error)) return;
+  std::ifstream in(definition, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (IsMultiByteUtf8(text))
+    SayWarning(definition +
+               " is UTF-8 with characters of more than one byte, read as Windows-1252 without "
+               "--utf8 (\"Caf\xC3\x83\xC2\xA9\" for \"Caf\xC3\xA9\"): give --utf8");
 }
 
 }  // namespace
@@ -107,6 +131,7 @@ void LoadDocument(const DocumentOptions& options) {
   if (options.utf8) SetCodePage(65001);
   RouteLibraryMessages(options.utf8);
   const ReportShape shape = DescribeDefinition(options.definition);
+  if (!options.utf8) WarnOfUtf8(options.definition);
 
   FeedPlan plan;
   if (!options.data.empty()) {
@@ -118,12 +143,27 @@ void LoadDocument(const DocumentOptions& options) {
 
   const std::string title = HostText(options.title, options.utf8);
   InitReport(options.definition.c_str(), title.empty() ? nullptr : title.c_str());
-  if (options.printer) SetPrinter(HostText(*options.printer, options.utf8).c_str());
+  // Read once by CheckReport already: an error now means the file changed or went.
+  if (const std::string failure = LibraryError(); !failure.empty()) throw ToolError(failure);
+  SayLibraryWarnings();
+  if (options.printer) {
+    SetPrinter(HostText(*options.printer, options.utf8).c_str());
+    SayLibraryWarnings();
+  }
   if (options.pageWidth) SetPage(*options.pageWidth, *options.pageLength);
   if (options.font)
     SetFont(HostText(options.font->name, options.utf8).c_str(), options.font->size,
             options.font->colour);
   Feed(plan, shape);
+}
+
+int StatusAfterWarnings(const DocumentOptions& options) {
+  SayLibraryWarnings();
+  const std::size_t said = WarningsSaid();
+  if (!options.strict || said == 0) return 0;
+  Say("--strict: " + std::to_string(said) + (said == 1 ? " warning" : " warnings") +
+      ", exit status 1");
+  return 1;
 }
 
 }  // namespace kolvex::tool

@@ -24,6 +24,7 @@ struct DocumentOptions {
   };
   std::optional<Font> font;
   bool utf8 = false;
+  bool strict = false;  // any warning makes the exit status 1
 };
 
 // The options every document command takes, for Arguments.
@@ -36,8 +37,13 @@ extern const char* const kDocumentOptionsHelp;
 DocumentOptions ReadDocumentOptions(const Arguments& arguments);
 
 // Reads the definition into the library's current report, applies the
-// settings and gives it every value of the data. Throws ToolError.
+// settings and gives it every value of the data, saying every warning on the
+// way. Throws ToolError.
 void LoadDocument(const DocumentOptions& options);
+
+// The command's exit status once its work is done and its warnings said: 0,
+// or 1 when --strict was given and there was a warning (the output stays).
+int StatusAfterWarnings(const DocumentOptions& options);
 
 // The definition as CheckReport describes it; ToolError when it cannot be
 // read, reading ended with an error, or it has no band.

@@ -79,26 +79,39 @@ int Render(const Arguments& arguments) {
   LoadDocument(options);
   if (StandardErrorIsTerminal()) Say("writing " + output);
   const int32_t pages = ExportRep(output.c_str(), format.c_str());
-  if (pages < 0) throw ToolError(output + " was not written");
+  if (pages < 0) {
+    SayLibraryWarnings();
+    throw ToolError(output + " was not written");
+  }
   if (StandardErrorIsTerminal())
     Say(output + ": " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
-  return 0;
+  return StatusAfterWarnings(options);
 }
 
 int Print(const Arguments& arguments) {
-  LoadDocument(ReadDocumentOptions(arguments));
+  const DocumentOptions options = ReadDocumentOptions(arguments);
+  LoadDocument(options);
   if (StandardErrorIsTerminal()) Say("printing");
   PrintRep();
-  if (!LibraryError().empty()) throw ToolError("the document was not printed");
+  if (!LibraryError().empty()) {
+    SayLibraryErrorUnlessSaid();
+    SayLibraryWarnings();
+    throw ToolError("the document was not printed");
+  }
   if (StandardErrorIsTerminal()) Say("sent to the printer");
-  return 0;
+  return StatusAfterWarnings(options);
 }
 
 int Preview(const Arguments& arguments) {
-  LoadDocument(ReadDocumentOptions(arguments));
+  const DocumentOptions options = ReadDocumentOptions(arguments);
+  LoadDocument(options);
   PreviewRep();
-  if (!LibraryError().empty()) throw ToolError("the preview could not be shown");
-  return 0;
+  if (!LibraryError().empty()) {
+    SayLibraryErrorUnlessSaid();
+    SayLibraryWarnings();
+    throw ToolError("the preview could not be shown");
+  }
+  return StatusAfterWarnings(options);
 }
 
 std::string HelpText(const std::string& head, const char* tail = "") {
@@ -115,17 +128,20 @@ const std::string kRenderHelp = HelpText(
     "  --format F            pdf, png, html, xlsx or kvx, whatever OUT's extension\n"
     "                        (png:300 is a PNG at 300 dots per inch)\n"
     "  --dpi N               the resolution of a PNG, 1 to 4800 (default 150)\n",
-    "Exit status: 0 written, 1 the job failed (the reason on standard error), 2 bad usage.\n");
+    "Exit status: 0 written, 1 the job failed (the reason on standard error) or, with\n"
+    "--strict, there was a warning (OUT is written all the same), 2 bad usage.\n");
 const std::string kPrintHelp = HelpText(
     "usage: kolvex print DEF [--data DATA.json] [options]\n"
     "Prints the document on the report's printer (IMPRESORA of the definition,\n"
     "else --printer, else the system's default). 'kolvex printers' lists them.\n",
-    "Exit status: 0 sent, 1 the job failed, 2 bad usage.\n");
+    "Exit status: 0 sent, 1 the job failed or, with --strict, there was a warning\n"
+    "(the document is sent all the same), 2 bad usage.\n");
 const std::string kPreviewHelp = HelpText(
     "usage: kolvex preview DEF [--data DATA.json] [options]\n"
     "Shows the document in the preview window and returns when it is closed.\n"
     "Needs a screen and an installed printer.\n",
-    "Exit status: 0 closed, 1 the preview could not be shown, 2 bad usage.\n");
+    "Exit status: 0 closed, 1 the preview could not be shown or, with --strict,\n"
+    "there was a warning, 2 bad usage.\n");
 
 }  // namespace
 

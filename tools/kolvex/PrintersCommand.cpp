@@ -32,14 +32,23 @@ int Printers(const Arguments& arguments) {
   const int32_t chosen = DefaultPrinter();
   for (std::size_t i = 0; i < names.size(); ++i)
     std::printf("%s %s\n", static_cast<int32_t>(i) == chosen ? "*" : " ", names[i].c_str());
-  if (names.empty()) Say("no printer is installed");
+  if (names.empty()) {
+    // The list is empty also when the print server could not be asked.
+    if (const std::string failure = LibraryError(); !failure.empty()) {
+      Say("the printers are not known: " + failure);
+      return 1;
+    }
+    Say("no printer is installed");
+  }
   return 0;
 }
 
 const char* const kHelp =
     "usage: kolvex printers\n"
     "Lists the installed printers, one a line, in the order printer masks are\n"
-    "tried; '*' marks the one used when none is chosen (the system's default).\n";
+    "tried; '*' marks the one used when none is chosen (the system's default).\n"
+    "Exit status: 0 listed (none may be installed), 1 the print server or spooler\n"
+    "cannot be reached.\n";
 
 }  // namespace
 

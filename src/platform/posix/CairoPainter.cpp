@@ -23,6 +23,23 @@ void SetColor(cairo_t* cr, TColor color) {
 
 bool IsEmpty(const PageRect& rect) { return !(rect.W > 0) || !(rect.H > 0); }
 
+// Cairo keeps a path in 24.8 fixed point: beyond about eight million device
+// units a shape comes out wrapped round, and an arc that large takes time in
+// proportion to its size. Such a shape (only a damaged definition or saved
+// report holds one) is left out; half the range leaves room for the pen.
+bool Drawable(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  constexpr double kLimit = 1 << 22;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  for (double v : {x0, y0, x1, y1})
+    if (!(std::abs(v) <= kLimit)) return false;
+  return true;
+}
+
+bool Drawable(cairo_t* cr, const PageRect& r) {
+  return Drawable(cr, r.X, r.Y, r.X + r.W, r.Y + r.H);
+}
+
 void ClipTo(cairo_t* cr, const PageRect& rect) {
   cairo_rectangle(cr, rect.X, rect.Y, rect.W, rect.H);
   cairo_clip(cr);
@@ -164,6 +181,7 @@ void CairoPainter::Draw(cairo_t* cr, const LineItem& item) {
   double width;
   if (!SetPen(cr, item.Pen, width)) return;
   double x1 = item.X1, y1 = item.Y1, x2 = item.X2, y2 = item.Y2;
+  if (!Drawable(cr, x1, y1, x2, y2)) return;
   bool horizontal = y1 == y2, vertical = x1 == x2;
   if (horizontal || vertical) {  // a slanted line has no pixel grid to fall on
     Snap(cr, x1, y1, width, horizontal, vertical);
@@ -175,7 +193,7 @@ void CairoPainter::Draw(cairo_t* cr, const LineItem& item) {
 }
 
 void CairoPainter::Draw(cairo_t* cr, const RectItem& item) {
-  if (IsEmpty(item.Rect)) return;
+  if (IsEmpty(item.Rect) || !Drawable(cr, item.Rect)) return;
   if (item.Filled) {
     PageRect fill = item.Rect;
     SnapEdges(cr, fill);
@@ -203,7 +221,7 @@ void CairoPainter::Draw(cairo_t* cr, const EllipseItem& item) {
     cairo_close_path(cr);
     cairo_restore(cr);  // stroked in page space, so the pen keeps its width all round
   };
-  if (IsEmpty(item.Rect)) return;
+  if (IsEmpty(item.Rect) || !Drawable(cr, item.Rect)) return;
   if (item.Filled) {
     ellipse(item.Rect);
     SetColor(cr, item.Fill);
@@ -212,7 +230,7 @@ void CairoPainter::Draw(cairo_t* cr, const EllipseItem& item) {
   double width;
   if (!SetPen(cr, item.Pen, width)) return;
   PageRect outline = PenStrokeBounds(item.Rect, item.Pen, width);
-  if (IsEmpty(outline)) return;
+  if (IsEmpty(outline) || !Drawable(cr, outline)) return;
   ellipse(outline);
   cairo_stroke(cr);
 }

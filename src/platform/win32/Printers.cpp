@@ -4,6 +4,7 @@
 #include <winspool.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/win32/DefaultPrinter.h"
 
@@ -52,7 +53,11 @@ PrinterList ListSystemPrinters() {
   // Level 4 asks the spooler for names only; level 2 is the fallback that every spooler has.
   auto names = NamesAtLevel<PRINTER_INFO_4A>(4);
   if (!names) names = NamesAtLevel<PRINTER_INFO_2A>(2);
-  if (!names) return list;
+  if (!names) {
+    list.Failure = "ERROR: No se puede consultar el servicio de impresion (error " +
+                   std::to_string(GetLastError()) + ")";
+    return list;
+  }
   list.Names = std::move(*names);
   list.DefaultIndex = IndexOf(list.Names, DefaultPrinterName());
   return list;
