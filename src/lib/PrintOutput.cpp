@@ -66,8 +66,8 @@ void PrintReport(TQRep& report) {
   job->Send(totals);
 }
 
-void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex, int copies,
-                const std::string& reportTitle) {
+void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
+                int copies, const std::string& reportTitle) {
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
   PrintJobSettings settings;
   settings.Printer = PrinterAt(printerIndex);

@@ -27,16 +27,14 @@ void PutU32(uint8_t* at, uint32_t v) {
 }  // namespace
 
 PngStreamWriter::PngStreamWriter(OutputFile& file, int width, int height, double dpi)
-    : PngStreamWriter(
-          [&file](const void* data, std::size_t size) { return file.Append(data, size); },
-          file.Target(), width, height, dpi) {}
+    : PngStreamWriter([&file](const void* data, std::size_t size) { return file.Append(data, size); },
+                      file.Target(), width, height, dpi) {}
 
 PngStreamWriter::PngStreamWriter(Sink sink, std::string target, int width, int height, double dpi)
     : sink_(std::move(sink)), target_(std::move(target)), width_(width), height_(height) {
   if (width < 1 || height < 1 || static_cast<uint64_t>(width) * 3 + 1 > (1u << 30))
     throw KolvexError("ERROR: Tamano de imagen PNG no valido");
-  if (deflateInit(&stream_, 6) != Z_OK)
-    throw KolvexError("ERROR: No hay memoria para la imagen PNG");
+  if (deflateInit(&stream_, 6) != Z_OK) throw KolvexError("ERROR: No hay memoria para la imagen PNG");
   open_ = true;
   Write(kSignature, sizeof kSignature);
   uint8_t header[13] = {};
