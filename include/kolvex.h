@@ -69,6 +69,14 @@ int32_t KOLVEX_API DefaultPrinter(void);
  * Copies like LastError and returns the length; 0 when there are none. */
 int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size);
 
+/* Ordinal 22: the ESC/POS receipt printer of the current report, as the
+ * TERMICA statement sets it. dpi > 0: prints go out as ESC/POS at that
+ * resolution (60 to 600) to every printer; 0: only to printers without a
+ * driver (raw queues, the generic text-only driver), at 203 dpi; -1: never.
+ * dots: the head's width (1 to 4096), 0 for the report's printable width.
+ * Returns 0, or -1 (the reason in LastError). */
+int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include "engine/Font.h"
 #include "engine/Paper.h"
 #include "engine/ReportDefaults.h"
+#include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
 
 namespace kolvex {
@@ -65,6 +66,7 @@ class TQuickRep : public TComponent {
   TFont Font{"Arial", 10, clBlack, 0};
   std::string ReportTitle;
   TQRPrinterSettings PrinterSettings;
+  ThermalPrinter Thermal;  // an extension: TERMICA
   TQRZoomState PrevInitialZoom = qrZoomToFit;
   bool ShowProgress = false;
   bool PrevShowThumbs = true;

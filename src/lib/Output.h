@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/ThermalPrinter.h"
 
 namespace kolvex {
 
@@ -18,10 +19,10 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
 // The same ways out for pages laid out before (a saved report opened in a
 // preview): there is no run behind them. `reportTitle` is in the host's
 // code page. Throw KolvexError.
-void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
-                int copies, const std::string& reportTitle);
+// `thermal` is the live report's: whether the pages go out as ESC/POS.
+void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex, int copies,
+                const std::string& reportTitle, ThermalUse thermal);
 int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
-                const std::string& path, const std::string& format,
-                const std::string& reportTitle);
+                const std::string& path, const std::string& format, const std::string& reportTitle);
 
 }  // namespace kolvex

@@ -48,6 +48,8 @@ void PrintReport(TQRep& report) {
   settings.Copies = report.PrinterSettings.Copies;
   settings.PaperWidthMM = report.Page.Width();
   settings.PaperLengthMM = report.Page.Length();
+  settings.Thermal = report.Thermal.Use;
+  if (settings.Thermal != ThermalUse::Never) settings.Head = ThermalHeadOf(report);
 
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   std::unique_ptr<ProgressReporter> progress = OpenProgress(report);
@@ -66,8 +68,8 @@ void PrintReport(TQRep& report) {
   job->Send(totals);
 }
 
-void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
-                int copies, const std::string& reportTitle) {
+void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex, int copies,
+                const std::string& reportTitle, ThermalUse thermal) {
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
   PrintJobSettings settings;
   settings.Printer = PrinterAt(printerIndex);
@@ -75,6 +77,8 @@ void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int print
   settings.Copies = copies;
   settings.PaperWidthMM = pages.front().WidthMM;
   settings.PaperLengthMM = pages.front().LengthMM;
+  settings.Thermal = thermal;
+  settings.Head = ThermalHeadOf(pages);
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   for (Page& page : pages) job->AddPage(std::move(page));
   job->Send(totals);

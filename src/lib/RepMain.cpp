@@ -373,6 +373,23 @@ int32_t KOLVEX_API DefaultPrinter(void) {
   });
 }
 
+int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots) {
+  return Guard<int32_t>(-1, [&]() -> int32_t {
+    TQRep* report = ReporteActual();
+    if (!report) throw KolvexError("ERROR: No hay reporte");
+    if (dpi < -1)
+      throw KolvexError("ERROR: Resolucion de impresora termica no valida: " + std::to_string(dpi) +
+                        " ppp");
+    ThermalPrinter printer;
+    printer.Use = dpi > 0 ? ThermalUse::Always : dpi == 0 ? ThermalUse::Auto : ThermalUse::Never;
+    if (dpi > 0) printer.Dpi = dpi;
+    printer.Dots = dots;
+    CheckThermalPrinter(printer);
+    report->Thermal = printer;
+    return 0;
+  });
+}
+
 int32_t KOLVEX_API SetCodePage(int32_t codePage) {
   return Guard<int32_t>(CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); });
 }

@@ -19,7 +19,8 @@ PreviewCommands ReportPreviewCommands(TQRep& report) {
   };
   commands.PrintPages = [&report](std::vector<Page> pages, const DocumentTotals& totals,
                                   int printerIndex, int copies) {
-    PrintPages(std::move(pages), totals, printerIndex, copies, report.ReportTitle);
+    PrintPages(std::move(pages), totals, printerIndex, copies, report.ReportTitle,
+               report.Thermal.Use);
   };
   commands.ExportPages = [&report](const std::vector<Page>& pages, const DocumentTotals& totals,
                                    const std::string& path, const std::string& format) {

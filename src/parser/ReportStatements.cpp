@@ -14,6 +14,34 @@ std::string LeaImpresora(ReaderState& state) {
   return mask;
 }
 
+// TERMICA [DPI [DOTS]] sends prints as ESC/POS; TERMICA NO never does.
+// The values are checked where the stream is made, with the reason.
+ThermalPrinter LeaTermica(ReaderState& state) {
+  const int line = state.Line(), column = state.Column();
+  ThermalPrinter printer;
+  state.SigToken();
+  if (state.Is("NO")) {
+    printer.Use = ThermalUse::Never;
+    state.SigToken();
+    state.Note(ReadNote::Extension, "TERMICA NO: always PDF to printers", line, column);
+    return printer;
+  }
+  printer.Use = ThermalUse::Always;
+  if (EsNumero(state)) {
+    printer.Dpi = ConviertaEntero(state);
+    state.SigToken();
+    if (EsNumero(state)) {
+      printer.Dots = ConviertaEntero(state);
+      state.SigToken();
+    }
+  }
+  state.Note(ReadNote::Extension,
+             "TERMICA " + std::to_string(printer.Dpi) + " " + std::to_string(printer.Dots) +
+                 ": ESC/POS thermal printer",
+             line, column);
+  return printer;
+}
+
 void LeaReporte(TQRep& report, ReaderState& state) {
   while (!state.AtEnd()) {
     if (state.Is("TITULO")) {
@@ -31,6 +59,8 @@ void LeaReporte(TQRep& report, ReaderState& state) {
       if (paper.Length) report.Page.SetLength(report.ToMM(*paper.Length, true));
       if (paper.Length && *paper.Length == 0 && paper.Width && *paper.Width > 0)
         state.Note(ReadNote::Extension, "PAPEL with length 0: continuous page");
+    } else if (state.Is("TERMICA")) {
+      report.Thermal = LeaTermica(state);
     } else if (state.Is("FUENTE")) {
       report.Font = LeaFuente(state);
     } else if (state.Is("MARGEN")) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Page.h"
+#include "engine/ThermalPrinter.h"
 
 namespace kolvex {
 
@@ -13,6 +14,10 @@ struct PrintJobSettings {
   std::string Title;    // UTF-8; names the job in the spooler
   int Copies = 1;
   double PaperWidthMM = 210, PaperLengthMM = 297;
+  // ESC/POS instead of PDF or the driver's drawing: always, never, or to a
+  // printer without a driver; the dots of Head when it is.
+  ThermalUse Thermal = ThermalUse::Auto;
+  ThermalHead Head;
 };
 
 // One document on its way to a printer. The layout measures its text with

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "engine/KolvexError.h"
@@ -53,7 +54,10 @@ const std::string& PdfPagePainter::Paint(const Page& page) {
 
 const std::string& PdfPagePainter::PaintText(const TextItem& item, double pageLengthMM) {
   Begin(pageLengthMM);
+  // The totals are as known as they will be: a total still unknown shows nothing.
+  DeferFn defer = std::exchange(defer_, nullptr);
   Draw(item);
+  defer_ = std::move(defer);
   EndText();
   return out_;
 }

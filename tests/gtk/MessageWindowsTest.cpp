@@ -71,7 +71,7 @@ TEST_F(MessageWindowsTest, ProgressWindowFollowsAPrint) {
   const std::string title = "KvxGtkProgress" + std::to_string(::getpid());
   const std::string path = WindowTestHost::Get().Dir() + "/long.def";
   std::ofstream(path, std::ios::binary)
-      << "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\n"
+      << "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nTERMICA NO\n"
          "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
   lib_->InitReport(path.c_str(), title.c_str());
   for (int i = 1; i <= 50'000; ++i) lib_->AgrItem(0, 0, ("Renglon" + std::to_string(i)).c_str());

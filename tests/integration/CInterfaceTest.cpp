@@ -68,6 +68,7 @@ TEST_F(CInterface, BeforeAnyReportEverythingAnswersMinusOneOrNothing) {
   lib->SetPrinter("*");
   EXPECT_TRUE(g_messages.empty());
   EXPECT_EQ(lib->ExportRep("out.pdf", "pdf"), -1);
+  EXPECT_EQ(lib->SetThermal(203, 576), -1);
   EXPECT_STREQ(name, "n");
 }
 
@@ -268,6 +269,70 @@ TEST_F(CInterface, ExportsInAnyOrderKeepTheProcessAlive) {
     lib->InitReport(nullptr, nullptr);
   }
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CInterface, AReceiptPrintersValuesAreCheckedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string termica;
+    std::string error;  // empty: written
+  };
+  const Case cases[] = {
+      {"TERMICA 203 384", ""},
+      {"TERMICA", ""},
+      {"TERMICA 0 576", "ERROR: Resolucion de impresora termica no valida: 0 ppp (60 a 600)"},
+      {"TERMICA 601", "ERROR: Resolucion de impresora termica no valida: 601 ppp (60 a 600)"},
+      {"TERMICA 203 0", ""},  // the printable width
+      {"TERMICA 203 4097", "ERROR: Ancho de impresora termica no valido: 4097 puntos (1 a 4096)"},
+  };
+  const fs::path out = dir / "recibo.escpos";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.termica);
+    fs::remove(out);
+    // 200 mm of paper: longer than a printer takes in one image.
+    lib->InitReport(Write("termica.def", "MEDIDA MILIMETROS\nPAPEL 80 200\n" + c.termica +
+                                             "\nBANDA D DETALLE ALTO 5 CAMPO X ANCHO 60 ALTO 5\n")
+                        .c_str(),
+                    nullptr);
+    lib->AgrItem(0, 0, "Pan de molde");
+    const int pages = lib->ExportRep(out.c_str(), "escpos");
+    if (c.error.empty()) {
+      EXPECT_EQ(pages, 1) << lib->Error();
+      const std::string stream = ReadBytes(out);
+      EXPECT_EQ(stream.substr(0, 2), "\x1B@");
+      EXPECT_EQ(stream.substr(stream.size() - 4), std::string("\x1DV\x42\0", 4));
+    } else {
+      EXPECT_EQ(pages, -1);
+      EXPECT_EQ(lib->Error(), c.error);
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+  lib->InitReport(Write("termica.def", "BANDA D DETALLE CAMPO X\n").c_str(), nullptr);
+  EXPECT_EQ(lib->ExportRep("/dev/kolvex-no-printer", "escpos"), -1);
+  EXPECT_EQ(lib->Error(), "ERROR: No existe el dispositivo /dev/kolvex-no-printer");
+  EXPECT_FALSE(fs::exists("/dev/kolvex-no-printer"));
+}
+
+TEST_F(CInterface, SetThermalTakesTheValuesOfAHeadAndNothingElse) {
+  lib->InitReport(Write("t.def", "BANDA D DETALLE CAMPO X").c_str(), nullptr);
+  struct Case {
+    int dpi, dots, result;
+  };
+  const Case cases[] = {{203, 576, 0},   {180, 512, 0},  {0, 0, 0},   {-1, 0, 0},
+                        {59, 576, -1},   {601, 0, -1},   {-2, 0, -1}, {203, -1, -1},
+                        {203, 4097, -1}, {600, 4096, 0}, {60, 1, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(lib->SetThermal(c.dpi, c.dots), c.result) << c.dpi << " " << c.dots;
+  EXPECT_EQ(lib->SetThermal(203, 4097), -1);
+  EXPECT_EQ(lib->Error(), "ERROR: Ancho de impresora termica no valido: 4097 puntos (1 a 4096)");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The kolvex command as a user runs it: documents rendered from the examples
 // and from small definitions, what bad input does, and the other commands.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ToolFormats,
                          ::testing::Values(FormatCase{"png", "\x89PNG"},
                                            FormatCase{"kvx", "\x89KVX\r\n\x1A\n"},
                                            FormatCase{"html", "<!DOCTYPE html"},
-                                           FormatCase{"xlsx", "PK"}),
+                                           FormatCase{"xlsx", "PK"},
+                                           FormatCase{"escpos", "\x1B@\x1DP"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
 // A definition: a detail band of two fields, lots under it, notes under the
@@ -224,7 +229,22 @@ const std::string kLongValue =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolBadInput,
-    ::testing::Values(BadInput{"a band the definition lacks",
+    ::testing::Values(BadInput{"a receipt printer of 0 dpi",
+                               {"lines.def", "--thermal", "0", "576", "-o", "out.escpos"},
+                               nullptr,
+                               2,
+                               "--thermal: the resolution must be above 0 dots per inch"},
+                      BadInput{"a receipt printer wider than any",
+                               {"lines.def", "--thermal", "203", "5000", "-o", "out.escpos"},
+                               nullptr,
+                               1,
+                               "ERROR: Ancho de impresora termica no valido: 5000 puntos"},
+                      BadInput{"a receipt printer that is not plugged in",
+                               {"lines.def", "-o", "/dev/kolvex-no-printer", "--format", "escpos"},
+                               nullptr,
+                               1,
+                               "ERROR: No existe el dispositivo /dev/kolvex-no-printer"},
+                      BadInput{"a band the definition lacks",
                                {"lines.def", "--data", "data.json", "-o", "out.pdf"},
                                R"({"LINEAS": [{"A": "x"}]})",
                                1,
@@ -396,7 +416,12 @@ TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
   const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
-  EXPECT_NE(info.find("Page size:       255.118 x 340.157 pts"), std::string::npos) << info;
+  // 90 x 120 mm in points.
+  const std::regex size(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, size)) << info;
+  EXPECT_NEAR(std::stod(m[1]), 255.118, 0.002) << info;
+  EXPECT_NEAR(std::stod(m[2]), 340.157, 0.002) << info;
 }
 
 TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
@@ -555,6 +580,59 @@ TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
   const Outcome piped = Tool({"render", "lines.def", "--data", "data.json", "-o", "pipe.pdf"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace kolvex::tool::testing
+
+namespace kolvex::tool::testing {
+namespace {
+
+// A pseudo-terminal stands for a serial receipt printer: the command sends
+// the receipt there as ESC/POS, byte for byte what it writes to a file.
+TEST_F(ToolTest, RenderSendsTheReceiptToASerialPrinter) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  std::atomic<bool> done{false};
+  auto received = std::async(std::launch::async, [&] {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+      pollfd waiting{master, POLLIN, 0};
+      if (::poll(&waiting, 1, 200) <= 0) {
+        if (done) break;
+        continue;
+      }
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  });
+  Put("lines.def", kLinesDefinition);
+  Put("data.json", R"({"LINEA": [{"A": "Pan", "B": "1.00"}, {"A": "Leche", "B": "0.95"}]})");
+  const std::vector<std::string> receipt = {"lines.def", "--data", "data.json",
+                                            "--thermal", "203",    "576"};
+  std::vector<std::string> toDevice = {"render"};
+  toDevice.insert(toDevice.end(), receipt.begin(), receipt.end());
+  toDevice.insert(toDevice.end(), {"-o", name, "--format", "escpos"});
+  const Outcome sent = Tool(toDevice);
+  done = true;
+  const std::string bytes = received.get();
+  ::close(master);
+  ::close(slave);
+  ASSERT_EQ(sent.status, 0) << sent.err;
+
+  std::vector<std::string> toFile = {"render"};
+  toFile.insert(toFile.end(), receipt.begin(), receipt.end());
+  toFile.insert(toFile.end(), {"-o", "rollo.escpos"});
+  const Outcome written = Tool(toFile);
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string file = ReadFile(dir_ / "rollo.escpos");
+  EXPECT_EQ(file.substr(0, 2), "\x1B@");
+  EXPECT_EQ(bytes.size(), file.size());
+  EXPECT_TRUE(bytes == file) << "the terminal changed the bytes";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CupsFixture.h"
+#include "EscPosDecoder.h"
 #include "LibraryLoader.h"
 #include "PaintTestTools.h"
 
@@ -129,6 +130,14 @@ class PrintRepThroughCups : public ::testing::Test {
   }
 
   // The raw queue's jobs of that title, each kept as a file to read back.
+  // The next raw job that holds the marker, once it has arrived; empty when none did.
+  static std::string NextRawJob(const std::string& marker) {
+    std::size_t before = 0;
+    for (const std::string& job : printer_->Jobs()) before += job.find(marker) != std::string::npos;
+    const std::vector<std::string> jobs = printer_->WaitForJobs(marker, before + 1);
+    return jobs.size() > before ? jobs.back() : std::string();
+  }
+
   std::vector<std::string> RawJobs(const std::string& title, std::size_t count) {
     std::vector<std::string> paths;
     for (const std::string& job : printer_->WaitForJobs(title, count)) {
@@ -204,7 +213,8 @@ TEST_F(PrintRepThroughCups, OneJobInTheChosenQueueWithThePagesAndPaperOfTheRepor
 TEST_F(PrintRepThroughCups, EveryPrintSendsTheWholeDocumentFromTheFirstRecord) {
   const std::string title = Title("Crudo");
   lib_->SetPrinter("KolvexRaw");
-  Document(Definition("PAPEL 80 200"), title.c_str(), {"Pan", "Leche", "Cafe"});
+  // TERMICA NO: PDF even to a queue without a driver.
+  Document(Definition("PAPEL 80 200", "TERMICA NO"), title.c_str(), {"Pan", "Leche", "Cafe"});
   lib_->PrintRep();
   lib_->PrintRep();
   EXPECT_EQ(g_messages, std::vector<std::string>{});
@@ -233,8 +243,22 @@ void KeepForLooking(const std::string& pdf, const std::string& name) {
   std::printf("printed job kept in %s\n", (dir / name).c_str());
 }
 
-// The receipt on a continuous 80 mm roll goes out as custom media of the
-// length it came out at, on a queue that writes PDFs and on the raw one.
+void KeepBytes(const std::string& bytes, const std::string& name) {
+  const fs::path dir = fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print";
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
+  std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The receipt on a continuous 80 mm roll: the raw queue gets its ESC/POS
+// stream (the page rebuilt from it is as long as the content, its QR code
+// scans, and it is the stream ExportRep writes), a queue with a driver a PDF
+// of custom media of that length.
 TEST_F(PrintRepThroughCups, TheRollReceiptPrintsAtTheLengthOfItsContent) {
   const std::string title = Title("Rollo");
   lib_->InitReport((std::string(KOLVEX_SOURCE_DIR) + "/examples/ticket_rollo.def").c_str(),
@@ -252,14 +276,34 @@ TEST_F(PrintRepThroughCups, TheRollReceiptPrintsAtTheLengthOfItsContent) {
   lib_->SetPrinter("KolvexRaw");
   lib_->PrintRep();
   EXPECT_EQ(g_messages, std::vector<std::string>{});
-  const std::vector<std::string> jobs = RawJobs(title, 1);
-  ASSERT_EQ(jobs.size(), 1u);
-  const PdfFacts sent = ReadPdf(jobs[0]);
-  EXPECT_EQ(sent.pages, 1);
-  EXPECT_NEAR(sent.width, 80 * kPointsPerMM, 0.01);
-  EXPECT_NEAR(sent.length, lengthMM * kPointsPerMM, 0.01);
-  EXPECT_NE(sent.text.find("Cafe"), std::string::npos);
-  KeepForLooking(jobs[0], "rollo-sent.pdf");
+  const std::string sent = NextRawJob("\x1B@");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.substr(0, 2), "\x1B@");
+  EXPECT_EQ(sent.substr(sent.size() - 4), std::string("\x1DV\x42\0", 4));
+  const DecodedStream decoded = DecodeEscPos(sent, 203);
+  ASSERT_EQ(decoded.Error, "");
+  ASSERT_EQ(decoded.Pages.size(), 1u);
+  const PrintedPage& page = decoded.Pages[0];
+  EXPECT_EQ(page.Height(), static_cast<int>(std::ceil(lengthMM * 203 / 25.4)));
+  EXPECT_LE(page.Width, 592);  // 74 mm between the margins, whole bytes of dots
+  KeepBytes(sent, "rollo-sent.escpos");
+  const std::string picture =
+      (fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print" / "rollo-sent-escpos.pbm").string();
+  WritePbm(page, picture, 16);
+  EXPECT_NE(RunCommand("zbarimg --quiet '" + picture + "' 2>&1")
+                .find("QR-Code:https://example.org/factura?n=123"),
+            std::string::npos);
+  RunCommand(
+      "convert '" + picture + "' '" +
+      (fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print" / "rollo-sent-escpos.png").string() +
+      "' 2>&1");
+  // The same document exported: the same bytes, and its PNG beside the picture.
+  const std::string exported = *dir_ + "/rollo.escpos";
+  EXPECT_EQ(lib_->ExportRep(exported.c_str(), "escpos"), 1) << lib_->Error();
+  EXPECT_TRUE(ReadFile(exported) == sent);
+  const std::string png =
+      (fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print" / "rollo.png").string();
+  EXPECT_EQ(lib_->ExportRep(png.c_str(), "png"), 1) << lib_->Error();
 
   lib_->SetPrinter("KolvexPDF1");
   lib_->PrintRep();
@@ -268,8 +312,35 @@ TEST_F(PrintRepThroughCups, TheRollReceiptPrintsAtTheLengthOfItsContent) {
   ASSERT_EQ(outputs.size(), 1u);
   const PdfFacts printed = ReadPdf(outputs[0]);
   EXPECT_EQ(printed.pages, 1);
+  EXPECT_NEAR(printed.width, 80 * kPointsPerMM, 1.5);
   EXPECT_NEAR(printed.length, lengthMM * kPointsPerMM, 1.5);  // whole points
   KeepForLooking(outputs[0], "rollo-printed.pdf");
+  lib_->SetPrinter("");
+}
+
+// TERMICA sends ESC/POS to any queue, also one with a driver; TERMICA NO
+// and SetThermal(-1) send PDF to any, also a raw one.
+TEST_F(PrintRepThroughCups, TheHostForcesEitherWay) {
+  const std::string stream = Title("Forzado");
+  lib_->SetPrinter("KolvexRaw");
+  Document(Definition("PAPEL 80 0", "TERMICA 180 512"), stream.c_str(), {"Uno", "Dos"});
+  lib_->PrintRep();
+  const std::string job = NextRawJob(std::string("\x1DP\0\xB4", 4));  // units of 1/180 inch
+  ASSERT_FALSE(job.empty());
+  const DecodedStream decoded = DecodeEscPos(job, 180);
+  EXPECT_EQ(decoded.Error, "");
+  EXPECT_EQ(decoded.Pages.size(), 1u);
+
+  const std::string pdf = Title("ForzadoPdf");
+  Document(Definition("PAPEL 80 200"), pdf.c_str(), {"Tres"});
+  ASSERT_EQ(lib_->SetThermal(-1, 0), 0);
+  lib_->PrintRep();
+  const std::string raw = NextRawJob("%PDF-");
+  ASSERT_FALSE(raw.empty());
+  const std::string file = *dir_ + "/" + pdf + ".pdf";
+  std::ofstream(file, std::ios::binary) << raw;
+  EXPECT_EQ(ReadPdf(file).pages, 1);
+  EXPECT_EQ(g_messages, std::vector<std::string>{});
   lib_->SetPrinter("");
 }
 
@@ -317,7 +388,7 @@ TEST_F(PrintRepThroughCups, AQueueGoneOrClosedAfterSetPrinterGivesTheReason) {
   }
   const std::string title = Title("Despues");
   lib_->SetPrinter("KolvexRaw");
-  Document(Definition("PAPEL A4"), title.c_str(), {"Sigue"});
+  Document(Definition("PAPEL A4", "TERMICA NO"), title.c_str(), {"Sigue"});
   lib_->PrintRep();
   EXPECT_EQ(g_messages.size(), 2u);  // only those of the failed prints
   EXPECT_EQ(RawJobs(title, 1).size(), 1u);

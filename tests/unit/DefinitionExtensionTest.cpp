@@ -17,6 +17,34 @@ TEST_F(Definition, ExtensionsAreReadAndNamedAsSuch) {
                                       "TOTPAG: number of pages"}));
 }
 
+TEST_F(Definition, TermicaNamesTheReceiptPrinterOrRefusesIt) {
+  struct Case {
+    const char* text;
+    ThermalUse use;
+    int dpi, dots;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"TERMICA 203 576", ThermalUse::Always, 203, 576, "TERMICA 203 576: ESC/POS thermal printer"},
+      {"TERMICA 180", ThermalUse::Always, 180, 0, "TERMICA 180 0: ESC/POS thermal printer"},
+      {"TERMICA", ThermalUse::Always, 203, 0, "TERMICA 203 0: ESC/POS thermal printer"},
+      {"TERMICA NO", ThermalUse::Never, 203, 0, "TERMICA NO: always PDF to printers"},
+      // Kept as read: the stream's maker names what is wrong with them.
+      {"TERMICA 0 99999", ThermalUse::Always, 0, 99999, "TERMICA 0 99999: ESC/POS thermal printer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    notes.clear();
+    const std::size_t bands = report.Bands().size();
+    Read(std::string(c.text) + "\nBANDA D DETALLE CAMPO X");
+    EXPECT_EQ(report.Thermal.Use, c.use);
+    EXPECT_EQ(report.Thermal.Dpi, c.dpi);
+    EXPECT_EQ(report.Thermal.Dots, c.dots);
+    EXPECT_EQ(Noted(ReadNote::Extension), std::vector<std::string>{c.note});
+    EXPECT_EQ(report.Bands().size(), bands + 1);  // what follows is read on
+  }
+}
+
 TEST_F(Definition, WithoutExtensionsNothingIsNoted) {
   Read("PAPEL 80 200 BANDA PIE PIEPAGINA CAMPO N SISTEMA VALOR NUMPAG");
   EXPECT_TRUE(Noted(ReadNote::Extension).empty());

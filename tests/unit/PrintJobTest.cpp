@@ -79,7 +79,7 @@ TEST_F(CupsJobSubmission, TheWholeDocumentReachesThePrinterOncePerCopy) {
     const std::string path = WriteDocument(dir_, title);
     std::ifstream in(path, std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), {});
-    PrintJobSettings settings{c.printer, title, c.copies, 80, 200};
+    PrintJobSettings settings{c.printer, title, c.copies, 80, 200, ThermalUse::Auto, {}};
     ASSERT_EQ(Submitted(settings, path), "") << title;
     const std::vector<std::string> jobs = printer_.WaitForJobs(title);
     ASSERT_EQ(jobs.size(), 1u) << title;
@@ -123,7 +123,8 @@ TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
   for (const Case& c : cases) {
     const std::string path =
         c.documentExists ? WriteDocument(dir_, "Rechazo") : dir_ + "/no-such.pdf";
-    const std::string error = Submitted(PrintJobSettings{c.printer, "Rechazo", 1, 210, 297}, path);
+    const std::string error =
+        Submitted(PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}}, path);
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     if (c.cupsReason) {
       EXPECT_GT(error.size(), c.expected.size() + 1) << error;
@@ -146,8 +147,9 @@ class UnreachablePrintServer : public ::testing::Test {
   std::string Error(int port) {
     const std::string server = "127.0.0.1:" + std::to_string(port);
     environment_.Set("CUPS_SERVER", server.c_str());
-    return Submitted(PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297},
-                     WriteDocument(dir_, "SinServidor"));
+    return Submitted(
+        PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}},
+        WriteDocument(dir_, "SinServidor"));
   }
   std::string dir_;
   ScopedEnvironment environment_;

@@ -51,7 +51,8 @@ class PrintProgress : public CupsServerTest {
   // Seven records of a band 80 mm high on A4 with 10 mm margins: three pages.
   void Print(TQRep& report, const std::string& title, bool showProgress) {
     const std::string definition = dir_ + "/progress.def";
-    std::ofstream(definition) << "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\n"
+    // TERMICA NO: PDF, which names the job, to the raw queue.
+    std::ofstream(definition) << "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nTERMICA NO\n"
                                  "BANDA LINEA DETALLE ALTO 80\n"
                                  "  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 8\n";
     report.InicieDatos();

@@ -68,7 +68,7 @@ windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 
 # --- The documents, their data and their pictures. ---
 mkdir -p "$docs" "$shots"
-cp "$build/Kolvex.dll" "$build/tests/win32/kolvex_report_host.exe" "$docs/"
+cp "$build/Kolvex.dll" "$build/tests/win32/kolvex_report_host.exe" "$build/tests/win32/kolvex_kvx_pdf.exe" "$docs/"
 cp "$here"/fixtures/* "$repo/examples/ticket.def" "$docs/"
 python3 "$here/make_pictures.py" "$docs"
 (cd "$docs" && convert -size 24x24 xc:'#0000ff' BMP3:blue.bmp && convert -size 24x24 xc:'#ff0000' red.jpg &&
@@ -283,6 +283,21 @@ if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
       else
         fail "$doc.html differs from the Linux build's:"$'\n'"$diff"
       fi
+      # One saved report and one set of font files: both builds' PDF writers
+      # write the same objects; only the glyphs' own advances may differ.
+      if [[ -x $linux_build/tests/kolvex_kvx_pdf ]]; then
+        "$linux_build/tests/kolvex_kvx_pdf" "$docs/l-$doc.kvx" "$docs/ls-$doc.pdf" >/dev/null 2>&1
+        (cd "$docs" && timeout -k 10 120 wine kolvex_kvx_pdf.exe "l-$doc.kvx" "ws-$doc.pdf" </dev/null >/dev/null 2>&1)
+        qpdf --qdf --object-streams=disable "$docs/ls-$doc.pdf" "$docs/ls-$doc.qdf" 2>/dev/null
+        qpdf --qdf --object-streams=disable "$docs/ws-$doc.pdf" "$docs/ws-$doc.qdf" 2>/dev/null
+        if diff=$(python3 "$here/compare_reports.py" pdf "$docs/ls-$doc.qdf" "$docs/ws-$doc.qdf" 2>&1); then
+          ok "both builds write $doc's saved report as the same PDF (glyphs within 0.1 mm)"
+        else
+          fail "the builds write $doc's saved report as different PDFs:"$'\n'"$diff"
+        fi
+      else
+        fail "no $linux_build/tests/kolvex_kvx_pdf to write the Linux build's PDF"
+      fi
       pdftotext -raw "$docs/l-$doc.pdf" "$docs/l-$doc.txt" 2>/dev/null
       pdftotext -raw "$docs/w-$doc.pdf" "$docs/w-$doc.txt" 2>/dev/null
       if diff=$(python3 "$here/compare_reports.py" text "$docs/l-$doc.txt" "$docs/w-$doc.txt"); then
@@ -316,6 +331,26 @@ elif [[ $png_out == *"pages: 1"* && $kvx_out == *"pages: 1"* ]] &&
   ok "GDI keeps over-long amounts whole and inside their fields ($checked)"
 else
   fail "over-long amounts through GDI: $png_out $kvx_out ${checked:-}"
+fi
+
+# --- ESC/POS for a receipt printer: the DLL's stream is the Linux build's. ---
+out=$(host 120 export termica.def termica.data w-termica.escpos escpos "$tag termica")
+head=$(head -c 2 "$docs/w-termica.escpos" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+tail=$(tail -c 4 "$docs/w-termica.escpos" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+if [[ $out == *"pages: 1"* && $out != *"message:"* && $head == 1b40 && $tail == 1d564200 ]]; then
+  ok "ExportRep writes the receipt printer's page as ESC/POS (ESC @ ... GS V)"
+else
+  fail "ExportRep of termica as escpos: $out (starts $head, ends $tail)"
+fi
+if [[ -x $work/report_host && -f $linux_build/libkolvex.so ]]; then
+  (cd "$docs" && env -u DISPLAY "$work/report_host" "$linux_build/libkolvex.so" export \
+    termica.def termica.data l-termica.escpos escpos "$tag termica" >/dev/null 2>&1) ||
+    fail "the Linux build could not export termica as escpos"
+  if cmp -s "$docs/l-termica.escpos" "$docs/w-termica.escpos"; then
+    ok "the ESC/POS stream is the Linux build's, byte for byte ($(wc -c <"$docs/w-termica.escpos") bytes)"
+  else
+    fail "the ESC/POS stream differs from the Linux build's: $(cmp "$docs/l-termica.escpos" "$docs/w-termica.escpos" 2>&1)"
+  fi
 fi
 
 # --- Spreadsheets: read back through openpyxl (the system's Python carries it). ---
@@ -481,6 +516,14 @@ if ((printing)); then
       fail "the raw queue's PostScript lacks$missing"
   else
     fail "nothing reached the raw queue's listener"
+  fi
+  # TERMICA: a RAW spooler document, which the raw queue passes on untouched.
+  before=$(ls "$work"/raw.* 2>/dev/null | wc -l)
+  out=$(host 180 print termica.def termica.data "${tag}Termica" "*Raw*")
+  if raw=$(wait_for "$work/raw.$((before + 1))" 60) && cmp -s "$raw" "$docs/w-termica.escpos"; then
+    ok "the receipt printer's page reached the raw queue as its ESC/POS stream, as a RAW job"
+  else
+    fail "the RAW job to the raw queue: $out $(cmp "$raw" "$docs/w-termica.escpos" 2>&1)"
   fi
 fi
 

@@ -18,7 +18,7 @@ namespace kolvex::tool {
 
 std::vector<OptionSpec> DocumentOptionSpecs() {
   return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1}, {"--page", "", 2},
-          {"--font", "", 3}, {"--utf8", "", 0},  {"--strict", "", 0}};
+          {"--font", "", 3}, {"--utf8", "", 0},  {"--strict", "", 0}, {"--thermal", "", 2}};
 }
 
 const char* const kDocumentOptionsHelp =
@@ -33,6 +33,9 @@ const char* const kDocumentOptionsHelp =
     "  --font NAME SIZE COLOUR  the report's font; COLOUR #RRGGBB or a number\n"
     "  --utf8                the definition and the texts are UTF-8 (else Windows-1252;\n"
     "                        the data's texts are converted)\n"
+    "  --thermal DPI DOTS    an ESC/POS receipt printer of DPI dots per inch and DOTS\n"
+    "                        across (203 576: 80 mm, 203 384: 58 mm; DOTS 0: the\n"
+    "                        printable width), as TERMICA: prints go out as ESC/POS\n"
     "  --strict              exit status 1 when there was any warning (a text cut\n"
     "                        at its field, a barcode not drawn, records not printed,\n"
     "                        a printer mask matching nothing, a token of DEF\n"
@@ -58,6 +61,16 @@ DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
     const auto& font = arguments.Values("--font");
     options.font = DocumentOptions::Font{font[0], ParseWholeNumber(font[1], "--font"),
                                          ParseColour(font[2], "--font")};
+  }
+  if (arguments.Has("--thermal")) {
+    const auto& thermal = arguments.Values("--thermal");
+    options.thermal = DocumentOptions::Thermal{ParseWholeNumber(thermal[0], "--thermal"),
+                                               ParseWholeNumber(thermal[1], "--thermal")};
+    // 0 and below mean other things to the library; here they are mistakes.
+    if (options.thermal->dpi <= 0)
+      throw UsageError("--thermal: the resolution must be above 0 dots per inch");
+    if (options.thermal->dots < 0)
+      throw UsageError("--thermal: the width must be 0 (the printable width) or more dots");
   }
   options.utf8 = arguments.Has("--utf8");
   options.strict = arguments.Has("--strict");
@@ -154,6 +167,9 @@ void LoadDocument(const DocumentOptions& options) {
   if (options.font)
     SetFont(HostText(options.font->name, options.utf8).c_str(), options.font->size,
             options.font->colour);
+  if (options.thermal && SetThermal(options.thermal->dpi, options.thermal->dots) < 0)
+    throw ToolError("--thermal " + std::to_string(options.thermal->dpi) + " " +
+                    std::to_string(options.thermal->dots) + " was refused");
   Feed(plan, shape);
 }
 

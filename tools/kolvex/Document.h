@@ -23,6 +23,10 @@ struct DocumentOptions {
     int32_t colour = 0;
   };
   std::optional<Font> font;
+  struct Thermal {
+    int32_t dpi = 0, dots = 0;
+  };
+  std::optional<Thermal> thermal;  // --thermal: the receipt printer
   bool utf8 = false;
   bool strict = false;  // any warning makes the exit status 1
 };

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFormats[] = {"pdf", "png", "html", "xlsx", "kvx"};
+const char* const kFormats[] = {"pdf", "png", "html", "xlsx", "kvx", "escpos"};
 
 std::string Lowered(std::string text) {
   for (char& c : text)
@@ -38,7 +38,7 @@ std::string OutputFormat(const std::string& output, const std::string& format) {
   for (const char* known : kFormats)
     if (extension == std::string(".") + known) return known;
   throw UsageError("cannot tell the format of " + output +
-                   ": end it in .pdf, .png, .html, .xlsx or .kvx, or give --format");
+                   ": end it in .pdf, .png, .html, .xlsx, .kvx or .escpos, or give --format");
 }
 
 // The format with --dpi's resolution, as ExportRep takes it ("png:300").
@@ -50,8 +50,18 @@ std::string WithResolution(const std::string& format, const std::string& dpi) {
 }
 
 // Said before any work is done; the library checks again when it writes.
+// A device (a receipt printer's /dev/usb/lp0, COM3) is judged by the library.
 void CheckWritable(const std::string& output) {
   std::error_code error;
+  const fs::file_status status = fs::status(output, error);
+  if (fs::is_character_file(status) || fs::is_fifo(status) || fs::is_socket(status) ||
+      fs::is_block_file(status))
+    return;
+#ifdef _WIN32
+  if (output.rfind("\\\\.\\", 0) == 0) return;
+#else
+  if (output.rfind("/dev/", 0) == 0) return;
+#endif
   if (fs::is_directory(output, error)) throw ToolError("cannot write " + output + ": a directory");
   fs::path directory = fs::path(output).parent_path();
   if (directory.empty()) directory = ".";
@@ -122,10 +132,11 @@ const std::string kRenderHelp = HelpText(
     "usage: kolvex render DEF [--data DATA.json] -o OUT [options]\n"
     "Makes the document of definition DEF with the values of DATA.json and writes\n"
     "it to OUT as PDF, PNG (a picture per page: out.png, out-2.png...), HTML, an\n"
-    "XLSX spreadsheet or the saved-report format (.kvx), by OUT's extension.\n"
-    "No printer is needed.\n"
-    "  -o, --output OUT      the file to write; nothing is left there on failure\n"
-    "  --format F            pdf, png, html, xlsx or kvx, whatever OUT's extension\n"
+    "XLSX spreadsheet, the saved-report format (.kvx) or a receipt printer's ESC/POS\n"
+    "(.escpos), by OUT's extension. No printer is needed.\n"
+    "  -o, --output OUT      the file to write; nothing is left there on failure; with\n"
+    "                        --format escpos also a device (/dev/usb/lp0, COM3)\n"
+    "  --format F            pdf, png, html, xlsx, kvx or escpos, whatever OUT's extension\n"
     "                        (png:300 is a PNG at 300 dots per inch)\n"
     "  --dpi N               the resolution of a PNG, 1 to 4800 (default 150)\n",
     "Exit status: 0 written, 1 the job failed (the reason on standard error) or, with\n"
@@ -133,7 +144,9 @@ const std::string kRenderHelp = HelpText(
 const std::string kPrintHelp = HelpText(
     "usage: kolvex print DEF [--data DATA.json] [options]\n"
     "Prints the document on the report's printer (IMPRESORA of the definition,\n"
-    "else --printer, else the system's default). 'kolvex printers' lists them.\n",
+    "else --printer, else the system's default). 'kolvex printers' lists them.\n"
+    "A printer without a driver (a raw queue) gets ESC/POS; --thermal sends it\n"
+    "ESC/POS whatever the printer.\n",
     "Exit status: 0 sent, 1 the job failed or, with --strict, there was a warning\n"
     "(the document is sent all the same), 2 bad usage.\n");
 const std::string kPreviewHelp = HelpText(
@@ -145,7 +158,7 @@ const std::string kPreviewHelp = HelpText(
 
 }  // namespace
 
-const Command kRenderCommand{"render", "write a document to PDF, PNG, HTML, XLSX or .kvx",
+const Command kRenderCommand{"render", "write a document to PDF, PNG, HTML, XLSX, .kvx or ESC/POS",
                              kRenderHelp.c_str(), RenderOptions, Render};
 const Command kPrintCommand{"print", "print a document", kPrintHelp.c_str(), DocumentOptionSpecs,
                             Print};

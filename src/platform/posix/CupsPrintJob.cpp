@@ -1,5 +1,6 @@
 // Printing on Linux: the pages are measured with pango, drawn into a PDF in
-// a private temporary directory, and the finished file goes to CUPS.
+// a private temporary directory, and the finished file goes to CUPS; a
+// queue without a driver gets the ESC/POS stream of the pages instead.
 #include <stdlib.h>
 
 #include <cerrno>
@@ -12,10 +13,11 @@
 #include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
 #include "platform/PrintJob.h"
+#include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
-#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "render/PdfDocument.h"
+#include "platform/posix/PdfExport.h"
+#include "render/EscPosExport.h"
 
 namespace kolvex {
 namespace {
@@ -55,20 +57,29 @@ class CupsPrintJob : public PrintJob {
 
   void Send(const DocumentTotals& totals) override {
     const TemporaryDirectory directory;
-    const std::string pdf = directory.File("document.pdf");
-    // Bars on the printer's own dots: its rasteriser then gives every module
-    // of a barcode the same whole number of them.
-    if (const double dpi = PrinterDotsPerInch(settings_.Printer); dpi > 0)
-      for (Page& page : pages_) PutBarsOnDots(page, DotGrid::AtDpi(dpi));
-    FontconfigPdfPlatform platform(metrics_);
-    WritePdfDocument(pages_, totals, platform, pdf, settings_.Title);
     // A continuous page's length is known only once it is laid out.
     PrintJobSettings settings = settings_;
     if (!pages_.empty()) {
       settings.PaperWidthMM = pages_.front().WidthMM;
       settings.PaperLengthMM = pages_.front().LengthMM;
     }
-    SubmitPdfJob(settings, pdf);
+    SubmitJob(settings, [&](bool rawQueue) {
+      JobDocument document;
+      if (settings_.Thermal == ThermalUse::Always ||
+          (settings_.Thermal == ThermalUse::Auto && rawQueue)) {
+        CairoDotRaster raster(metrics_, totals, settings_.Head.Dpi);
+        document.Format = CUPS_FORMAT_RAW;
+        document.Bytes = EscPosDocument(pages_, settings_.Head, raster);
+      } else {
+        document.Path = directory.File("document.pdf");
+        // Bars on the printer's own dots: its rasteriser then gives every
+        // module of a barcode the same whole number of them.
+        if (const double dpi = PrinterDotsPerInch(settings_.Printer); dpi > 0)
+          for (Page& page : pages_) PutBarsOnDots(page, DotGrid::AtDpi(dpi));
+        ExportPdf(pages_, totals, metrics_, document.Path, settings_.Title);
+      }
+      return document;
+    });
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -87,19 +88,30 @@ class JobOptions {
   cups_option_t* options_ = nullptr;
 };
 
-class PdfFile {
+// The document's bytes a chunk at a time, from its file or its memory.
+class DocumentReader {
  public:
-  explicit PdfFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit DocumentReader(const JobDocument& document) : document_(document) {
+    if (document.Path.empty()) return;
+    fd_ = ::open(document.Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
-      throw KolvexError("ERROR: No se puede leer el documento para imprimir " + path + " (" +
-                        std::strerror(errno) + ")");
+      throw KolvexError("ERROR: No se puede leer el documento para imprimir " + document.Path +
+                        " (" + std::strerror(errno) + ")");
   }
-  ~PdfFile() { ::close(fd_); }
-  PdfFile(const PdfFile&) = delete;
-  PdfFile& operator=(const PdfFile&) = delete;
+  ~DocumentReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DocumentReader(const DocumentReader&) = delete;
+  DocumentReader& operator=(const DocumentReader&) = delete;
 
   // Bytes read into the buffer; 0 at the end; throws on a read error.
   std::size_t Read(char* buffer, std::size_t size) {
+    if (fd_ < 0) {
+      const std::size_t n = std::min(size, document_.Bytes.size() - offset_);
+      std::memcpy(buffer, document_.Bytes.data() + offset_, n);
+      offset_ += n;
+      return n;
+    }
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
@@ -110,8 +122,15 @@ class PdfFile {
   }
 
  private:
-  int fd_;
+  const JobDocument& document_;
+  int fd_ = -1;
+  std::size_t offset_ = 0;
 };
+
+bool IsRawQueue(const cups_dest_t& dest) {
+  const char* model = cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
+  return !model || !*model || strcasecmp(model, "Local Raw Printer") == 0;
+}
 
 // "name" or "name/instance", as the printer list writes them; empty: the
 // server's default.
@@ -198,9 +217,8 @@ double PrinterDotsPerInch(const std::string& printer) {
   return units == IPP_RES_PER_CM ? across * 2.54 : across;
 }
 
-void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) {
+void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocument) {
   const std::string media = PwgMediaName(settings.PaperWidthMM, settings.PaperLengthMM);
-  PdfFile file(pdfPath);
   SigpipeHeldBack sigpipe;
   const std::string printer = Shown(settings.Printer);
 
@@ -231,13 +249,17 @@ void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) 
   if (!info)
     throw KolvexError("ERROR: No se puede consultar la impresora " + printer + CupsReason());
 
+  const JobDocument document = makeDocument(IsRawQueue(*dest));
+  DocumentReader file(document);
+  const bool pdf = std::strcmp(document.Format, CUPS_FORMAT_PDF) == 0;
+
   // The destination's own options (an instance's, the user's defaults) first,
   // as lp does; what the report asks for overrides them.
   JobOptions options;
   for (int i = 0; i < dest->num_options; ++i)
     options.Set(dest->options[i].name, dest->options[i].value);
   options.Set(CUPS_COPIES, std::to_string(settings.Copies > 0 ? settings.Copies : 1));
-  options.Set(CUPS_MEDIA, media);
+  if (pdf) options.Set(CUPS_MEDIA, media);  // raw bytes carry their own paper
 
   int jobId = 0;
   const ipp_status_t created = cupsCreateDestJob(
@@ -247,7 +269,7 @@ void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) 
   JobUnderWay job(http, dest, jobId);
 
   const std::string sendError = "ERROR: No se pudo enviar el trabajo a la impresora " + printer;
-  if (cupsStartDestDocument(http, dest, info.get(), jobId, settings.Title.c_str(), CUPS_FORMAT_PDF,
+  if (cupsStartDestDocument(http, dest, info.get(), jobId, settings.Title.c_str(), document.Format,
                             0, nullptr, 1) != HTTP_STATUS_CONTINUE)
     throw KolvexError(sendError + CupsReason());
   auto buffer = std::make_unique<char[]>(kChunkBytes);
@@ -260,6 +282,14 @@ void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) 
   if (cupsFinishDestDocument(http, dest, info.get()) > IPP_STATUS_OK_CONFLICTING)
     throw KolvexError(sendError + CupsReason());
   job.Done();
+}
+
+void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) {
+  SubmitJob(settings, [&pdfPath](bool) {
+    JobDocument document;
+    document.Path = pdfPath;
+    return document;
+  });
 }
 
 }  // namespace kolvex

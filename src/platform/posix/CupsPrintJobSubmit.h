@@ -1,16 +1,31 @@
 #pragma once
+#include <cups/cups.h>
+
+#include <functional>
 #include <string>
 
 #include "platform/PrintJob.h"
 
 namespace kolvex {
 
-// Sends a complete PDF file to the settings' printer on the CUPS server that
+// What a job sends: a file, or bytes held in memory, of a MIME type.
+struct JobDocument {
+  const char* Format = CUPS_FORMAT_PDF;
+  std::string Path;   // when set, the file's bytes
+  std::string Bytes;  // else these
+};
+// Makes the document once the queue is known: `rawQueue` when it has no
+// driver (CUPS gives it no model, or "Local Raw Printer").
+using JobDocumentFor = std::function<JobDocument(bool rawQueue)>;
+
+// Sends a complete document to the settings' printer on the CUPS server that
 // CUPS_SERVER, client.conf or the local default names, as one job named after
 // the title, with the copies and the paper size as its media. Returns when
 // the server has the whole document. Every wait is bounded: a server that is
 // down or stops answering gives an error within seconds. Throws KolvexError
 // with CUPS's own reason; a job refused half-way is cancelled.
+void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& document);
+// A PDF file to any queue.
 void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath);
 
 // The resolution across at which the printer prints (the destination's own

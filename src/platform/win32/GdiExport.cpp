@@ -12,9 +12,11 @@
 #include "engine/TextEncoding.h"
 #include "engine/Units.h"
 #include "platform/win32/DrawablePicture.h"
+#include "platform/win32/GdiDotRaster.h"
 #include "platform/win32/GdiPdfPlatform.h"
 #include "platform/win32/GdiPngExport.h"
 #include "platform/win32/GdiTextMetrics.h"
+#include "render/EscPosExport.h"
 #include "render/HtmlExport.h"
 #include "render/PdfDocument.h"
 #include "render/XlsxWorkbookWriter.h"
@@ -42,14 +44,21 @@ std::vector<uint8_t> MetafileToPng(const std::shared_ptr<const TPicture>& pictur
 }  // namespace
 
 void CheckGdiExportFormat(const std::string& kind) {
-  if (kind == "kvx" || kind == "html" || kind == "png" || kind == "pdf" || kind == "xlsx") return;
+  if (kind == "kvx" || kind == "html" || kind == "png" || kind == "pdf" || kind == "xlsx" ||
+      kind == "escpos")
+    return;
   throw KolvexError("ERROR: Formato de exportacion desconocido: " + kind);
 }
 
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
-                      const std::string& path, const std::string& titleUtf8, double pngDpi) {
+                      const std::string& path, const std::string& titleUtf8,
+                      const ThermalHead& head, double pngDpi) {
   CheckGdiExportFormat(kind);
+  if (kind == "escpos") {
+    GdiDotRaster raster(metrics, totals, head.Dpi);
+    return ExportEscPos(pages, head, raster, path);
+  }
   if (kind == "kvx") {
     SaveReport(pages, totals, path);
     return static_cast<int>(pages.size());
@@ -69,7 +78,7 @@ int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
 }
 
 int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
-                        double pngDpi) {
+                        const ThermalHead& head, double pngDpi) {
   CheckGdiExportFormat(kind);  // before the run: nothing is run for a format that cannot be written
   GdiTextMetrics metrics;
   if (kind == "pdf") {
@@ -83,7 +92,8 @@ int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::s
   std::vector<Page> pages;
   const DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), pngDpi);
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head,
+                           pngDpi);
 }
 
 }  // namespace kolvex

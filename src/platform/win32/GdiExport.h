@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/ThermalPrinter.h"
 #include "render/PngPagePath.h"
 
 namespace kolvex {
@@ -11,8 +12,8 @@ class GdiTextMetrics;
 class TQuickRep;
 
 // The export formats of the Windows build: "kvx" and "html" as on every
-// system, "png" drawn by GDI and encoded by GDI+, "pdf" and "xlsx" by our
-// own writers.
+// system, "png" and "escpos" drawn by GDI, "pdf" and "xlsx" by our own
+// writers.
 // Anything else throws a KolvexError that says the format is not available
 // here, or unknown.
 void CheckGdiExportFormat(const std::string& kind);
@@ -22,10 +23,10 @@ void CheckGdiExportFormat(const std::string& kind);
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
                       const std::string& path, const std::string& titleUtf8,
-                      double pngDpi = kDefaultPngDpi);
+                      const ThermalHead& head, double pngDpi = kDefaultPngDpi);
 
 // Runs the report (a new run from the first record) and writes its pages.
 int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
-                        double pngDpi = kDefaultPngDpi);
+                        const ThermalHead& head, double pngDpi = kDefaultPngDpi);
 
 }  // namespace kolvex

@@ -1,8 +1,11 @@
 // Printing on Windows: the pages are measured with GDI fonts and drawn with
-// the GDI painter on the printer's own DC, one spooler document per print.
+// the GDI painter on the printer's own DC, one spooler document per print;
+// a printer on the generic text-only driver gets the ESC/POS stream of the
+// pages as a RAW spooler document instead.
 #include "platform/PrintJob.h"
 
 #include <windows.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
 #include "platform/win32/DefaultPrinter.h"
+#include "platform/win32/GdiDotRaster.h"
 #include "platform/win32/GdiObjects.h"
 #include "platform/win32/GdiPainter.h"
 #include "platform/win32/GdiTextMetrics.h"
@@ -17,6 +21,7 @@
 #include "platform/win32/PrinterDriver.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
+#include "render/EscPosExport.h"
 
 namespace kolvex {
 namespace {
@@ -61,6 +66,33 @@ class SpoolerDocument {
   bool finished_ = false;
 };
 
+// Bytes the spooler passes to the port untouched.
+void SendRaw(HANDLE handle, const std::string& printer, const std::string& titleUtf8,
+             const std::string& bytes) {
+  std::string title = titleUtf8;  // the spooler only reads it
+  char datatype[] = "RAW";
+  DOC_INFO_1A info{};
+  info.pDocName = title.data();
+  info.pDatatype = datatype;
+  if (StartDocPrinterA(handle, 1, reinterpret_cast<LPBYTE>(&info)) == 0)
+    Refused(printer, "no acepto el documento");
+  bool sent = StartPagePrinter(handle) != 0;
+  for (std::size_t at = 0; sent && at < bytes.size();) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
+    DWORD written = 0;
+    sent =
+        WritePrinter(handle, const_cast<char*>(bytes.data() + at), chunk, &written) && written > 0;
+    at += written;
+  }
+  if (!sent || !EndPagePrinter(handle)) {
+    const DWORD error = ::GetLastError();
+    AbortPrinter(handle);
+    ::SetLastError(error);
+    Refused(printer, "no acepto el documento");
+  }
+  if (!EndDocPrinter(handle)) Refused(printer, "no pudo terminar el documento");
+}
+
 class GdiPrintJob : public PrintJob {
  public:
   explicit GdiPrintJob(PrintJobSettings settings) : settings_(std::move(settings)) {}
@@ -75,6 +107,14 @@ class GdiPrintJob : public PrintJob {
     if (printer.empty()) throw KolvexError("ERROR: No hay impresora definida.");
     PrinterHandle handle(printer);
     if (!handle.get()) Refused(printer, "no se puede abrir");
+    if (settings_.Thermal == ThermalUse::Always ||
+        (settings_.Thermal == ThermalUse::Auto && IsGenericTextDriver(DriverName(handle.get())))) {
+      GdiDotRaster raster(metrics_, totals, settings_.Head.Dpi);
+      const std::string stream = EscPosDocument(pages_, settings_.Head, raster);
+      for (int copy = 0; copy < std::clamp(settings_.Copies, 1, 9999); ++copy)
+        SendRaw(handle.get(), printer, settings_.Title, stream);
+      return;
+    }
     DevMode base = DefaultDevMode(printer, handle.get());
     if (DEVMODEA* mode = base.get()) {
       mode->dmCopies = static_cast<short>(std::clamp(settings_.Copies, 1, 9999));

@@ -29,6 +29,22 @@ std::size_t DevModeSize(const std::string& name, HANDLE printer) {
 
 }  // namespace
 
+std::string DriverName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<PRINTER_INFO_2A> info(needed / sizeof(PRINTER_INFO_2A) + 1);
+  if (!GetPrinterA(printer, 2, reinterpret_cast<LPBYTE>(info.data()),
+                   static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_2A)), &needed) ||
+      !info[0].pDriverName)
+    return {};
+  return info[0].pDriverName;
+}
+
+bool IsGenericTextDriver(const std::string& driverName) {
+  return _stricmp(driverName.c_str(), "Generic / Text Only") == 0;
+}
+
 PrinterHandle::PrinterHandle(const std::string& name) {
   std::string writable = name;
   if (!OpenPrinterA(writable.data(), &handle_, nullptr)) handle_ = nullptr;

@@ -20,6 +20,13 @@ class PrinterHandle {
   HANDLE handle_ = nullptr;
 };
 
+// The name of the printer's driver; empty when the spooler gives none.
+std::string DriverName(HANDLE printer);
+
+// The system's generic text-only driver passes bytes on untouched: a
+// receipt printer set up with it takes ESC/POS as it is.
+bool IsGenericTextDriver(const std::string& driverName);
+
 // A whole DEVMODE: the public fields and the driver's private part after them.
 class DevMode {
  public:

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Page.h"
+#include "engine/ThermalPrinter.h"
+
+namespace kolvex {
+
+// Draws a page's rows as a head's dots: one for each system's painter.
+class DotRaster {
+ public:
+  virtual ~DotRaster() = default;
+  // Rows [top, top + count) of the page as packed dots (PackDots), rowBytes
+  // apart, count at most StripRows(). True when ink of those rows lay
+  // outside the head's width and was cut.
+  virtual bool DrawRows(const Page& page, const ThermalHead& head, int top, int count,
+                        uint8_t* rows, int rowBytes) = 0;
+  virtual int StripRows() const = 0;
+};
+
+// The page's length in the head's rows, as every raster of the page counts it.
+int ThermalRows(const Page& page, int dpi);
+
+// One row of 0x00RRGGBB pixels (cairo's RGB24, GDI's 32-bit DIB) as dots:
+// pixel origin + i is dot i, black where its luminance is below half. Dots
+// past the row are white. True when a dark pixel lies outside the dots.
+bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* out);
+
+// The ESC/POS stream of the pages (EscPosWriter). `inkCut` is set when
+// something drawn lay outside the head's width. Throws KolvexError for a
+// head or page that cannot be printed.
+std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+                         bool& inkCut);
+
+// EscPosStream, with a warning when ink was cut at the head's width.
+std::string EscPosDocument(const std::vector<Page>& pages, const ThermalHead& head,
+                           DotRaster& raster);
+
+// Writes the stream to the path: to a device (IsDeviceName) opened as the
+// cash drawer's is, only once every page is made, or to a file through a
+// temporary and a rename. Returns the pages written; throws KolvexError,
+// naming a device that is missing or busy.
+int ExportEscPos(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+                 const std::string& path);
+
+}  // namespace kolvex
