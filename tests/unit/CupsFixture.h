@@ -275,24 +275,15 @@ class RawPrinterListener {
   std::string DeviceUri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
 
   // The jobs whose bytes hold the marker, once that many have arrived whole;
-  // fewer when they did not arrive before the limit. A PDF holds an ASCII
-  // marker (its title) as written or in UTF-16, as hexadecimal digits.
+  // fewer when they did not arrive before the limit.
   std::vector<std::string> WaitForJobs(const std::string& marker, std::size_t count = 1,
                                        std::chrono::seconds limit = std::chrono::seconds(60)) {
-    std::string utf16;
-    for (unsigned char c : marker) {
-      constexpr char kDigits[] = "0123456789ABCDEF";
-      utf16 += "00";
-      utf16 += kDigits[c >> 4];
-      utf16 += kDigits[c & 0xF];
-    }
     std::unique_lock<std::mutex> lock(mutex_);
     std::vector<std::string> found;
     arrived_.wait_for(lock, limit, [&] {
       found.clear();
       for (const std::string& job : jobs_)
-        if (job.find(marker) != std::string::npos || job.find(utf16) != std::string::npos)
-          found.push_back(job);
+        if (job.find(marker) != std::string::npos) found.push_back(job);
       return found.size() >= count;
     });
     return found;
