@@ -38,6 +38,8 @@ const FailingDecoder kFailingDecoders[] = {
      "printf 'KVA1\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
      "\\000\\000\\000\\000\\000\\000\\000\\000\\006\\000\\000\\000ERROR!'\n",
      "(ERROR!)"},
+    // Waits longer than the host does: killed, after the host's 30 seconds.
+    {"Hangs", "exec sleep 600\n", "no termino en 30 s"},
 };
 
 class PictureDecoderProcessTest : public ::testing::TestWithParam<FailingDecoder> {
