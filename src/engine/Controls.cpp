@@ -60,11 +60,16 @@ bool FormatFromName(const std::string& fileName, PictureFormat& format) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   std::string ext;
   for (char c : fileName.substr(dot + 1)) ext.push_back(Lower(c));
-  if (ext == "bmp") format = PictureFormat::Bitmap;
-  else if (ext == "ico") format = PictureFormat::Icon;
-  else if (ext == "wmf" || ext == "emf") format = PictureFormat::Metafile;
-  else if (ext == "jpg" || ext == "jpeg") format = PictureFormat::Jpeg;
-  else return false;
+  if (ext == "bmp")
+    format = PictureFormat::Bitmap;
+  else if (ext == "ico")
+    format = PictureFormat::Icon;
+  else if (ext == "wmf" || ext == "emf")
+    format = PictureFormat::Metafile;
+  else if (ext == "jpg" || ext == "jpeg")
+    format = PictureFormat::Jpeg;
+  else
+    return false;
   return true;
 }
 
@@ -89,7 +94,7 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   try {
     SystemDecodePicture(*picture);
   } catch (const KolvexError& e) {
-    throw KolvexError(std::string(e.what()) + " (" + fileName + ")");
+    throw KolvexError(DamagedPictureText(fileName, e.what()));
   }
   Picture = std::move(picture);
   if (AutoSize && Picture->Width > 0 && Picture->Height > 0) {
