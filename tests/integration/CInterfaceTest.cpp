@@ -321,6 +321,29 @@ TEST_F(CInterface, AReceiptPrintersValuesAreCheckedBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists("/dev/kolvex-no-printer"));
 }
 
+// A line to 70 mm from the margin: a 58 mm head (384 dots) cuts it, an 80 mm one does not.
+TEST_F(CInterface, InkBeyondTheReceiptPrintersWidthIsCutWithAWarning) {
+  const std::string def = Write(
+      "ancho.def",
+      "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\n"
+      "BANDA D DETALLE ALTO 6 CAMPO X ANCHO 70 ALTO 6 JUSTIFICACION DERECHA\n");
+  struct Case {
+    int dots;
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {384, "AVISO: Lo impreso fuera de los 384 puntos de la impresora termica se ha cortado\n"},
+      {576, ""},
+  };
+  for (const Case& c : cases) {
+    lib->InitReport(def.c_str(), nullptr);
+    ASSERT_EQ(lib->SetThermal(203, c.dots), 0);
+    lib->AgrItem(0, 0, "TOTAL 12.50");
+    EXPECT_EQ(lib->ExportRep((dir / "ancho.escpos").c_str(), "escpos"), 1) << lib->Error();
+    EXPECT_EQ(lib->Warnings(), c.warnings) << c.dots;
+  }
+}
+
 TEST_F(CInterface, SetThermalTakesTheValuesOfAHeadAndNothingElse) {
   lib->InitReport(Write("t.def", "BANDA D DETALLE CAMPO X").c_str(), nullptr);
   struct Case {
