@@ -65,6 +65,10 @@ KOLVEX_LAZY_FUNCTION(cups, ipp_t*, ippGetCollection, (ipp_attribute_t * attribut
                      (attribute, element))
 KOLVEX_LAZY_FUNCTION(cups, int, ippGetInteger, (ipp_attribute_t * attribute, int element),
                      (attribute, element))
+KOLVEX_LAZY_FUNCTION(cups, int, ippGetResolution,
+                     (ipp_attribute_t * attribute, int element, int* yres, ipp_res_t* units),
+                     (attribute, element, yres, units))
+KOLVEX_LAZY_FUNCTION(cups, ipp_tag_t, ippGetValueTag, (ipp_attribute_t * attribute), (attribute))
 KOLVEX_LAZY_FUNCTION(cups, const char*, ippGetString,
                      (ipp_attribute_t * attribute, int element, const char** language),
                      (attribute, element, language))
