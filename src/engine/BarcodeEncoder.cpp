@@ -4,8 +4,9 @@
 
 namespace kolvex {
 
-BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
-  if (text.empty()) return {};
+namespace {
+
+BarcodeSymbol EncodeSymbology(TBarType type, std::string_view text) {
   switch (type) {
     case btCode39:
       return EncodeCode39(text, false);
@@ -32,6 +33,17 @@ BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
       break;  // a matrix, not bars: LayQrCode draws it
   }
   return {};
+}
+
+}  // namespace
+
+BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
+  if (text.empty()) return {};
+  BarcodeSymbol symbol = EncodeSymbology(type, text);
+  // A value given and not drawn always has a reason for the host.
+  if (!symbol.Valid && symbol.Refusal == BarcodeRefusal::kNone && !IsQrCode(type))
+    symbol.Refusal = BarcodeRefusal::kOther;
+  return symbol;
 }
 
 int CharacterPositions(TBarType type, std::string_view text) {

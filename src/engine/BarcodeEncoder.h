@@ -44,6 +44,7 @@ enum class BarcodeRefusal : uint8_t {
   kLength,      // a number of characters the symbology does not take
   kCheckDigit,  // the check digit given is not the value's
   kTooLong,     // more than the largest symbol holds
+  kOther,       // refused for a reason the encoder did not tell
 };
 
 struct BarcodeSymbol {

@@ -60,11 +60,16 @@ bool FormatFromName(const std::string& fileName, PictureFormat& format) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   std::string ext;
   for (char c : fileName.substr(dot + 1)) ext.push_back(Lower(c));
-  if (ext == "bmp") format = PictureFormat::Bitmap;
-  else if (ext == "ico") format = PictureFormat::Icon;
-  else if (ext == "wmf" || ext == "emf") format = PictureFormat::Metafile;
-  else if (ext == "jpg" || ext == "jpeg") format = PictureFormat::Jpeg;
-  else return false;
+  if (ext == "bmp")
+    format = PictureFormat::Bitmap;
+  else if (ext == "ico")
+    format = PictureFormat::Icon;
+  else if (ext == "wmf" || ext == "emf")
+    format = PictureFormat::Metafile;
+  else if (ext == "jpg" || ext == "jpeg")
+    format = PictureFormat::Jpeg;
+  else
+    return false;
   return true;
 }
 
@@ -86,10 +91,13 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   in.read(reinterpret_cast<char*>(picture->Bytes.data()), static_cast<std::streamsize>(size));
   if (in.gcount() != static_cast<std::streamsize>(size))
     throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
+  // The same picture again (a logo in every record): the one already decoded
+  // is kept, so it is decoded and embedded once.
+  if (Picture && Picture->Format == picture->Format && Picture->Bytes == picture->Bytes) return;
   try {
     SystemDecodePicture(*picture);
   } catch (const KolvexError& e) {
-    throw KolvexError(std::string(e.what()) + " (" + fileName + ")");
+    throw KolvexError(DamagedPictureText(fileName, e.what()));
   }
   Picture = std::move(picture);
   if (AutoSize && Picture->Width > 0 && Picture->Height > 0) {

@@ -49,6 +49,7 @@ std::string Why(BarcodeRefusal why, const TBarCode& barcode) {
       return "digito de control incorrecto";
     case BarcodeRefusal::kTooLong:
       return "demasiado largo para un codigo QR: " + std::to_string(barcode.Text.size()) + " bytes";
+    case BarcodeRefusal::kOther:
     case BarcodeRefusal::kNone:
       break;
   }

@@ -16,4 +16,9 @@ struct TPicture {
   int Height = 0;
 };
 
+// "ERROR: Imagen danada: <source> (<reason>)": a picture that its checks or
+// its decoder refused. The source is its file, empty when not known (a
+// picture of a saved report); the reason an error's text, its "ERROR: " dropped.
+std::string DamagedPictureText(const std::string& source, const std::string& reason);
+
 }  // namespace kolvex

@@ -44,6 +44,15 @@ class Bytes {
   throw KolvexError(std::string("ERROR: La imagen ") + PictureKindName(kind) + " esta incompleta");
 }
 
+// A header or record that no sound file has: refused before any decoder
+// sees it, with what was wrong.
+[[noreturn]] void Absurd(PictureKind kind, const std::string& reason) {
+  throw KolvexError(std::string("ERROR: La imagen ") + PictureKindName(kind) +
+                    " no es valida: " + reason);
+}
+
+std::string At(uint64_t offset) { return " (byte " + std::to_string(offset) + ")"; }
+
 void CheckPixels(uint64_t width, uint64_t height) {
   if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels)
     throw KolvexError("ERROR: La imagen es demasiado grande (" + std::to_string(width) + " x " +
@@ -99,6 +108,18 @@ PictureShape CheckBmp(const Bytes& b) {
     NotThisFormat(kind);
   CheckPixels(width, height);
   if (pixelsAt < 14 + infoSize) NotThisFormat(kind);
+  if (infoSize >= 40) {
+    // Up to 2^bits colours for a palette picture; a deeper one may carry a
+    // palette too, but never beyond the file.
+    const uint64_t colours = b.U32(46);
+    if (bits <= 8 && colours > (1u << bits))
+      Absurd(kind, "su paleta dice " + std::to_string(colours) + " colores y " +
+                       std::to_string(bits) + " bits por pixel permiten " +
+                       std::to_string(1u << bits));
+    if (!b.Has(14 + infoSize, colours * 4))
+      Absurd(kind, "su paleta dice " + std::to_string(colours) +
+                       " colores, mas de los que caben en " + std::to_string(b.size()) + " bytes");
+  }
   if (compression == 1 || compression == 2) {
     CheckRle(b, pixelsAt, compression == 2);
   } else if (compression == 0 || compression == 3 || compression == 6) {
@@ -181,6 +202,25 @@ PictureShape CheckJpeg(const Bytes& b) {
   return {kind, width, height};
 }
 
+// Text records whose character count runs past the record.
+void CheckWmfRecord(const Bytes& b, uint64_t at, uint64_t bytes, uint16_t function) {
+  constexpr PictureKind kind = PictureKind::Wmf;
+  uint64_t needed = 0;
+  if (function == 0x0521 && bytes >= 8) {  // TEXTOUT: length, text, y, x
+    const uint64_t length = b.U16(at + 6);
+    needed = 8 + length + (length & 1) + 4;
+  } else if (function == 0x0A32 && bytes >= 14) {  // EXTTEXTOUT: y, x, count, options[, rect], text
+    const uint64_t count = b.U16(at + 10);
+    const bool rect = (b.U16(at + 12) & 0x0006) != 0;  // opaque or clipped
+    needed = 14 + (rect ? 8 : 0) + count;
+  } else {
+    return;
+  }
+  if (needed > bytes)
+    Absurd(kind, "un texto necesita " + std::to_string(needed) + " bytes y su registro tiene " +
+                     std::to_string(bytes) + At(at));
+}
+
 PictureShape CheckWmf(const Bytes& b) {
   constexpr PictureKind kind = PictureKind::Wmf;
   PictureShape shape{kind, 0, 0};
@@ -201,17 +241,119 @@ PictureShape CheckWmf(const Bytes& b) {
   uint16_t type = b.U16(at), headerWords = b.U16(at + 2), version = b.U16(at + 4);
   if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x100 && version != 0x300))
     NotThisFormat(kind);
+  // Decoders allocate the largest record the header announces before reading any.
+  const uint64_t largest = 2ull * b.U32(at + 12);
+  if (largest > b.size() - at - 18)
+    Absurd(kind, "anuncia un registro de " + std::to_string(largest) + " bytes en un archivo de " +
+                     std::to_string(b.size()));
   for (at += 18;;) {
     if (!b.Has(at, 6)) Incomplete(kind);
     uint64_t bytes = 2ull * b.U32(at);
     uint16_t function = b.U16(at + 4);
-    if (function == 0) break;  // end of file record
     if (bytes < 6) NotThisFormat(kind);
     if (!b.Has(at, bytes)) Incomplete(kind);
+    if (function == 0) break;  // end of file record
+    CheckWmfRecord(b, at, bytes, function);
     at += bytes;
   }
   CheckPixels(shape.Width, shape.Height);
   return shape;
+}
+
+// Beyond these a font or a mapping is no picture a shop prints; the
+// converters panic or divide by them.
+constexpr int64_t kMaxEmfFontHeight = 1'000'000;
+constexpr int64_t kMaxEmfExtent = 1 << 28;
+
+// The sizes and counts inside an EMF record that decoders trust: each must
+// stay within the record.
+void CheckEmfRecord(const Bytes& b, uint64_t at, uint32_t type, uint64_t size) {
+  constexpr PictureKind kind = PictureKind::Emf;
+  auto within = [&](const char* what, uint64_t offset, uint64_t length) {
+    if (offset > size || length > size - offset)
+      Absurd(kind, std::string(what) + " ocupa " + std::to_string(offset + length) +
+                       " bytes y su registro tiene " + std::to_string(size) + At(at));
+  };
+  // A field read below lies inside the record, else the record is too short.
+  auto field = [&](uint64_t offset) {
+    if (offset + 4 > size)
+      Absurd(kind, "el registro " + std::to_string(type) + " es demasiado corto" + At(at));
+    return b.U32(at + offset);
+  };
+  auto points = [&](uint64_t countAt, uint64_t pointsAt, uint64_t pointSize) {
+    within("una lista de puntos", pointsAt, field(countAt) * pointSize);
+  };
+  switch (type) {
+    case 1: {  // header: the description
+      const uint64_t length = field(64), offset = field(68);
+      if (length > 0) within("la descripcion", offset, length * 2);
+      break;
+    }
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:  // poly-lines and beziers, 32-bit points
+      points(24, 28, 8);
+      break;
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:  // the same, 16-bit points
+      points(24, 28, 4);
+      break;
+    case 7:
+    case 8:
+    case 90:
+    case 91: {  // poly-polygons and poly-polylines
+      const uint64_t polygons = field(24), count = field(28);
+      within("una lista de poligonos", 32, polygons * 4);
+      within("una lista de puntos", 32 + polygons * 4, count * (type >= 90 ? 4 : 8));
+      break;
+    }
+    case 9:
+    case 11: {  // window and viewport extents
+      const int64_t cx = static_cast<int32_t>(field(8)), cy = static_cast<int32_t>(field(12));
+      if (std::abs(cx) > kMaxEmfExtent || std::abs(cy) > kMaxEmfExtent)
+        Absurd(kind,
+               "una extension de " + std::to_string(cx) + " x " + std::to_string(cy) + At(at));
+      break;
+    }
+    case 70:  // comment
+      within("un comentario", 12, field(8));
+      break;
+    case 76:
+    case 77:  // bit blocks: a bitmap when the record is long enough
+      if (size >= 100) {
+        within("un mapa de bits", field(84), field(88));
+        within("un mapa de bits", field(92), field(96));
+      }
+      break;
+    case 80:
+    case 81:  // device-independent bitmaps
+      within("un mapa de bits", field(48), field(52));
+      within("un mapa de bits", field(56), field(60));
+      break;
+    case 82: {  // font: height and width in logical units
+      const int64_t height = static_cast<int32_t>(field(12)),
+                    width = static_cast<int32_t>(field(16));
+      if (std::abs(height) > kMaxEmfFontHeight || std::abs(width) > kMaxEmfFontHeight)
+        Absurd(kind, "una letra de " + std::to_string(std::abs(height)) + " de alto y " +
+                         std::to_string(std::abs(width)) + " de ancho" + At(at));
+      break;
+    }
+    case 83:
+    case 84: {  // text: characters and, when given, their advances
+      const uint64_t count = field(44), textAt = field(48), advancesAt = field(72);
+      within("un texto", textAt, count * (type == 84 ? 2 : 1));
+      const bool both = (field(52) & 0x2000) != 0;  // advances in both directions
+      if (advancesAt != 0) within("las posiciones de un texto", advancesAt, count * (both ? 8 : 4));
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 PictureShape CheckEmf(const Bytes& b) {
@@ -238,6 +380,7 @@ PictureShape CheckEmf(const Bytes& b) {
     if (size < 8 || size % 4 != 0) NotThisFormat(kind);
     if (!b.Has(at, size)) Incomplete(kind);
     if (type == 14) break;  // end of file record
+    CheckEmfRecord(b, at, type, size);
     at += size;
   }
   CheckPixels(shape.Width, shape.Height);

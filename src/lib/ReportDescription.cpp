@@ -1,6 +1,7 @@
 #include "lib/ReportDescription.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "model/RepDef.h"
 
@@ -9,39 +10,98 @@ namespace {
 
 const char* UnitName(TQRUnit u) {
   switch (u) {
-    case TQRUnit::MM: return "millimetres";
-    case TQRUnit::Inches: return "inches";
-    case TQRUnit::Pixels: return "pixels";
-    case TQRUnit::Characters: return "characters";
-    case TQRUnit::Native: return "native";
+    case TQRUnit::MM:
+      return "millimetres";
+    case TQRUnit::Inches:
+      return "inches";
+    case TQRUnit::Pixels:
+      return "pixels";
+    case TQRUnit::Characters:
+      return "characters";
+    case TQRUnit::Native:
+      return "native";
   }
   return "?";
 }
 
 const char* PaperName(TQRPaperSize p) {
   switch (p) {
-    case TQRPaperSize::Default: return "Default";
-    case TQRPaperSize::Letter: return "Letter";
-    case TQRPaperSize::Tabloid: return "Tabloid";
-    case TQRPaperSize::Legal: return "Legal";
-    case TQRPaperSize::Executive: return "Executive";
-    case TQRPaperSize::A3: return "A3";
-    case TQRPaperSize::A4: return "A4";
-    case TQRPaperSize::A5: return "A5";
-    case TQRPaperSize::B4: return "B4";
-    case TQRPaperSize::B5: return "B5";
-    case TQRPaperSize::Folio: return "Folio";
-    case TQRPaperSize::Custom: return "Custom";
+    case TQRPaperSize::Default:
+      return "Default";
+    case TQRPaperSize::Letter:
+      return "Letter";
+    case TQRPaperSize::Tabloid:
+      return "Tabloid";
+    case TQRPaperSize::Legal:
+      return "Legal";
+    case TQRPaperSize::Executive:
+      return "Executive";
+    case TQRPaperSize::A3:
+      return "A3";
+    case TQRPaperSize::A4:
+      return "A4";
+    case TQRPaperSize::A5:
+      return "A5";
+    case TQRPaperSize::B4:
+      return "B4";
+    case TQRPaperSize::B5:
+      return "B5";
+    case TQRPaperSize::Folio:
+      return "Folio";
+    case TQRPaperSize::Custom:
+      return "Custom";
   }
   return "?";
 }
 
 const char* BandKindName(TQRBandType t) {
-  static const char* const kNames[] = {"title",        "page header",  "detail",
-                                       "page footer",  "summary",      "group header",
-                                       "group footer", "sub-detail",   "column header",
-                                       "overlay",      "child"};
+  static const char* const kNames[] = {
+      "title",        "page header", "detail",        "page footer", "summary", "group header",
+      "group footer", "sub-detail",  "column header", "overlay",     "child"};
   return t <= rbChild ? kNames[t] : "?";
+}
+
+// A text of the definition as the description shows it: backslash, double
+// quote and control characters escaped as in C, so that every line of the
+// description is one entry whatever the texts hold.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+          out += hex;
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += Escaped(text);
+  out += '"';
+  return out;
 }
 
 std::string Num(double v) {
@@ -57,7 +117,7 @@ std::string FontText(const TFont& f) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02X%02X%02X", f.Color & 0xFF, (f.Color >> 8) & 0xFF,
                 (f.Color >> 16) & 0xFF);
-  std::string s = "\"" + f.Name + "\" " + std::to_string(f.Size) + " pt " + colour;
+  std::string s = Quoted(f.Name) + " " + std::to_string(f.Size) + " pt " + colour;
   if (f.Style & fsBold) s += " bold";
   if (f.Style & fsItalic) s += " italic";
   if (f.Style & fsUnderline) s += " underline";
@@ -71,29 +131,38 @@ std::string SizeText(const TQRSize& s) {
 }
 
 std::string FieldText(const TQRPrintable& f) {
-  static const char* const kSysData[] = {"time",         "date",         "date-time", "page number",
-                                         "report title", "detail count", "detail number",
-                                         "page count"};
-  static const char* const kShapes[] = {"rectangle",      "circle",         "vertical line",
-                                        "horizontal line", "top and bottom", "right and left",
+  static const char* const kSysData[] = {"time",          "date",         "date-time",
+                                         "page number",   "report title", "detail count",
+                                         "detail number", "page count"};
+  static const char* const kShapes[] = {"rectangle",        "circle",         "vertical line",
+                                        "horizontal line",  "top and bottom", "right and left",
                                         "rounded rectangle"};
-  static const char* const kBars[] = {"Code 39", "Code 39 with check", "EAN-13", "EAN-8",
-                                      "Code 128", "Interleaved 2 of 5", "Interleaved 2 of 5 with check",
-                                      "POSTNET", "UPC-A", "QR code level L", "QR code level M",
-                                      "QR code level Q", "QR code level H"};
+  static const char* const kBars[] = {"Code 39",
+                                      "Code 39 with check",
+                                      "EAN-13",
+                                      "EAN-8",
+                                      "Code 128",
+                                      "Interleaved 2 of 5",
+                                      "Interleaved 2 of 5 with check",
+                                      "POSTNET",
+                                      "UPC-A",
+                                      "QR code level L",
+                                      "QR code level M",
+                                      "QR code level Q",
+                                      "QR code level H"};
   std::string s;
   switch (f.Kind()) {
     case ControlKind::Label:
-      s = "text \"" + static_cast<const TQRLabel&>(f).Caption + "\"";
+      s = "text " + Quoted(static_cast<const TQRLabel&>(f).Caption);
       break;
     case ControlKind::SysData: {
       const auto& d = static_cast<const TQRSysData&>(f);
       s = std::string("system data ") + (d.Data <= qrsPageCount ? kSysData[d.Data] : "?");
-      if (!d.Text.empty()) s += " after \"" + d.Text + "\"";
+      if (!d.Text.empty()) s += " after " + Quoted(d.Text);
       break;
     }
     case ControlKind::Expr:
-      s = "constant " + static_cast<const TQRExpr&>(f).Expression;
+      s = "constant " + Escaped(static_cast<const TQRExpr&>(f).Expression);
       break;
     case ControlKind::Shape: {
       const auto& sh = static_cast<const TQRShape&>(f);
@@ -124,7 +193,7 @@ std::string FieldText(const TQRPrintable& f) {
     if (l.AutoSize) s += ", grows across";
     if (l.AutoStretch) s += ", grows down";
     if (l.Font) s += ", font " + FontText(*l.Font);
-    for (const auto& a : l.Atributos) s += ", " + a;
+    for (const auto& a : l.Atributos) s += ", " + Escaped(a);
   }
   return s;
 }
@@ -133,7 +202,7 @@ std::string FieldText(const TQRPrintable& f) {
 
 std::string DescribeReport(const TQRep& r, const std::vector<ReadNote>& notes) {
   std::string out;
-  out += "Report \"" + r.ReportTitle + "\"\n";
+  out += "Report " + Quoted(r.ReportTitle) + "\n";
   out += std::string("  unit ") + UnitName(r.Units) + ", paper " + PaperName(r.Page.PaperSize()) +
          " " + Num(r.Page.Width()) + " x " + Num(r.Page.Length()) + " mm, margins " +
          Num(r.Page.LeftMargin) + " " + Num(r.Page.TopMargin) + " " + Num(r.Page.RightMargin) +
@@ -174,7 +243,7 @@ std::string DescribeReport(const TQRep& r, const std::vector<ReadNote>& notes) {
     out += "Notes:\n";
     for (const ReadNote& n : notes)
       out += "  " + std::to_string(n.line) + ":" + std::to_string(n.column) + "  " +
-             NoteName(n.kind) + "  " + n.text + "\n";
+             NoteName(n.kind) + "  " + Escaped(n.text) + "\n";
   }
   return out;
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
+#include "engine/Warnings.h"
 #include "render/EscPosWriter.h"
 #include "render/PaperSize.h"
 
@@ -24,12 +24,9 @@ bool Dark(uint32_t pixel) {
   return 77 * r + 150 * g + 29 * b < kDarkBelow;
 }
 
-// The one place the cut is told; it goes to the document's warnings once
-// the library keeps them.
 void WarnInkCut(const ThermalHead& head) {
-  std::fprintf(stderr,
-               "AVISO: Lo impreso fuera de los %d puntos de la impresora termica se ha cortado\n",
-               static_cast<int>(head.Dots));
+  AddWarning("Lo impreso fuera de los " + std::to_string(head.Dots) +
+             " puntos de la impresora termica se ha cortado");
 }
 
 }  // namespace
@@ -56,6 +53,8 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
 std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
                          bool& inkCut) {
   CheckThermalPrinter({ThermalUse::Always, head.Dpi, head.Dots});
+  // A placed head has its dots: 0 is "the printable width" only before placing.
+  if (head.Dots < 1) throw KolvexError("ERROR: Ancho de impresora termica no valido: 0 puntos");
   if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
   const int rowBytes = (head.Dots + 7) / 8;
   double total = 0;

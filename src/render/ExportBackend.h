@@ -20,6 +20,7 @@ struct ExportJob {
   const std::string& Path;
   const std::string& TitleUtf8;
   const TQuickRep* Report;  // the report the pages were run from; null for a saved report's
+  double PngDpi;            // for PNG: the pictures' resolution
 };
 
 // What writing a file needs of the system the pages are laid out on: its

@@ -10,10 +10,13 @@ namespace kolvex {
 // Whole buffers compressed into the zlib format that PDF's FlateDecode and
 // PNG read. Linux has libdeflate, several times faster than zlib at a like
 // size; the DLL, which may need no DLL beyond the system's, has zlib linked
-// in. Both at a level chosen for speed: see docs/decisions.md.
+// in. Each at the level that is fastest for what it compresses (see
+// docs/decisions.md).
 class FlateCompressor {
  public:
-  FlateCompressor();
+  enum class Content { Text, Pixels };  // PDF content and fonts; rows of paper
+
+  explicit FlateCompressor(Content content = Content::Text);
   ~FlateCompressor();
   FlateCompressor(const FlateCompressor&) = delete;
   FlateCompressor& operator=(const FlateCompressor&) = delete;
@@ -23,6 +26,7 @@ class FlateCompressor {
 
  private:
   libdeflate_compressor* compressor_ = nullptr;
+  int level_;
   std::vector<uint8_t> out_;
 };
 

@@ -1,5 +1,6 @@
 #include "render/PdfObjectWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,9 @@ std::string PdfLiteralString(std::string_view bytes) {
 }
 
 std::string PdfTextString(std::string_view utf8) {
+  // Plain ASCII reads the same in PDFDocEncoding, and stays searchable in the bytes.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return PdfLiteralString(utf8);
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::u16string units;
   AppendUtf16(utf8, units);

@@ -54,7 +54,8 @@ void AppendPdfNumber(std::string& out, double value);
 double RoundedPdfNumber(double value);
 // A text string in parentheses with the characters PDF needs escaped.
 std::string PdfLiteralString(std::string_view bytes);
-// A text string for the document information: UTF-16BE in hex.
+// A text string for the document information: itself when plain ASCII, else
+// UTF-16BE in hex.
 std::string PdfTextString(std::string_view utf8);
 
 }  // namespace kolvex

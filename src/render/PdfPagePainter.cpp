@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "engine/KolvexError.h"
@@ -53,7 +54,10 @@ const std::string& PdfPagePainter::Paint(const Page& page) {
 
 const std::string& PdfPagePainter::PaintText(const TextItem& item, double pageLengthMM) {
   Begin(pageLengthMM);
+  // The totals are as known as they will be: a total still unknown shows nothing.
+  DeferFn defer = std::exchange(defer_, nullptr);
   Draw(item);
+  defer_ = std::move(defer);
   EndText();
   return out_;
 }
@@ -350,12 +354,15 @@ void PdfPagePainter::Draw(const ImageItem& item) {
 }
 
 void PdfPagePainter::Draw(const BarsItem& item) {
-  if (std::all_of(item.Bars.begin(), item.Bars.end(), IsEmpty)) return;
-  out_ += "q ";
-  Color(item.Color, false);
-  for (const PageRect& bar : item.Bars)
-    if (!IsEmpty(bar)) Rect(bar);
-  out_ += "f Q\n";
+  // Vector: the bars as laid out.
+  if (!std::all_of(item.Bars.begin(), item.Bars.end(), IsEmpty)) {
+    out_ += "q ";
+    Color(item.Color, false);
+    for (const PageRect& bar : item.Bars)
+      if (!IsEmpty(bar)) Rect(bar);
+    out_ += "f Q\n";
+  }
+  for (const BarsText& text : item.Texts) Draw(text.Line);
 }
 
 }  // namespace kolvex

@@ -3,25 +3,38 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "render/FlateCompressor.h"
 
 namespace kolvex {
 
 class OutputFile;
 
-// A PNG file (8-bit RGB) written row by row as the rows are drawn, so that a
-// page of any length is encoded in the memory of a few rows: a roll of
-// paper metres long is one image.
+// Buffers that the pages of one export share, so that each page does not
+// ask the system for fresh memory.
+struct PngScratch {
+  std::vector<uint8_t> Rows, Filtered;
+  FlateCompressor Flate{FlateCompressor::Content::Pixels};
+};
+
+// A PNG file (8 bits a sample) of rows drawn in RGB. An image of up to
+// kWholeImageBytes is kept until Finish and compressed in one go by the fast
+// compressor, in grey when every pixel is grey; a longer one (a roll of
+// paper metres long) streams through zlib in RGB in the memory of a few rows.
 class PngStreamWriter {
  public:
   // Where the bytes go: false when they could not be written there.
   using Sink = std::function<bool(const void* data, std::size_t size)>;
 
   // PNG's own limit: 2^31 - 1 rows and columns. Throws KolvexError.
-  PngStreamWriter(OutputFile& file, int width, int height, double dpi);
+  PngStreamWriter(OutputFile& file, int width, int height, double dpi,
+                  PngScratch* scratch = nullptr);
   // `target` names the sink in messages.
-  PngStreamWriter(Sink sink, std::string target, int width, int height, double dpi);
+  PngStreamWriter(Sink sink, std::string target, int width, int height, double dpi,
+                  PngScratch* scratch = nullptr);
   ~PngStreamWriter();
   PngStreamWriter(const PngStreamWriter&) = delete;
   PngStreamWriter& operator=(const PngStreamWriter&) = delete;
@@ -32,6 +45,9 @@ class PngStreamWriter {
   void Finish();
 
  private:
+  static constexpr std::size_t kWholeImageBytes = 32u << 20;
+
+  void Header(uint8_t colourType);
   void Deflate(const uint8_t* data, std::size_t size, int flush);
   void Chunk(const char* type, const uint8_t* data, std::size_t size);
 
@@ -40,10 +56,15 @@ class PngStreamWriter {
   Sink sink_;
   std::string target_;
   int width_, height_, written_ = 0;
+  double dpi_;
   z_stream stream_{};
   bool open_ = false;
   std::vector<uint8_t> prior_;     // the row above, as drawn; zeros above the first
   std::vector<uint8_t> filtered_;  // the row as stored: its filter, then the bytes
+  std::unique_ptr<PngScratch> ownScratch_;
+  PngScratch* scratch_;            // Rows: every row as drawn, while the image is small
+  bool streaming_ = false;
+  bool grey_ = true;               // every pixel so far has red = green = blue
   std::vector<uint8_t> out_;       // compressed bytes of the next IDAT chunk
   std::size_t pending_ = 0;        // how many of them there are
 };

@@ -1,4 +1,5 @@
-// One picture format through the structure checks and the decoder, built once
+// One picture format through the structure checks and the system's decoders
+// (in this process, as the decoder process runs them), built once
 // per format (KOLVEX_FUZZ_FORMAT and KOLVEX_FUZZ_KIND name the enumerators).
 // KOLVEX_FUZZ_CHECKS_ONLY=1 in the environment stops after the checks.
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "engine/PictureDecoderChecks.h"
-#include "platform/PictureDecoder.h"
+#include "platform/posix/pictures/PixbufDecoder.h"
 
 namespace {
 
@@ -43,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   picture.Format = kFormat;
   picture.Bytes.assign(data, data + size);
   try {
-    DecodePicture(picture);
+    // As the decoder process probes a picture when its value is given.
+    const DecodedPixels decoded = DecodePixels(picture, kKind, {DecodeRule::Within, 64, 64});
+    KOLVEX_FUZZ_CHECK(decoded.Pixbuf != nullptr);
   } catch (const KolvexError& e) {
     fuzz::CheckError(e);
     return 0;
   }
-  KOLVEX_FUZZ_CHECK(picture.Width > 0 && picture.Height > 0);
   return 0;
 }

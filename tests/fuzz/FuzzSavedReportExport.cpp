@@ -1,7 +1,8 @@
 // A saved report opened in the preview and exported: the pages it decodes to
 // go through the export of the format that the first byte picks (PDF, PNG,
-// HTML, spreadsheet). Whatever the pages hold (sizes, places, pens, fonts,
-// texts), an export ends with pages written or the library's error.
+// HTML, spreadsheet, a receipt printer's ESC/POS stream). Whatever the pages
+// hold (sizes, places, pens, fonts, texts), an export ends with pages written
+// or the library's error.
 #include <unistd.h>
 
 #include <array>
@@ -29,7 +30,7 @@ std::string OutputPath(const char* format) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace kolvex;
   if (size == 0) return 0;
-  constexpr std::array<const char*, 4> kFormats = {"pdf", "png", "html", "xlsx"};
+  constexpr std::array<const char*, 5> kFormats = {"pdf", "png", "html", "xlsx", "escpos"};
   const char* format = kFormats[data[0] % kFormats.size()];
   SavedDocument document;
   try {

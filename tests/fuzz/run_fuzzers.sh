@@ -42,24 +42,30 @@ for target in "${targets[@]}"; do
   [ -x "$fuzzer" ] || { echo "no fuzz target $target in $build"; exit 2; }
   run=$build/fuzz-runs/$target
   mkdir -p "$run/corpus"
+  touch "$run/started"  # findings of this run are the files newer than it
   inputs=("$run/corpus" "$here/corpus/$target")
   [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
   # -timeout: a single input that takes this long is a hang; -rss_limit_mb: a
   # process this large is an allocation the input should not have caused.
-  (cd "$run" && KOLVEX_FUZZ_CHECKS_ONLY=$only exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 \
-     -malloc_limit_mb=768 -print_final_stats=1 -artifact_prefix="$run/" ${FUZZ_OPTIONS:-} \
-     "${inputs[@]}" >"$run/log" 2>&1) &
+  (cd "$run" && KOLVEX_FUZZ_CHECKS_ONLY=$only exec "$fuzzer" -max_total_time="$seconds" \
+     -timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=768 -print_final_stats=1 \
+     -artifact_prefix="$run/" ${FUZZ_OPTIONS:-} "${inputs[@]}" >"$run/log" 2>&1) &
   pids[$target]=$!
 done
 
 failed=0
 for target in "${targets[@]}"; do
   run=$build/fuzz-runs/$target
-  if wait "${pids[$target]}"; then
+  wait "${pids[$target]}"
+  status=$?
+  # With -ignore_crashes and the like a run goes on, and may end well, past findings.
+  found=$(find "$run" -maxdepth 1 -newer "$run/started" \( -name 'crash-*' -o -name 'leak-*' \
+          -o -name 'oom-*' -o -name 'timeout-*' \) | wc -l)
+  if [ "$status" -eq 0 ] && [ "$found" -eq 0 ]; then
     echo "fuzz $target: ok, $(summary "$run/log")"
   else
     failed=1
-    echo "fuzz $target: FOUND SOMETHING, $(summary "$run/log") (log: $run/log)"
+    echo "fuzz $target: FOUND SOMETHING ($found files), $(summary "$run/log") (log: $run/log)"
     grep -E 'ERROR: |SUMMARY: |property broken|Test unit written' "$run/log" | head -8 | sed 's/^/  /'
   fi
 done

@@ -32,7 +32,7 @@ constexpr double kA4WidthMM = 210;
 // A4 with 10 mm margins. Page 1 begins with a title band whose big bold
 // mark stands on the right; detail lines (6 mm) stay on the left, so the
 // mark's place is dark on page 1 only. 100 lines make pages of 42, 46 and 12.
-// TERMICA NO: the raw queue of the tests gets PDF, to be read back.
+// TERMICA NO in each: the raw queue of the tests gets PDF, to be read back.
 const char* const kMarked =
     "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\nTERMICA NO\n"
     "BANDA PORTADA TITULO\n  ALTO 20\n"
@@ -40,11 +40,11 @@ const char* const kMarked =
     "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
 // Descriptions that wrap into several lines: a long document takes a while.
 const char* const kWrapped =
-    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\n"
+    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\nTERMICA NO\n"
     "BANDA LINEA DETALLE\n  ALTO 6\n"
     "  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6 EXPANDE VERTICAL\n";
 const char* const kPlain =
-    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\n"
+    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\nTERMICA NO\n"
     "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
 
 // Places on the paper, millimetres: x, y, width, height.

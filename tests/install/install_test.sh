@@ -72,4 +72,14 @@ examples=$prefix/share/doc/kolvex/examples
 "$prefix/bin/kolvex" render "$examples/ticket.def" --data "$examples/ticket.json" \
   -o "$work/command.pdf" || fail "the installed kolvex failed"
 check_receipt "$work/command.pdf"
+# Pictures are decoded by the decoder process installed beside the library
+# (which looks for it only there): a metafile renders.
+decoder=$(find "$prefix" -path '*/kolvex/kolvex-pictures' -type f | head -n 1)
+[ -n "$decoder" ] && [ -x "$decoder" ] || fail "the picture decoder kolvex-pictures was not installed"
+cp "$source/tests/fixtures/hostile/wmf-accented-text.wmf" "$work/logo.wmf"
+printf "BANDA CAB TITULO ALTO 40\n  CAMPO LOGO IMAGEN AUTOAJUSTE ANCHO 40 ALTO 20\n" >"$work/logo.def"
+printf '{"CAB": {"LOGO": "%s"}}' "$work/logo.wmf" >"$work/logo.json"
+"$prefix/bin/kolvex" render "$work/logo.def" --data "$work/logo.json" -o "$work/logo.pdf" ||
+  fail "the installed kolvex could not draw a picture"
+pdfimages -list "$work/logo.pdf" | grep -q " image " || fail "the picture is not in the PDF"
 echo "installed, built against and ran: $prefix"

@@ -174,6 +174,10 @@ TEST_F(CInterface, LastWarningsCopiesAsLastErrorDoes) {
   EXPECT_STREQ(buffer, "AVI");
   EXPECT_EQ(lib->LastWarnings(buffer, 0), static_cast<int32_t>(all.size()));
   EXPECT_STREQ(buffer, "AVI");  // nothing written into no room
+  // A host may set its handler or code page before it asks.
+  lib->SetMessageHandler(Capture);
+  lib->SetCodePage(lib->SetCodePage(1252));
+  EXPECT_EQ(lib->Warnings(), all);
   lib->FindBand("B");
   EXPECT_EQ(lib->LastWarnings(buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
@@ -181,6 +185,16 @@ TEST_F(CInterface, LastWarningsCopiesAsLastErrorDoes) {
 
 // Not there, a folder, a pipe: still no box, as hosts have always seen it, but
 // the last error names the file and no document is written from nothing.
+TEST_F(CInterface, SettingTheHandlerOrCodePageKeepsTheLastError) {
+  lib->InitReport(Write("keep.def", "BANDA B DETALLE CAMPO A").c_str(), nullptr);
+  lib->AgrItem(99, 0, "x");
+  const std::string error = lib->Error();
+  ASSERT_EQ(error, "ERROR: Item no existe (99 , 0)");
+  lib->SetMessageHandler(Capture);
+  lib->SetCodePage(1252);
+  EXPECT_EQ(lib->Error(), error);
+}
+
 TEST_F(CInterface, DefinitionThatCannotBeOpenedIsTheLastErrorAndNothingIsWritten) {
   const fs::path folder = dir / "carpeta.def";
   fs::create_directories(folder);
@@ -319,6 +333,29 @@ TEST_F(CInterface, AReceiptPrintersValuesAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(lib->ExportRep("/dev/kolvex-no-printer", "escpos"), -1);
   EXPECT_EQ(lib->Error(), "ERROR: No existe el dispositivo /dev/kolvex-no-printer");
   EXPECT_FALSE(fs::exists("/dev/kolvex-no-printer"));
+}
+
+// A line to 70 mm from the margin: a 58 mm head (384 dots) cuts it, an 80 mm one does not.
+TEST_F(CInterface, InkBeyondTheReceiptPrintersWidthIsCutWithAWarning) {
+  const std::string def = Write(
+      "ancho.def",
+      "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\n"
+      "BANDA D DETALLE ALTO 6 CAMPO X ANCHO 70 ALTO 6 JUSTIFICACION DERECHA\n");
+  struct Case {
+    int dots;
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {384, "AVISO: Lo impreso fuera de los 384 puntos de la impresora termica se ha cortado\n"},
+      {576, ""},
+  };
+  for (const Case& c : cases) {
+    lib->InitReport(def.c_str(), nullptr);
+    ASSERT_EQ(lib->SetThermal(203, c.dots), 0);
+    lib->AgrItem(0, 0, "TOTAL 12.50");
+    EXPECT_EQ(lib->ExportRep((dir / "ancho.escpos").c_str(), "escpos"), 1) << lib->Error();
+    EXPECT_EQ(lib->Warnings(), c.warnings) << c.dots;
+  }
 }
 
 TEST_F(CInterface, SetThermalTakesTheValuesOfAHeadAndNothingElse) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,9 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
             "etiquetas", 1, {"0,95 €", "Barra de pan", "250 g · horno de leña", "Polvorones"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
-  const Outcome outcome = Tool({"render", Example("etiquetas.def"), "--data",
-                                Example("etiquetas.json"), "-o", "labels.png"});
+// Every module in whole pixels, so every label scans at a screen's, a thermal
+// head's and a printer's resolution (150 is the default).
+class ToolLabelBarcodes : public ToolTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ToolLabelBarcodes, EveryLabelsBarcodeScans) {
+  std::vector<std::string> command = {
+      "render", Example("etiquetas.def"), "--data", Example("etiquetas.json"), "-o", "labels.png"};
+  if (*GetParam()) command.insert(command.end(), {"--dpi", GetParam()});
+  const Outcome outcome = Tool(command);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::set<std::string> expected;
   const DataNode data = ReadDataFile(Example("etiquetas.json"));
@@ -99,6 +106,45 @@ TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
       Capture("zbarimg -q " + Quoted((dir_ / "labels.png").string()) + " 2>/dev/null"));
   for (std::string line; std::getline(lines, line);) scanned.insert(line);
   EXPECT_EQ(scanned, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, ToolLabelBarcodes, ::testing::Values("", "203", "300"),
+                         [](const auto& info) {
+                           return std::string(*info.param ? info.param : "default");
+                         });
+
+TEST_F(ToolTest, RenderTakesAPngResolution) {
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    int width;  // pixels of the 80 mm receipt, 0 when nothing is written
+  } cases[] = {
+      {{}, 0, 473},  // 150 dpi
+      {{"--dpi", "203"}, 0, 640},
+      {{"--format", "png:300"}, 0, 945},
+      {{"--format", "PNG:203.2"}, 0, 640},
+      {{"--dpi", "0"}, 1, 0},
+      {{"--dpi", "4801"}, 1, 0},
+      {{"--dpi", "2OO"}, 1, 0},
+      {{"--format", "pdf:300"}, 1, 0},
+      {{"--format", "pdf", "--dpi", "300"}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command = {
+        "render", Example("ticket.def"), "--data", Example("ticket.json"), "-o", "ticket.png"};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(command.back());
+    std::filesystem::remove(dir_ / "ticket.png");
+    const Outcome outcome = Tool(command);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(std::filesystem::exists(dir_ / "ticket.png"), c.width > 0);
+    if (c.width > 0) {
+      const std::string png = ReadFile(dir_ / "ticket.png");
+      ASSERT_GE(png.size(), 24u);
+      const auto byte = [&png](int i) { return static_cast<unsigned char>(png[i]); };
+      EXPECT_EQ((byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19), c.width);
+    }
+  }
 }
 
 struct FormatCase {
@@ -370,7 +416,12 @@ TEST_F(ToolTest, TitleAndPageOptionsReachTheReport) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(PdfText(dir_ / "out.pdf").find("Ticket nº 7"), std::string::npos);
   const std::string info = Capture("pdfinfo " + Quoted((dir_ / "out.pdf").string()));
-  EXPECT_NE(info.find("Page size:       255.118 x 340.157 pts"), std::string::npos) << info;
+  // 90 x 120 mm in points.
+  const std::regex size(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, size)) << info;
+  EXPECT_NEAR(std::stod(m[1]), 255.118, 0.002) << info;
+  EXPECT_NEAR(std::stod(m[2]), 340.157, 0.002) << info;
 }
 
 TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
@@ -529,6 +580,28 @@ TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
   const Outcome piped = Tool({"render", "lines.def", "--data", "data.json", "-o", "pipe.pdf"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+// Texts of the definition that hold a line break, or look like a field's
+// entry in the library's description, change nothing of where values go.
+TEST_F(ToolTest, TextsShapedLikeEntriesNeverMoveAValue) {
+  const fs::path hostile = fs::path(KOLVEX_SOURCE_DIR) / "tests/fixtures/hostile";
+  fs::copy_file(hostile / "def-text-that-looks-like-a-field.def", dir_ / "spoof.def");
+  Put("data.json", R"({"CAB": {"B": "VALOR PARA B", "C": "VALOR PARA C"}})");
+  Outcome outcome = Tool({"render", "spoof.def", "--data", "data.json", "-o", "out.pdf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string text = PdfText(dir_ / "out.pdf");
+  const std::vector<int> lines = LinesOf(text, {"x", "VALOR PARA B", "VALOR PARA C"});
+  ASSERT_GE(lines[0], 0) << text;
+  EXPECT_GT(lines[1], lines[0]) << text;
+  EXPECT_GT(lines[2], lines[1]) << text;
+
+  fs::copy_file(hostile / "def-line-break-in-quoted-text.def", dir_ / "break.def");
+  outcome = Tool({"check", "break.def"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("font \"\\n\""), std::string::npos) << outcome.out;
+  outcome = Tool({"render", "break.def", "-o", "break.pdf"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
 }  // namespace

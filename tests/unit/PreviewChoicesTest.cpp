@@ -7,7 +7,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/PreviewChoices.h"
-#include "lib/ExportFormats.h"
+#include "lib/Exporters.h"
 
 namespace kolvex::testing {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // Every file format: the ESC/POS stream is for a receipt printer's device.
 TEST(PreviewChoicesTest, ThePreviewsOfferEveryFileFormatTheLibraryWritesAndNoOther) {
   std::set<std::string> written, offered;
-  for (const ExportFormat& format : ExportFormats())
+  for (const Exporter& format : Exporters())
     if (format.Name != "escpos") written.emplace(format.Name);
   for (const PreviewFileKind& kind : kPreviewExportKinds) {
     EXPECT_TRUE(offered.emplace(kind.Format).second) << kind.Format << " twice";
@@ -29,9 +29,9 @@ TEST(PreviewChoicesTest, ThePreviewsOfferEveryFileFormatTheLibraryWritesAndNoOth
 }
 
 TEST(ExportFormatsTest, AnUnknownFormatIsNamedInTheError) {
-  EXPECT_EQ(std::string(FindExportFormat("xlsx").Name), "xlsx");
+  EXPECT_EQ(std::string(FindExporter("xlsx").Name), "xlsx");
   try {
-    FindExportFormat("docx");
+    FindExporter("docx");
     ADD_FAILURE() << "found";
   } catch (const KolvexError& e) {
     EXPECT_STREQ(e.what(), "ERROR: Formato de exportacion desconocido: docx");

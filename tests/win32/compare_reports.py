@@ -4,6 +4,7 @@
     compare_reports.py kvx LINUX.dump WINDOWS.dump
     compare_reports.py html LINUX.html WINDOWS.html
     compare_reports.py text LINUX.txt WINDOWS.txt
+    compare_reports.py pdf LINUX.qdf WINDOWS.qdf
 
 "Identical in content": the same pages with the same items in the same
 order, the same texts, fonts, colours, pens and pictures. Dates and times
@@ -13,6 +14,10 @@ measurers round differently, up to TOLERANCE_MM; a field misplaced by any
 real amount is beyond it. HTML is written from those same pages, so its
 texts and pictures are compared, not its style numbers. The text that a
 PDF reader extracts from each build's PDF is compared word for word.
+Two PDFs that both builds' writers made of one saved report (qpdf --qdf
+form, so streams are plain) must be the same objects byte for byte, save
+where each glyph of a line stands: that comes from each system's advances
+(GDI's whole units at 1440 dpi, pango's), and may differ up to TOLERANCE_MM.
 """
 import html.parser
 import re
@@ -116,7 +121,64 @@ def compare_texts(linux, windows):
             f"  linux:   {' '.join(a[n:n + 12])}\n  windows: {' '.join(b[n:n + 12])}"]
 
 
-COMPARISONS = {"kvx": compare_dumps, "html": compare_html, "text": compare_texts}
+TJ_ARRAY = re.compile(rb"\[((?:<[0-9a-fA-F]*>|\s|-?[\d.]+(?![\d.]))*)\]\s*TJ")
+TJ_PART = re.compile(rb"<([0-9a-fA-F]*)>|(-?[\d.]+)")
+LENGTH_OBJECT = re.compile(rb"^(\d+ 0 obj\n)\d+(\nendobj)$", re.M)
+IMAGE_STREAM = re.compile(rb"(/Subtype /Image\n(?:[^\n]*\n)*?>>\nstream\n).*?(\nendstream)", re.S)
+FONT_SIZE = re.compile(rb"(-?[\d.]+)\s+Tf")
+
+
+def glyph_positions(array):
+    """The glyphs of a TJ array and where each stands, in thousandths of an em
+    after the face's own advances are taken out."""
+    glyphs, places, shift = b"", [], 0.0
+    for hex_glyphs, number in TJ_PART.findall(array):
+        if number:
+            shift -= float(number)
+        else:
+            glyphs += hex_glyphs
+            places += [shift] * (len(hex_glyphs) // 4)
+    return glyphs, places
+
+
+def compare_pdfs(linux, windows):
+    a, b = open(linux, "rb").read(), open(windows, "rb").read()
+    problems = []
+    texts = []
+    for data in (a, b):
+        arrays = []
+        sizes = [(m.start(), float(m.group(1))) for m in FONT_SIZE.finditer(data)]
+
+        def strip(match, arrays=arrays, sizes=sizes):
+            while len(sizes) > 1 and sizes[1][0] < match.start():
+                sizes.pop(0)
+            size = sizes[0][1] if sizes and sizes[0][0] < match.start() else 1.0
+            arrays.append((glyph_positions(match.group(1)), size))
+            return b"[<" + arrays[-1][0][0] + b">] TJ"
+        # Pictures are drawn by each system (GDI+, the decoder): their pixels may differ.
+        normal = IMAGE_STREAM.sub(rb"\1pixels\2", data)
+        normal = TJ_ARRAY.sub(strip, normal)
+        normal = normal[:normal.rfind(b"\nxref\n")]  # offsets follow from the lengths
+        texts.append((LENGTH_OBJECT.sub(rb"\1N\2", normal), arrays))
+    (na, arrays_a), (nb, arrays_b) = texts
+    if na != nb:
+        la, lb = na.split(b"\n"), nb.split(b"\n")
+        n = next((i for i, (x, y) in enumerate(zip(la, lb)) if x != y), min(len(la), len(lb)))
+        problems.append(f"the files differ from line {n + 1}:\n  linux:   {la[n][:160]!r}\n"
+                        f"  windows: {lb[n][:160]!r}" if n < min(len(la), len(lb)) else
+                        f"the files differ in length: {len(la)} lines against {len(lb)}")
+    if not arrays_a:
+        problems.append("no text at all")
+    tolerance_pt = TOLERANCE_MM * 72 / 25.4
+    for ((ga, pa), size), ((gb, pb), _) in zip(arrays_a, arrays_b):
+        worst = max((abs(x - y) for x, y in zip(pa, pb)), default=0) * size / 1000
+        if ga == gb and worst > tolerance_pt:
+            problems.append(f"glyphs <{ga[:40].decode()}> stand {worst:.3f} pt apart")
+    return problems
+
+
+COMPARISONS = {"kvx": compare_dumps, "html": compare_html, "text": compare_texts,
+               "pdf": compare_pdfs}
 
 
 def main():

@@ -1,6 +1,6 @@
 /* A Win32 host that loads Kolvex.dll at run time as point-of-sale hosts do,
  * resolving every export by name and by ordinal, and drives the library
- * through its C interface. Usage: host_test.exe [path of Kolvex.dll]
+ * through its C interface. Usage: host_test.exe [path of Kolvex.dll [hostile files' folder]]
  * Prints one "N passed, M failed" line; exits non-zero on any failure. */
 #include <windows.h>
 #include <winspool.h>
@@ -553,6 +553,82 @@ static void TestPictures(const int bandIndex[kBands]) {
   }
 }
 
+/* ---- The hostile files of tests/fixtures/hostile, copied beside the host. ---- */
+
+/* Each renders or gives "ERROR: Imagen danada: <file> (<reason>)", and the
+ * host goes on; each line of the table reads "hostile: FILE: OUTCOME" for the
+ * script, which also reads the PDFs written into hostile\out. */
+static void TestHostileInputs(const char* directory) {
+  static const struct {
+    const char* file;
+    const char* reason; /* NULL: renders */
+  } kCases[] = {
+      {"emf-glyph-index-text.emf", NULL},
+      {"emf-huge-font-height.emf", "La imagen EMF no es valida: una letra de 117440496 de alto"},
+      {"emf-comment-longer-than-record.emf",
+       "La imagen EMF no es valida: un comentario ocupa 268 bytes"},
+      {"wmf-huge-max-record.wmf", "La imagen WMF no es valida: anuncia un registro de 3871604826"},
+      {"bmp-huge-palette.bmp", "La imagen BMP no es valida: su paleta dice 4294967295 colores"},
+      {"wmf-with-bitmap.wmf", NULL},
+      {"wmf-accented-text.wmf", NULL},
+  };
+  static const char kReport[] =
+      "REPORTE 'Logo' UNIDADES MM PAPEL 80 100\r\n"
+      "BANDA CAB TITULO ALTO 45\r\n"
+      "  CAMPO T VALOR 'Texto de control' ANCHO 60 ALTO 6\r\n"
+      "  CAMPO LOGO IMAGEN AUTOAJUSTE MARGEN 0 8 ANCHO 60 ALTO 30\r\n";
+  char path[MAX_PATH], pdf[MAX_PATH], want[512];
+  snprintf(path, sizeof path, "%s\\out", directory);
+  CreateDirectoryA(path, NULL);
+  if (!WriteFileBytes("hostile.def", kReport, sizeof kReport - 1)) {
+    Check(0, "cannot write hostile.def");
+    return;
+  }
+  for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    snprintf(path, sizeof path, "%s\\%s", directory, kCases[i].file);
+    snprintf(pdf, sizeof pdf, "%s\\out\\%s.pdf", directory, kCases[i].file);
+    ForgetMessages();
+    api.InitReport("hostile.def", NULL);
+    int band = api.FindBand("CAB");
+    api.AgrItem(band, api.FindItem(band, "LOGO"), path);
+    int pages = api.ExportRep(pdf, "pdf");
+    if (!kCases[i].reason) {
+      printf("hostile: %s: %s\n", kCases[i].file, pages == 1 && !g_messages ? "renders" : g_message);
+      CheckInt(pages, 1, kCases[i].file);
+      CheckNoMessage(kCases[i].file);
+    } else {
+      printf("hostile: %s: %s\n", kCases[i].file, g_message);
+      snprintf(want, sizeof want, "ERROR: Imagen danada: %s (%s", path, kCases[i].reason);
+      Check(g_messages == 1 && strncmp(g_message, want, strlen(want)) == 0,
+            "%s: got %d messages (\"%s\"), want \"%s...\"", kCases[i].file, g_messages, g_message,
+            want);
+    }
+  }
+  DeleteFileA("hostile.def");
+
+  /* Definitions: one entry per line of the description, values where named. */
+  static char description[1 << 14];
+  snprintf(path, sizeof path, "%s\\def-line-break-in-quoted-text.def", directory);
+  int length = api.CheckReport(path, description, sizeof description);
+  Check(length > 0 && strstr(description, "\n  [0] C  title, height 10.58 mm, font \"\\n\" 8 pt"),
+        "the line break is escaped in the description: %s", description);
+  printf("hostile: def-line-break-in-quoted-text.def: %s\n", length > 0 ? "described" : "failed");
+  snprintf(path, sizeof path, "%s\\def-text-that-looks-like-a-field.def", directory);
+  length = api.CheckReport(path, description, sizeof description);
+  Check(length > 0 && strstr(description, "\n      [0] A  text \"x\\n      [9] C  text\",") &&
+            strstr(description, "\n      [2] C  text \"\","),
+        "the text shaped like a field is one entry: %s", description);
+  ForgetMessages();
+  api.InitReport(path, NULL);
+  int band = api.FindBand("CAB");
+  CheckInt(api.FindItem(band, "C"), 2, "the field C is the third of its band");
+  api.AgrItem(band, api.FindItem(band, "C"), "VALOR PARA C");
+  snprintf(pdf, sizeof pdf, "%s\\out\\def-text-that-looks-like-a-field.def.pdf", directory);
+  CheckInt(api.ExportRep(pdf, "pdf"), 1, "the report whose text looks like a field");
+  printf("hostile: def-text-that-looks-like-a-field.def: %s\n",
+         g_messages ? g_message : "described, renders");
+}
+
 static void TestReportWithoutDefinition(void) {
   static const char* kFiles[] = {NULL, "no_such_file.def"};
   for (size_t i = 0; i < sizeof kFiles / sizeof kFiles[0]; ++i) {
@@ -645,6 +721,7 @@ int main(int argc, char** argv) {
     }
     TestReportWithoutDefinition();
     TestLastWarnings();
+    if (argc > 2) TestHostileInputs(argv[2]);
     FreeLibrary(g_library);
   }
   if (g_skipped)

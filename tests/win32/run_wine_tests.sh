@@ -133,11 +133,31 @@ if [[ -f $tool ]]; then
 fi
 
 status=0
-(cd "$work" && timeout -k 10 240 wine kolvex_host_test.exe Kolvex.dll </dev/null) || status=$?
+cp -r "$(dirname "$0")/../fixtures/hostile" "$work/hostile"
+(cd "$work" && timeout -k 10 240 wine kolvex_host_test.exe Kolvex.dll hostile </dev/null) \
+  >"$work/host.log" || status=$?
+cat "$work/host.log"
 if [[ $status -ne 0 ]]; then
   [[ $status -eq 124 || $status -eq 137 ]] && echo "the host did not finish in time"
   fail "the host under Wine exited with $status"
 fi
+# Every hostile file has its line (the host lived to write it); those that
+# render put their picture into the PDF.
+for f in "$work"/hostile/*.emf "$work"/hostile/*.wmf "$work"/hostile/*.bmp "$work"/hostile/*.def; do
+  name=$(basename "$f")
+  line=$(grep -a "^hostile: $name: " "$work/host.log" | tr -d '\r') || true
+  if [[ -z $line ]]; then
+    fail "no outcome for the hostile file $name"
+  elif [[ $line == *": renders" ]]; then
+    if pdfimages -list "$work/hostile/out/$name.pdf" 2>/dev/null | grep -q " image "; then
+      echo "ok: $name renders"
+    else
+      fail "$name: the PDF holds no picture"
+    fi
+  else
+    echo "ok: ${line#hostile: }"
+  fi
+done
 
 # --- Whole documents: printers, a screen and the Linux build's output. ---
 documents=0

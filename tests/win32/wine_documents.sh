@@ -68,7 +68,7 @@ windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 
 # --- The documents, their data and their pictures. ---
 mkdir -p "$docs" "$shots"
-cp "$build/Kolvex.dll" "$build/tests/win32/kolvex_report_host.exe" "$docs/"
+cp "$build/Kolvex.dll" "$build/tests/win32/kolvex_report_host.exe" "$build/tests/win32/kolvex_kvx_pdf.exe" "$docs/"
 cp "$here"/fixtures/* "$repo/examples/ticket.def" "$docs/"
 python3 "$here/make_pictures.py" "$docs"
 (cd "$docs" && convert -size 24x24 xc:'#0000ff' BMP3:blue.bmp && convert -size 24x24 xc:'#ff0000' red.jpg &&
@@ -200,6 +200,23 @@ if [[ $(pdfinfo "$tool/factura.pdf" 2>/dev/null) =~ Pages:\ +3 && $text == *"Pá
 else
   fail "the invoice rendered by kolvex.exe: $(head -c 300 <<<"$text")"
 fi
+# Every label's barcode scans from the PNG that GDI draws, at the default
+# 150 dpi and at a thermal head's 203.
+if has zbarimg; then
+  cp "$repo/examples/etiquetas.def" "$repo/examples/etiquetas.json" "$tool/"
+  expected=$(grep -o '"CODIGO": "[0-9]*"' "$tool/etiquetas.json" | sed 's/.*"\([0-9]*\)"/EAN-13:\1/' | sort)
+  for dpi in 150 203; do
+    out=$(render etiquetas.def --data etiquetas.json -o "labels-$dpi.png" --dpi "$dpi")
+    scanned=$(zbarimg -q "$tool/labels-$dpi.png" 2>/dev/null | sort)
+    if [[ -n $expected && $scanned == "$expected" ]]; then
+      ok "all $(wc -l <<<"$expected") label barcodes scan from kolvex.exe's $dpi-dpi PNG"
+    else
+      fail "label barcodes at $dpi dpi under Wine: $out; scanned: $(diff <(echo "$expected") <(echo "$scanned") | head -5)"
+    fi
+  done
+else
+  skip "zbarimg is missing: the labels' barcodes are not scanned"
+fi
 out=$(render factura.def --data missing.json -o missing.pdf)
 status=$?
 [[ $status -eq 1 && $out == *"missing.json"* && ! -e $tool/missing.pdf ]] && ok "kolvex.exe names the missing data file (status 1) and writes nothing" ||
@@ -266,6 +283,21 @@ if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
         ok "$doc.html shows the texts and pictures of the Linux build's"
       else
         fail "$doc.html differs from the Linux build's:"$'\n'"$diff"
+      fi
+      # One saved report and one set of font files: both builds' PDF writers
+      # write the same objects; only the glyphs' own advances may differ.
+      if [[ -x $linux_build/tests/kolvex_kvx_pdf ]]; then
+        "$linux_build/tests/kolvex_kvx_pdf" "$docs/l-$doc.kvx" "$docs/ls-$doc.pdf" >/dev/null 2>&1
+        (cd "$docs" && timeout -k 10 120 wine kolvex_kvx_pdf.exe "l-$doc.kvx" "ws-$doc.pdf" </dev/null >/dev/null 2>&1)
+        qpdf --qdf --object-streams=disable "$docs/ls-$doc.pdf" "$docs/ls-$doc.qdf" 2>/dev/null
+        qpdf --qdf --object-streams=disable "$docs/ws-$doc.pdf" "$docs/ws-$doc.qdf" 2>/dev/null
+        if diff=$(python3 "$here/compare_reports.py" pdf "$docs/ls-$doc.qdf" "$docs/ws-$doc.qdf" 2>&1); then
+          ok "both builds write $doc's saved report as the same PDF (glyphs within 0.1 mm)"
+        else
+          fail "the builds write $doc's saved report as different PDFs:"$'\n'"$diff"
+        fi
+      else
+        fail "no $linux_build/tests/kolvex_kvx_pdf to write the Linux build's PDF"
       fi
       pdftotext -raw "$docs/l-$doc.pdf" "$docs/l-$doc.txt" 2>/dev/null
       pdftotext -raw "$docs/w-$doc.pdf" "$docs/w-$doc.txt" 2>/dev/null

@@ -1,5 +1,9 @@
 #include "ReportShape.h"
 
+#include <string>
+
+#include "ToolError.h"
+
 namespace kolvex::tool {
 namespace {
 
@@ -28,10 +32,37 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// "[3] NAME  rest": the name and the rest; false when the line is not one.
-bool SplitEntry(std::string_view line, std::string& name, std::string_view& rest) {
+// Where needle starts in text outside the description's quoted texts
+// (which escape their quotes and backslashes); npos when nowhere.
+std::size_t FindOutsideTexts(std::string_view text, std::string_view needle) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (quoted) {
+      if (text[i] == '\\')
+        ++i;
+      else if (text[i] == '"')
+        quoted = false;
+    } else if (text[i] == '"') {
+      quoted = true;
+    } else if (text.substr(i, needle.size()) == needle) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// "[3] NAME  rest": the index, the name and the rest; false when the line is not one.
+bool SplitEntry(std::string_view line, std::size_t& index, std::string& name,
+                std::string_view& rest) {
+  const std::size_t open = line.find('[');
   const std::size_t close = line.find("] ");
-  if (close == std::string_view::npos) return false;
+  if (open == std::string_view::npos || close == std::string_view::npos || close <= open + 1)
+    return false;
+  index = 0;
+  for (char c : line.substr(open + 1, close - open - 1)) {
+    if (c < '0' || c > '9') return false;
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
   std::string_view after = line.substr(close + 2);
   const std::size_t gap = after.find("  ");
   if (gap == std::string_view::npos) return false;
@@ -39,6 +70,14 @@ bool SplitEntry(std::string_view line, std::string& name, std::string_view& rest
   if (name == "(no name)") name.clear();
   rest = after.substr(gap + 2);
   return true;
+}
+
+// The library writes one entry per line, numbered; an entry out of its
+// place means the description was not read as it was written.
+void CheckPlace(std::size_t index, std::size_t expected) {
+  if (index != expected)
+    throw ToolError("the library's description of the report is out of order (entry " +
+                    std::to_string(index) + " where " + std::to_string(expected) + " was due)");
 }
 
 BandKind BandKindOf(std::string_view rest) {
@@ -49,7 +88,7 @@ BandKind BandKindOf(std::string_view rest) {
 
 std::string MasterOf(std::string_view rest) {
   constexpr std::string_view kMaster = ", master ";
-  const std::size_t at = rest.find(kMaster);
+  const std::size_t at = FindOutsideTexts(rest, kMaster);
   if (at == std::string_view::npos) return "none";
   std::string_view name = rest.substr(at + kMaster.size());
   return std::string(name.substr(0, name.find(',')));
@@ -114,10 +153,15 @@ ReportShape ReadReportShape(std::string_view description) {
     if (!StartsWith(line, "  ")) break;  // the notes, or where reading ended
     std::string name;
     std::string_view rest;
+    std::size_t index = 0;
     if (StartsWith(line, kFieldIndent)) {
-      if (!shape.bands.empty() && SplitEntry(line, name, rest))
-        shape.bands.back().fields.push_back(FieldShape{name, FieldKindOf(rest)});
-    } else if (StartsWith(line, kBandIndent) && SplitEntry(line, name, rest)) {
+      if (!shape.bands.empty() && SplitEntry(line, index, name, rest)) {
+        auto& fields = shape.bands.back().fields;
+        CheckPlace(index, fields.size());
+        fields.push_back(FieldShape{name, FieldKindOf(rest)});
+      }
+    } else if (StartsWith(line, kBandIndent) && SplitEntry(line, index, name, rest)) {
+      CheckPlace(index, shape.bands.size());
       BandShape band{name, BandKindOf(rest), {}, {}};
       if (band.kind == BandKind::kSubDetail) band.master = MasterOf(rest);
       shape.bands.push_back(std::move(band));

@@ -8,7 +8,9 @@ namespace kolvex::tool {
 // What the data feed needs to know of a report's layout: bands with their
 // kind and master, fields with their kind, all by index. The public
 // interface describes a definition only through CheckReport's text, which
-// ReadReportShape reads.
+// ReadReportShape reads: one entry per numbered line, texts quoted and
+// escaped, so no text of the definition can pass for an entry. Throws
+// ToolError when the entries are not in their places.
 enum class BandKind { kOnce, kDetail, kSubDetail };
 enum class FieldKind { kText, kSystemData, kConstant, kShape, kImage, kBarcode, kOther };
 

@@ -16,7 +16,7 @@ class CairoExportBackend : public ExportBackend {
     return std::make_unique<FontconfigPdfPlatform>(metrics_);
   }
   int WritePng(const ExportJob& job) override {
-    return ExportPng(job.Pages, job.Totals, metrics_, job.Path);
+    return ExportPng(job.Pages, job.Totals, metrics_, job.Path, job.PngDpi);
   }
   std::unique_ptr<DotRaster> Dots(const DocumentTotals& totals, int dpi) override {
     return std::make_unique<CairoDotRaster>(metrics_, totals, dpi);

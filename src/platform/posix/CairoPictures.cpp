@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/KolvexError.h"
+#include "engine/PictureDecoderChecks.h"
 #include "engine/Units.h"
-#include "platform/posix/PictureDecoderPixbuf.h"
+#include "platform/posix/PictureDecoderProcess.h"
 
 namespace kolvex {
 namespace {
@@ -13,29 +15,18 @@ namespace {
 // Metafiles drawn larger than this are drawn at it and scaled up.
 constexpr double kMaxMetafilePixels = 32e6;
 
-CairoSurfacePtr ToSurface(GdkPixbuf* pixbuf) {
-  int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
-  int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  int sourceStride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* source = gdk_pixbuf_read_pixels(pixbuf);
+CairoSurfacePtr ToSurface(const DecodedPicture& decoded) {
   CairoSurfacePtr surface(
-      cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, decoded.Width, decoded.Height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     throw KolvexError("ERROR: No hay memoria para la imagen");
   cairo_surface_flush(surface.get());
   unsigned char* target = cairo_image_surface_get_data(surface.get());
-  int targetStride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < height; ++y) {
-    const guchar* in = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
-    auto* out = reinterpret_cast<uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
-    for (int x = 0; x < width; ++x, in += channels) {
-      uint32_t a = alpha ? in[3] : 255;
-      // Cairo keeps colours premultiplied by alpha.
-      auto premultiply = [a](uint32_t c) { return (c * a + 127) / 255; };
-      out[x] = a << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 | premultiply(in[2]);
-    }
-  }
+  const int targetStride = cairo_image_surface_get_stride(surface.get());
+  const std::size_t rowBytes = static_cast<std::size_t>(decoded.Width) * sizeof(uint32_t);
+  for (int y = 0; y < decoded.Height; ++y)
+    std::memcpy(target + static_cast<std::ptrdiff_t>(y) * targetStride,
+                decoded.Pixels.data() + static_cast<std::size_t>(y) * decoded.Width, rowBytes);
   cairo_surface_mark_dirty(surface.get());
   return surface;
 }
@@ -72,13 +63,17 @@ cairo_surface_t* CairoPictures::Surface(const std::shared_ptr<const TPicture>& p
       shownHeight = std::max(1, static_cast<int>(shownHeight * scale));
     }
   }
-  auto size = [&](int width, int height) -> std::pair<int, int> {
-    if (metafile) return {shownWidth, shownHeight};
-    // A picture larger than it is shown is decoded at the size shown.
-    return {std::min(width, shownWidth), std::min(height, shownHeight)};
-  };
-  DecodedPixels decoded = DecodePixels(*picture, shape.Kind, size);
-  Entry entry{picture, ToSurface(decoded.Pixbuf.get())};
+  // A picture larger than it is shown is decoded at the size shown.
+  const DecodeSize size{metafile ? DecodeRule::Exact : DecodeRule::NoLarger, shownWidth,
+                        shownHeight};
+  DecodedPicture decoded;
+  try {
+    decoded = DecodeInChildProcess(*picture, size);
+  } catch (const KolvexError& e) {
+    // Its file was read long before; the decoder took it then at a smaller size.
+    throw KolvexError(DamagedPictureText("", e.what()));
+  }
+  Entry entry{picture, ToSurface(decoded)};
   bool wholeJpeg = shape.Kind == PictureKind::Jpeg &&
                    cairo_image_surface_get_width(entry.Surface.get()) == decoded.NaturalWidth &&
                    cairo_image_surface_get_height(entry.Surface.get()) == decoded.NaturalHeight;

@@ -10,14 +10,14 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
-#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PdfExport.h"
 #include "render/EscPosExport.h"
-#include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
@@ -72,8 +72,11 @@ class CupsPrintJob : public PrintJob {
         document.Bytes = EscPosDocument(pages_, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
-        FontconfigPdfPlatform platform(metrics_);
-        WritePdfDocument(pages_, totals, platform, document.Path, settings_.Title);
+        // Bars on the printer's own dots: its rasteriser then gives every
+        // module of a barcode the same whole number of them.
+        if (const double dpi = PrinterDotsPerInch(settings_.Printer); dpi > 0)
+          for (Page& page : pages_) PutBarsOnDots(page, DotGrid::AtDpi(dpi));
+        ExportPdf(pages_, totals, metrics_, document.Path, settings_.Title);
       }
       return document;
     });

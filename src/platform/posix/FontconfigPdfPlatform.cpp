@@ -3,19 +3,24 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "engine/KolvexError.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "platform/posix/PictureDecoderPixbuf.h"
+#include "platform/posix/PictureDecoderProcess.h"
 #include "render/TrueTypeFont.h"
 
 namespace kolvex {
 namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes;
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size <= 0) return bytes;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  return bytes;
 }
 
 // The TrueType face fontconfig matches for the family and style; false when
@@ -53,9 +58,16 @@ bool TrueTypeMatch(const std::string& family, uint8_t style, std::string& file, 
 TextMetrics& FontconfigPdfPlatform::Metrics() { return metrics_; }
 
 std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& font) {
-  const auto key = std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
+  const uint8_t style = static_cast<uint8_t>(font.Style & (fsBold | fsItalic));
+  // Texts come in runs of one font.
+  if (last_ && last_->first.second == style && last_->first.first == font.Family)
+    return last_->second;
+  const auto key = std::make_pair(font.Family, style);
   auto found = faces_.find(key);
-  if (found != faces_.end()) return found->second;
+  if (found != faces_.end()) {
+    last_ = &*found;
+    return found->second;
+  }
   std::string file;
   int index = 0;
   std::shared_ptr<const TrueTypeFont> face;
@@ -65,7 +77,7 @@ std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& 
   for (const std::string& family : {metrics_.ResolvedFamily(font), std::string("sans-serif")})
     if (!face && TrueTypeMatch(family, key.second, file, index))
       face = FaceOfFile(file, index, font.Family);
-  faces_.emplace(key, face);
+  last_ = &*faces_.emplace(key, face).first;
   return face;
 }
 
@@ -91,26 +103,22 @@ void FontconfigPdfPlatform::Advances(const PageFont& font, std::u16string_view t
 
 std::vector<uint8_t> FontconfigPdfPlatform::RgbRows(const TPicture& picture, int width,
                                                     int height) {
-  const PictureShape shape = CheckPictureBytes(picture.Format, picture.Bytes);
-  const DecodedPixels decoded =
-      DecodePixels(picture, shape.Kind, [&](int, int) { return std::pair{width, height}; });
-  GdkPixbuf* pixbuf = decoded.Pixbuf.get();
-  if (gdk_pixbuf_get_width(pixbuf) != width || gdk_pixbuf_get_height(pixbuf) != height ||
-      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+  DecodedPicture decoded;
+  try {
+    decoded = DecodeInChildProcess(picture, DecodeSize{DecodeRule::Exact, width, height});
+  } catch (const KolvexError& e) {
+    throw KolvexError(DamagedPictureText("", e.what()));
+  }
+  if (decoded.Width != width || decoded.Height != height)
     throw KolvexError("ERROR: No se pudo dibujar una imagen del PDF");
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
   std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
   uint8_t* out = rgb.data();
-  for (int y = 0; y < height; ++y) {
-    const guchar* in = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < width; ++x, in += channels) {
-      const unsigned a = alpha ? in[3] : 255;
-      // Over white paper.
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>((in[c] * a + 255 * (255 - a) + 127) / 255);
-    }
+  for (const uint32_t pixel : decoded.Pixels) {
+    // Premultiplied, over white paper.
+    const uint32_t white = 255 - (pixel >> 24);
+    *out++ = static_cast<uint8_t>((pixel >> 16 & 0xFF) + white);
+    *out++ = static_cast<uint8_t>((pixel >> 8 & 0xFF) + white);
+    *out++ = static_cast<uint8_t>((pixel & 0xFF) + white);
   }
   return rgb;
 }

@@ -8,9 +8,10 @@ namespace kolvex {
 
 class PangoTextMetrics;
 
-// Writes the pages as one PDF, a PDF page of the exact size of each, with the
-// fonts embedded and the text selectable. `fonts` must be the metrics that
-// laid the pages out. Returns the pages written; throws KolvexError.
+// Writes the pages as one PDF with the portable writer (render/PdfDocument),
+// a PDF page of the exact size of each, with the fonts fontconfig gave the
+// layout embedded as subsets and the text selectable. `fonts` must be the
+// metrics that laid the pages out. Returns the pages written; throws KolvexError.
 int ExportPdf(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, const std::string& titleUtf8 = "");
 

@@ -24,20 +24,33 @@ constexpr double kMaxLengthPixels = 2147483647;
 // memory of one strip.
 constexpr int kStripRows = 1024;
 
-void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& file) {
+// What the pages of one export draw into, kept from page to page.
+struct Drawing {
+  CairoSurfacePtr Surface;
+  std::vector<uint8_t> Rgb;
+  PngScratch Png;
+};
+
+void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& file,
+               Drawing& drawing) {
   const double scale = dpi / kMMPerInch;
   const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
   const int height = static_cast<int>(std::ceil(page.LengthMM * scale));
   const int stripRows = std::min(height, kStripRows);
-  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripRows));
-  CheckCairoStatus(cairo_surface_status(surface.get()), file.Target());
-  PngStreamWriter png(file, width, height, dpi);
+  cairo_surface_t* kept = drawing.Surface.get();
+  if (!kept || cairo_image_surface_get_width(kept) != width ||
+      cairo_image_surface_get_height(kept) != stripRows)
+    drawing.Surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripRows));
+  cairo_surface_t* surface = drawing.Surface.get();
+  CheckCairoStatus(cairo_surface_status(surface), file.Target());
+  PngStreamWriter png(file, width, height, dpi, &drawing.Png);
   PageStrips strips(page);
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * 3 * stripRows);
+  std::vector<uint8_t>& rgb = drawing.Rgb;
+  rgb.resize(static_cast<std::size_t>(width) * 3 * stripRows);
   for (int top = 0; top < height; top += stripRows) {
     const int rows = std::min(stripRows, height - top);
     {
-      CairoPtr cr(cairo_create(surface.get()));
+      CairoPtr cr(cairo_create(surface));
       cairo_set_source_rgb(cr.get(), 1, 1, 1);
       cairo_paint(cr.get());
       // Whole pixels up: every strip keeps the page's pixel grid.
@@ -46,9 +59,9 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
       painter.Paint(cr.get(), page, strips.Items(top / scale, (top + rows) / scale));
       CheckCairoStatus(cairo_status(cr.get()), file.Target());
     }
-    cairo_surface_flush(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < rows; ++y) {
       const auto* pixel = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
       uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * width * 3;
@@ -79,9 +92,10 @@ int ExportPng(const std::vector<Page>& pages, const DocumentTotals& totals, Pang
   }
   CairoPainter painter(fonts, totals, {dpi, true});
   std::vector<std::unique_ptr<OutputFile>> files;
+  Drawing drawing;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
-    WritePage(pages[i], painter, dpi, *files.back());
+    WritePage(pages[i], painter, dpi, *files.back(), drawing);
     files.back()->Finish();
   }
   for (auto& file : files) file->Commit();

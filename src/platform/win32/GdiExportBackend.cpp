@@ -40,7 +40,7 @@ class GdiExportBackend : public ExportBackend {
     return std::make_unique<GdiPdfPlatform>(metrics_);
   }
   int WritePng(const ExportJob& job) override {
-    return ExportPngWithGdi(job.Pages, job.Totals, metrics_, job.Path);
+    return ExportPngWithGdi(job.Pages, job.Totals, metrics_, job.Path, job.PngDpi);
   }
   std::unique_ptr<DotRaster> Dots(const DocumentTotals& totals, int dpi) override {
     return std::make_unique<GdiDotRaster>(metrics_, totals, dpi);

@@ -1,4 +1,4 @@
-#include "platform/posix/PictureDecoderSvg.h"
+#include "platform/posix/pictures/MetafileSvg.h"
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "engine/KolvexError.h"
+#include "engine/TextEncoding.h"
 
 namespace kolvex {
 namespace {
@@ -20,6 +22,18 @@ namespace {
 template <typename T>
 T* Readable(const std::vector<uint8_t>& bytes) {
   return reinterpret_cast<T*>(const_cast<uint8_t*>(bytes.data()));
+}
+
+// libwmf's SVG links its bitmaps with xlink: without declaring the prefix,
+// and copies the metafile's 8-bit text as it is: declared and made UTF-8
+// (the metafile's text is Windows-1252, the rest of the SVG is ASCII).
+std::string WellFormedWmfSvg(const std::string& svg) {
+  std::string text = ToUtf8(svg);
+  constexpr std::string_view kXlink = "xmlns:xlink=";
+  const std::size_t root = text.find("<svg");
+  if (root != std::string::npos && text.find(kXlink) == std::string::npos)
+    text.insert(root + 4, " xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+  return text;
 }
 
 std::string WmfToSvg(const std::vector<uint8_t>& bytes) {
@@ -57,7 +71,7 @@ std::string WmfToSvg(const std::vector<uint8_t>& bytes) {
   std::string result = error == wmf_E_None && text ? std::string(text, length) : std::string();
   wmf_mem_close(api);
   if (result.empty()) Unreadable(PictureKind::Wmf);
-  return result;
+  return WellFormedWmfSvg(result);
 }
 
 std::string EmfToSvg(const std::vector<uint8_t>& bytes) {

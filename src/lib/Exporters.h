@@ -22,7 +22,7 @@ class PageStream {
 
 // One way out into a file, by the name hosts give its format. Write is
 // required; the others may be null.
-struct ExportFormat {
+struct Exporter {
   std::string_view Name;
   // Writes pages laid out with the backend's metrics. Pages written; throws KolvexError.
   int (*Write)(ExportBackend& backend, const ExportJob& job);
@@ -34,9 +34,9 @@ struct ExportFormat {
 };
 
 // Every format ExportRep and the previews can write, on every system.
-std::span<const ExportFormat> ExportFormats();
+std::span<const Exporter> Exporters();
 
 // The format of that name; throws KolvexError naming it when there is none.
-const ExportFormat& FindExportFormat(const std::string& name);
+const Exporter& FindExporter(const std::string& name);
 
 }  // namespace kolvex

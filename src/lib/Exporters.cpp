@@ -1,4 +1,4 @@
-#include "lib/ExportFormats.h"
+#include "lib/Exporters.h"
 
 #include "engine/KolvexError.h"
 #include "engine/SavedReport.h"
@@ -66,7 +66,7 @@ int WriteEscPos(ExportBackend& backend, const ExportJob& job) {
 // A printer that cannot be is not run for.
 void CheckEscPos(const TQuickRep& report) { ThermalHeadOf(report); }
 
-constexpr ExportFormat kFormats[] = {
+constexpr Exporter kFormats[] = {
     {"pdf", WritePdf, nullptr, StreamPdf}, {"png", WritePng, nullptr, nullptr},
     {"html", WriteHtml, nullptr, nullptr}, {"xlsx", WriteXlsx, nullptr, nullptr},
     {"kvx", WriteKvx, nullptr, nullptr},   {"escpos", WriteEscPos, CheckEscPos, nullptr},
@@ -74,10 +74,10 @@ constexpr ExportFormat kFormats[] = {
 
 }  // namespace
 
-std::span<const ExportFormat> ExportFormats() { return kFormats; }
+std::span<const Exporter> Exporters() { return kFormats; }
 
-const ExportFormat& FindExportFormat(const std::string& name) {
-  for (const ExportFormat& format : kFormats)
+const Exporter& FindExporter(const std::string& name) {
+  for (const Exporter& format : kFormats)
     if (format.Name == name) return format;
   throw KolvexError("ERROR: Formato de exportacion desconocido: " + name);
 }

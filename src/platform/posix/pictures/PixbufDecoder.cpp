@@ -1,11 +1,11 @@
-#include "platform/posix/PictureDecoderPixbuf.h"
+#include "platform/posix/pictures/PixbufDecoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "engine/KolvexError.h"
-#include "platform/posix/PictureDecoderSvg.h"
+#include "platform/posix/pictures/MetafileSvg.h"
 
 namespace kolvex {
 namespace {
@@ -32,6 +32,26 @@ struct SizeRequest {
   bool TooLarge = false;
 };
 
+// {0, 0} keeps the decoder's own size.
+std::pair<int, int> SizeFor(const DecodeSize& size, int width, int height) {
+  switch (size.Rule) {
+    case DecodeRule::Natural:
+      return {0, 0};
+    case DecodeRule::Exact:
+      return {size.Width, size.Height};
+    case DecodeRule::NoLarger:
+      return {std::min(width, size.Width), std::min(height, size.Height)};
+    case DecodeRule::Within: {
+      if (width <= size.Width && height <= size.Height) return {0, 0};
+      double scale = std::min(static_cast<double>(size.Width) / std::max(width, 1),
+                              static_cast<double>(size.Height) / std::max(height, 1));
+      return {std::max(1, static_cast<int>(width * scale)),
+              std::max(1, static_cast<int>(height * scale))};
+    }
+  }
+  return {0, 0};
+}
+
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto* request = static_cast<SizeRequest*>(data);
   width = std::max(width, 0);  // -1: the decoder does not know before it draws
@@ -44,7 +64,7 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     gdk_pixbuf_loader_set_size(loader, 1, 1);  // keep the decoder from allocating it
     return;
   }
-  auto [w, h] = (*request->Size)(width, height);
+  auto [w, h] = SizeFor(*request->Size, width, height);
   if (w > 0 && h > 0 && (w != width || h != height)) {
     gdk_pixbuf_loader_set_size(loader, w, h);
     request->Resized = true;
@@ -61,12 +81,6 @@ std::string Describe(GError* error) {
 
 DecodedPixels DecodePixels(const TPicture& picture, PictureKind kind, const DecodeSize& size) {
   const char* name = PictureKindName(kind);
-  GError* error = nullptr;
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(LoaderType(kind), &error));
-  if (!loader) {
-    g_clear_error(&error);
-    throw KolvexError(std::string("ERROR: No hay decodificador para imagenes ") + name);
-  }
   std::string svg;
   const guchar* data = picture.Bytes.data();
   gsize length = picture.Bytes.size();
@@ -74,6 +88,13 @@ DecodedPixels DecodePixels(const TPicture& picture, PictureKind kind, const Deco
     svg = MetafileToSvg(kind, picture.Bytes);
     data = reinterpret_cast<const guchar*>(svg.data());
     length = svg.size();
+  }
+  // Made after the conversion: a loader dropped unused warns on standard error.
+  GError* error = nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(LoaderType(kind), &error));
+  if (!loader) {
+    g_clear_error(&error);
+    throw KolvexError(std::string("ERROR: No hay decodificador para imagenes ") + name);
   }
   SizeRequest request{&size};
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &request);
