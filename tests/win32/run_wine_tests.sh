@@ -159,6 +159,20 @@ for f in "$work"/hostile/*.emf "$work"/hostile/*.wmf "$work"/hostile/*.bmp "$wor
   fi
 done
 
+# --- The core's own unit tests, built for Windows, under Wine. ---
+core_tests=$build/tests/win32/kolvex_core_tests.exe
+if [[ -f $core_tests ]]; then
+  if (cd "$work" && timeout -k 10 600 wine "$core_tests" --gtest_brief=1 </dev/null) \
+    >"$work/core_tests.log" 2>&1; then
+    echo "ok: the core's unit tests pass under Wine ($(grep -o '[0-9]* tests\?' "$work/core_tests.log" | tail -1))"
+  else
+    cat "$work/core_tests.log"
+    fail "the core's unit tests under Wine"
+  fi
+else
+  fail "no $core_tests: built with GoogleTest's source in /usr/src/googletest"
+fi
+
 # --- Whole documents: printers, a screen and the Linux build's output. ---
 documents=0
 "$(dirname "$0")/wine_documents.sh" "$build" "$work" $linux_build || documents=$?
