@@ -1,8 +1,8 @@
 #include "render/PdfDocument.h"
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
-#include "render/OutputFile.h"
 #include "render/PaperSize.h"
 #include "render/PdfFontSet.h"
 #include "render/PdfImageSet.h"
