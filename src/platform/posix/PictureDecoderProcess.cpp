@@ -180,10 +180,12 @@ class Decoder {
     request.Length = static_cast<uint32_t>(picture.Bytes.size());
     Attempt attempt;
     PictureAnswer answer;
-    bool complete =
+    // A decoder may answer (and end) before it read the whole request: its
+    // answer is read even when the request could not all be sent.
+    const bool sent =
         SendBefore(socket_, &request, sizeof request, deadline, timedOut) &&
-        SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline, timedOut) &&
-        ReadBefore(socket_, &answer, 1, deadline, timedOut);
+        SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline, timedOut);
+    bool complete = (sent || !timedOut) && ReadBefore(socket_, &answer, 1, deadline, timedOut);
     attempt.Started = complete;
     complete = complete &&
                ReadBefore(socket_, reinterpret_cast<char*>(&answer) + 1, sizeof answer - 1,
