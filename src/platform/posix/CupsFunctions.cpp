@@ -68,10 +68,10 @@ KOLVEX_LAZY_FUNCTION(cups, int, ippGetInteger, (ipp_attribute_t * attribute, int
 KOLVEX_LAZY_FUNCTION(cups, int, ippGetResolution,
                      (ipp_attribute_t * attribute, int element, int* yres, ipp_res_t* units),
                      (attribute, element, yres, units))
-KOLVEX_LAZY_FUNCTION(cups, ipp_tag_t, ippGetValueTag, (ipp_attribute_t * attribute), (attribute))
 KOLVEX_LAZY_FUNCTION(cups, const char*, ippGetString,
                      (ipp_attribute_t * attribute, int element, const char** language),
                      (attribute, element, language))
+KOLVEX_LAZY_FUNCTION(cups, ipp_tag_t, ippGetValueTag, (ipp_attribute_t * attribute), (attribute))
 KOLVEX_LAZY_FUNCTION(cups, int, ippPort, (void), ())
 KOLVEX_LAZY_FUNCTION(cups, pwg_media_t*, pwgMediaForLegacy, (const char* name), (name))
 KOLVEX_LAZY_FUNCTION(cups, pwg_media_t*, pwgMediaForPPD, (const char* name), (name))
