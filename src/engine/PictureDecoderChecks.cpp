@@ -146,11 +146,19 @@ PictureShape CheckIco(const Bytes& b) {
     if (size >= 24 && b.Has(at, 24) && b.U8(at) == 0x89 && b.U8(at + 1) == 'P' &&
         b.U8(at + 2) == 'N' && b.U8(at + 3) == 'G') {
       CheckPixels(b.U32BE(at + 16), b.U32BE(at + 20));
+      // A whole PNG ends with its empty IEND chunk; on a cut one gdk-pixbuf's
+      // ICO loader allocated 1.7 GB.
+      constexpr uint64_t kIend = 12;
+      const uint64_t end = static_cast<uint64_t>(at) + size;
+      if (size < 8 + 25 + kIend || b.U32BE(end - kIend) != 0 ||
+          b.U32BE(end - kIend + 4) != 0x49454E44)  // "IEND"
+        Incomplete(kind);
     } else if (size >= 40 && b.U32(at) >= 40) {
       int32_t w = b.I32(at + 4), h = b.I32(at + 8);
       if (w <= 0 || h == 0) NotThisFormat(kind);
       CheckPixels(static_cast<uint64_t>(w), static_cast<uint64_t>(std::abs(int64_t{h})) / 2);
-      // The bitmap inside an icon has its palette within the icon's entry.
+      // The bitmap inside an icon has its header and palette within the icon's entry.
+      if (b.U32(at) > size) Incomplete(kind);
       CheckPalette(kind, static_cast<uint64_t>(at) + b.U32(at), static_cast<uint64_t>(at) + size,
                    b.U16(at + 14), b.U32(at + 32));
     } else {
