@@ -7,6 +7,7 @@
 #include "engine/BarcodeBuilder.h"
 #include "engine/BarcodeCheckDigit.h"
 #include "engine/BarcodeSymbologies.h"
+#include "engine/TextEncoding.h"
 
 namespace kolvex {
 namespace {
@@ -167,7 +168,11 @@ std::string HumanReadable(std::string_view text) {
 }  // namespace
 
 BarcodeSymbol EncodeCode128(std::string_view text) {
-  std::vector<int> values = Code128Planner(text).Values();
+  // The extended characters (FNC4) are those of ISO-8859-1: a character of the
+  // code page outside it, such as the euro sign of Windows-1252, has no code.
+  std::string latin1;
+  if (!ToLatin1(text, latin1)) return Refused(BarcodeRefusal::kCharacter);
+  std::vector<int> values = Code128Planner(latin1).Values();
   if (values.empty())
     return Refused(text.empty() ? BarcodeRefusal::kNone : BarcodeRefusal::kCharacter);
   int sum = values[0];

@@ -22,8 +22,9 @@ int Width(char element) { return element == 'w' ? kWide : kNarrow; }
 }  // namespace
 
 BarcodeSymbol EncodeInterleaved2of5(std::string_view text, bool withCheck) {
-  std::string digits;
-  for (char c : text) digits += barcode::IsDigit(c) ? c : '0';
+  // Only digits: a character put in as 0 would print a number nobody gave.
+  if (!barcode::AllDigits(text)) return Refused(BarcodeRefusal::kCharacter);
+  std::string digits(text);
   // The check digit belongs to the data as given; a leading zero added afterwards
   // to make the count even leaves it unchanged, as it weighs nothing.
   if (withCheck) digits += barcode::Modulo10CheckDigit(digits);

@@ -14,9 +14,9 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
                     std::vector<PageItem>& out, BarcodeRefusal* refused) {
   if (refused) *refused = BarcodeRefusal::kNone;
   if (IsQrCode(barcode.BarType)) {
-    // Too long for any QR code: nothing is drawn, and the host is told why.
-    if (!LayQrCode(barcode, rect, out) && !barcode.Text.empty() && refused)
-      *refused = BarcodeRefusal::kTooLong;
+    // Nothing drawn for a value too long or a byte that names nothing, and the host is told why.
+    const BarcodeRefusal why = LayQrCode(barcode, rect, out);
+    if (refused) *refused = why;
     return rect;
   }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
@@ -37,6 +37,15 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
   const double barsBottom = text ? bottom - textHeight : bottom;
 
   BarsItem bars;
+  bars.Grid = {.Unit = unit,
+               .UnitsPerModule = kHalfModulesPerModule,
+               .Left = rect.X,
+               .Top = rect.Y,
+               .Columns = total,
+               .Rows = 0,
+               .Field = rect,
+               // On a device the symbol rarely fills the field: it keeps its left edge.
+               .Align = taLeftJustify};
   bars.Bars.reserve(symbol.Bars.size());
   double x = rect.X + symbol.QuietLeft * unit;
   for (std::size_t i = 0; i < symbol.Widths.size(); ++i) {
@@ -52,20 +61,22 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
     }
     x += w;
   }
-  out.emplace_back(std::move(bars));
-
-  if (!text) return rect;
-  const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
-  for (const BarcodeText& piece : symbol.Texts) {
-    TextItem item;
-    item.Text = ToUtf8(piece.Text);
-    const double centre = rect.X + (piece.Left + piece.Right) / 2.0 * unit;
-    item.X = centre - metrics.Width(kBarcodeTextFont, item.Text) / 2;
-    item.Baseline = bottom - descent;
-    item.Clip = rect;
-    item.Font = kBarcodeTextFont;
-    out.emplace_back(std::move(item));
+  if (text) {
+    const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
+    bars.Texts.reserve(symbol.Texts.size());
+    for (const BarcodeText& piece : symbol.Texts) {
+      BarsText shown;
+      TextItem& item = shown.Line;
+      item.Text = ToUtf8(piece.Text);
+      shown.Centre = rect.X + (piece.Left + piece.Right) / 2.0 * unit;
+      item.X = shown.Centre - metrics.Width(kBarcodeTextFont, item.Text) / 2;
+      item.Baseline = bottom - descent;
+      item.Clip = rect;
+      item.Font = kBarcodeTextFont;
+      bars.Texts.push_back(std::move(shown));
+    }
   }
+  out.emplace_back(std::move(bars));
   return rect;
 }
 

@@ -16,9 +16,10 @@ inline const PageFont kBarcodeTextFont{"Arial", 8, 0};
 // field's rectangle on the page. AutoWidth first makes the field CharWidth
 // screen pixels wide per character position of the code. The human-readable
 // characters go below the bars, or between the guard bars of EAN and UPC,
-// when the bars keep at least half the height. A value the symbology cannot
-// encode draws nothing, and refused, when given, says why. Returns the
-// rectangle the barcode takes.
+// when the bars keep at least half the height; they belong to the BarsItem,
+// with the grid that lets a device redraw the symbol on whole dots. A value
+// the symbology cannot encode draws nothing, and refused, when given, says
+// why. Returns the rectangle the barcode takes.
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
                     std::vector<PageItem>& out, BarcodeRefusal* refused = nullptr);
 

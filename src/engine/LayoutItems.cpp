@@ -40,6 +40,12 @@ void ShiftItems(std::vector<PageItem>& items, std::size_t from, double dy) {
                    },
                    [dy](BarsItem& b) {
                      for (PageRect& bar : b.Bars) bar.Y += dy;
+                     b.Grid.Top += dy;
+                     b.Grid.Field.Y += dy;
+                     for (BarsText& text : b.Texts) {
+                       text.Line.Clip.Y += dy;
+                       text.Line.Baseline += dy;
+                     }
                    },
                },
                items[i]);
@@ -67,6 +73,8 @@ void CutItemsAt(std::vector<PageItem>& items, std::size_t from, double bottom) {
       [bottom](BarsItem& b) {
         for (PageRect& bar : b.Bars) CutRect(bar, bottom);
         std::erase_if(b.Bars, [](const PageRect& bar) { return bar.H <= 0; });
+        std::erase_if(b.Texts,
+                      [bottom](BarsText& text) { return !CutRect(text.Line.Clip, bottom); });
         return !b.Bars.empty();
       },
   };

@@ -74,10 +74,33 @@ struct ImageItem {
   std::shared_ptr<const TPicture> Picture;
 };
 
-// Bars of a barcode as filled rectangles.
+// Where a barcode's bars lie on its grid of modules, so that a painter that
+// draws on device dots can give every module the same whole number of them
+// (PlaceBarsOnDots). Unit 0: no grid; the bars are drawn as they are.
+struct BarsGrid {
+  double Unit = 0;                   // millimetres per unit as laid out
+  int UnitsPerModule = 1;            // 2 for linear symbols, counted in half-modules
+  double Left = 0;                   // where unit 0 lies across: the quiet zone's outer edge
+  double Top = 0;                    // and down, for a matrix
+  int Columns = 0;                   // units across, quiet zones included
+  int Rows = 0;                      // units down a matrix (QR code); 0: bars keep their heights
+  PageRect Field;                    // the symbol is placed in it again
+  TAlignment Align = taLeftJustify;  // across; a matrix is centred both ways
+};
+
+// A human-readable text of a barcode, centred at Centre (millimetres across,
+// as laid out): it moves with the bars.
+struct BarsText {
+  TextItem Line;
+  double Centre = 0;
+};
+
+// Bars of a barcode as filled rectangles, as laid out, with its texts.
 struct BarsItem {
   std::vector<PageRect> Bars;
   TColor Color = clBlack;
+  BarsGrid Grid;
+  std::vector<BarsText> Texts;
 };
 
 using PageItem = std::variant<TextItem, LineItem, RectItem, EllipseItem, ImageItem, BarsItem>;

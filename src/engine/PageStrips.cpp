@@ -35,12 +35,16 @@ struct Reacher {
     if (item.Bars.empty()) return {};
     double top = item.Bars.front().Y, bottom = top;
     double left = item.Bars.front().X, right = left;
-    for (const PageRect& bar : item.Bars) {
-      top = std::min(top, bar.Y);
-      bottom = std::max(bottom, bar.Y + bar.H);
-      left = std::min(left, bar.X);
-      right = std::max(right, bar.X + bar.W);
-    }
+    auto take = [&](const PageRect& r) {
+      top = std::min(top, r.Y);
+      bottom = std::max(bottom, r.Y + r.H);
+      left = std::min(left, r.X);
+      right = std::max(right, r.X + r.W);
+    };
+    for (const PageRect& bar : item.Bars) take(bar);
+    // On a device the symbol may be placed anywhere in its field.
+    if (item.Grid.Unit > 0) take(item.Grid.Field);
+    for (const BarsText& text : item.Texts) take(text.Line.Clip);
     return Grown({left, top, right - left, bottom - top}, 0);
   }
 };

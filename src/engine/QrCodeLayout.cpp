@@ -33,13 +33,14 @@ QrOptions QrOptionsFor(std::string_view text) {
 
 }  // namespace
 
-bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
-  if (barcode.Text.empty()) return false;
+BarcodeRefusal LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& out) {
+  if (barcode.Text.empty()) return BarcodeRefusal::kNone;
+  std::string utf8;
+  if (!ToUtf8Exactly(barcode.Text, utf8)) return BarcodeRefusal::kCharacter;
   const double side = std::min(rect.W, rect.H);
-  if (!(side > 0)) return true;  // nothing to draw in, but nothing wrong with the value
-  const QrSymbol symbol =
-      EncodeQr(ToUtf8(barcode.Text), LevelOf(barcode.BarType), QrOptionsFor(barcode.Text));
-  if (!symbol.Valid) return false;
+  if (!(side > 0)) return BarcodeRefusal::kNone;  // nothing to draw in, nothing wrong
+  const QrSymbol symbol = EncodeQr(utf8, LevelOf(barcode.BarType), QrOptionsFor(barcode.Text));
+  if (!symbol.Valid) return BarcodeRefusal::kTooLong;
 
   const int modules = symbol.Size + 2 * kQrQuietModules;
   const double dots = std::floor(side / kQrDeviceDotMM + 1e-6);
@@ -50,6 +51,14 @@ bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& ou
   const double top = rect.Y + (rect.H - extent) / 2 + kQrQuietModules * module;
 
   BarsItem bars;
+  bars.Grid = {.Unit = module,
+               .UnitsPerModule = 1,
+               .Left = left - kQrQuietModules * module,
+               .Top = top - kQrQuietModules * module,
+               .Columns = modules,
+               .Rows = modules,
+               .Field = rect,
+               .Align = taCenter};
   for (int y = 0; y < symbol.Size; ++y) {
     for (int x = 0; x < symbol.Size;) {
       if (!symbol.Dark(x, y)) {
@@ -63,7 +72,7 @@ bool LayQrCode(const TBarCode& barcode, PageRect rect, std::vector<PageItem>& ou
     }
   }
   out.emplace_back(std::move(bars));
-  return true;
+  return BarcodeRefusal::kNone;
 }
 
 }  // namespace kolvex

@@ -26,7 +26,7 @@ namespace kolvex::kvx {
 // transfer in text mode.
 inline constexpr std::array<uint8_t, 8> kMagic = {0x89, 'K', 'V', 'X', '\r', '\n', 0x1A, '\n'};
 inline constexpr uint16_t kMajorVersion = 1;
-inline constexpr uint16_t kMinorVersion = 0;
+inline constexpr uint16_t kMinorVersion = 1;  // 1.1: barcodes' grids and texts
 inline constexpr std::size_t kHeaderSize = kMagic.size() + 4;
 inline constexpr std::size_t kChecksumSize = 4;
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -148,6 +149,9 @@ ImageItem GetImage(FieldReader& in) {
 
 // The smallest bar: four one-byte number indexes.
 constexpr std::size_t kMinBarBytes = 4;
+// The smallest text of a barcode: nine one-byte indexes and fields, two
+// enumeration bytes and its centre.
+constexpr std::size_t kMinBarTextBytes = 12;
 
 BarsItem GetBars(FieldReader& in) {
   BarsItem bars;
@@ -155,6 +159,30 @@ BarsItem GetBars(FieldReader& in) {
   const std::size_t count = in.Bytes().Count(kMinBarBytes);
   bars.Bars.reserve(count);
   for (std::size_t i = 0; i < count; ++i) bars.Bars.push_back(GetRect(in));
+  if (in.Bytes().Remaining() == 0) return bars;  // written by 1.0
+  auto whole = [&in] {
+    const uint64_t value = in.Bytes().Varint();
+    if (value > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+      ThrowCorruptReport("una rejilla de barras desmedida");
+    return static_cast<int>(value);
+  };
+  BarsGrid& grid = bars.Grid;
+  grid.Unit = in.Number();
+  grid.UnitsPerModule = whole();
+  grid.Left = in.Number();
+  grid.Top = in.Number();
+  grid.Columns = whole();
+  grid.Rows = whole();
+  grid.Field = GetRect(in);
+  grid.Align = in.Enumeration(taCenter);
+  const std::size_t texts = in.Bytes().Count(kMinBarTextBytes);
+  bars.Texts.reserve(texts);
+  for (std::size_t i = 0; i < texts; ++i) {
+    BarsText text;
+    text.Line = GetText(in);
+    text.Centre = in.Number();
+    bars.Texts.push_back(std::move(text));
+  }
   return bars;
 }
 

@@ -166,6 +166,21 @@ void PutFields(Out& out, const BarsItem& bars) {
   out.Unsigned(bars.Color);
   out.Unsigned(bars.Bars.size());
   for (const PageRect& bar : bars.Bars) PutFields(out, bar);
+  // Since 1.1: the grid of modules and the texts.
+  const BarsGrid& grid = bars.Grid;
+  out.Number(grid.Unit);
+  out.Unsigned(static_cast<uint64_t>(std::max(grid.UnitsPerModule, 0)));
+  out.Number(grid.Left);
+  out.Number(grid.Top);
+  out.Unsigned(static_cast<uint64_t>(std::max(grid.Columns, 0)));
+  out.Unsigned(static_cast<uint64_t>(std::max(grid.Rows, 0)));
+  PutFields(out, grid.Field);
+  out.Byte(static_cast<uint8_t>(grid.Align));
+  out.Unsigned(bars.Texts.size());
+  for (const BarsText& text : bars.Texts) {
+    PutFields(out, text.Line);
+    out.Number(text.Centre);
+  }
 }
 
 constexpr ItemTag TagOf(const TextItem&) { return ItemTag::Text; }

@@ -20,31 +20,63 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   } else if (cp < 0x800) {
     out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
+  } else if (cp < 0x10000) {
     out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
 
-// Keeps well-formed UTF-8 and replaces every malformed byte with U+FFFD.
-void SanitizeUtf8(std::string& out, std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (std::size_t k = 1; ok && k < n; ++k)
-      ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok && n == 2 && c < 0xC2) ok = false;
-    if (ok) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      AppendUtf8(out, 0xFFFD);
-      ++i;
-    }
+constexpr uint32_t kNoCharacter = 0xFFFFFFFF;
+
+// The character that starts at text[i] in the code page, and how many bytes it
+// takes; kNoCharacter for a byte that names none (malformed UTF-8, the five
+// unassigned codes of Windows-1252).
+uint32_t NextCharacter(std::string_view s, std::size_t i, int cp, std::size_t& length) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  length = 1;
+  if (cp != 65001) {
+    if (cp == 1252 && c >= 0x80 && c < 0xA0)
+      return kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : kNoCharacter;
+    return c;
   }
+  const std::size_t n = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
+  if (n == 0 || i + n > s.size()) return kNoCharacter;
+  uint32_t u = n == 1 ? c : c & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return kNoCharacter;
+    u = (u << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values beyond Unicode name nothing.
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < kSmallest[n] || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF) return kNoCharacter;
+  length = n;
+  return u;
+}
+
+// Visits each character of the text in the current code page; stops at the
+// first that the visitor refuses and answers its offset, or npos.
+template <class Visit>
+std::size_t EachCharacter(std::string_view text, Visit visit) {
+  const int cp = g_codePage.load();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t length;
+    const uint32_t u = NextCharacter(text, i, cp, length);
+    if (!visit(u)) return i;
+    i += length;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -60,18 +92,31 @@ int SelectCodePage(int codePage) {
 std::string ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  const int cp = g_codePage.load();
-  if (cp == 65001) {
-    SanitizeUtf8(out, text);
-    return out;
-  }
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    uint32_t u = c;
-    if (cp == 1252 && c >= 0x80 && c < 0xA0) u = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : 0xFFFD;
-    AppendUtf8(out, u);
-  }
+  EachCharacter(text, [&out](uint32_t u) {
+    AppendUtf8(out, u == kNoCharacter ? 0xFFFD : u);
+    return true;
+  });
   return out;
+}
+
+bool ToUtf8Exactly(std::string_view text, std::string& out) {
+  out.clear();
+  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u) {
+    if (u == kNoCharacter) return false;
+    AppendUtf8(out, u);
+    return true;
+  });
+  return badAt == std::string_view::npos;
+}
+
+bool ToLatin1(std::string_view text, std::string& out) {
+  out.clear();
+  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u) {
+    if (u > 0xFF) return false;
+    out.push_back(static_cast<char>(u));
+    return true;
+  });
+  return badAt == std::string_view::npos;
 }
 
 }  // namespace kolvex

@@ -10,7 +10,14 @@ int CurrentCodePage();
 // Returns the previous one; an unknown code page leaves it unchanged.
 int SelectCodePage(int codePage);
 
-// A text of the current code page as UTF-8, for fonts and files.
+// A text of the current code page as UTF-8, for fonts and files. A byte that
+// names no character becomes U+FFFD.
 std::string ToUtf8(std::string_view text);
+
+// For encoders, which must never encode what was not given: the text as
+// UTF-8, or as ISO-8859-1 (what Code 128's extended characters mean); false
+// when a character names nothing or has no place in the target.
+bool ToUtf8Exactly(std::string_view text, std::string& out);
+bool ToLatin1(std::string_view text, std::string& out);
 
 }  // namespace kolvex

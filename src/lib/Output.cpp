@@ -5,6 +5,7 @@
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/TextEncoding.h"
+#include "lib/ExportFormat.h"
 #include "model/RepDef.h"
 #include "render/EscPosExport.h"
 
@@ -24,39 +25,21 @@
 #endif
 
 namespace kolvex {
-namespace {
-
-std::string Lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// The format asked for, or the path's extension when none is.
-std::string ExportFormat(const std::string& path, const std::string& format) {
-  if (!format.empty()) return Lowered(format);
-  std::size_t slash = path.find_last_of("/\\");
-  std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    throw KolvexError("ERROR: Falta el formato de exportacion de " + path);
-  return Lowered(path.substr(dot + 1));
-}
-
-}  // namespace
 
 #ifndef _WIN32
 namespace {
 
 // Pages measured with `metrics` (the layout's, or any for a saved report).
-int WritePages(const std::string& kind, const std::vector<Page>& pages,
+int WritePages(const ExportFormat& format, const std::vector<Page>& pages,
                const DocumentTotals& totals, PangoTextMetrics& metrics, const std::string& path,
                const std::string& title, const ThermalHead& head) {
+  const std::string& kind = format.Kind;
   if (kind == "escpos") {
     CairoDotRaster raster(metrics, totals, head.Dpi);
     return ExportEscPos(pages, head, raster, path);
   }
   if (kind == "pdf") return ExportPdf(pages, totals, metrics, path, title);
-  if (kind == "png") return ExportPng(pages, totals, metrics, path);
+  if (kind == "png") return ExportPng(pages, totals, metrics, path, format.PngDpi);
   if (kind == "xlsx") return ExportXlsx(pages, totals, path, title);
   if (kind == "kvx") {
     SaveReport(pages, totals, path);
@@ -75,11 +58,12 @@ void CheckFormat(const std::string& kind) {
 #endif
 
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
-  const std::string kind = ExportFormat(path, format);
+  const ExportFormat asked = ReadExportFormat(path, format);
+  const std::string& kind = asked.Kind;
   // Checked before the run: a printer that cannot be is not run for.
   const ThermalHead head = kind == "escpos" ? ThermalHeadOf(report) : ThermalHead{};
 #ifdef _WIN32
-  return ExportReportWithGdi(report, path, kind, head);
+  return ExportReportWithGdi(report, path, kind, head, asked.PngDpi);
 #else
   CheckFormat(kind);
   // One measurer for the layout and the painter: text lands where it was placed.
@@ -95,23 +79,25 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   std::vector<Page> pages;
   DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePages(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head);
+  return WritePages(asked, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head);
 #endif
 }
 
 int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
                 const std::string& path, const std::string& format,
                 const std::string& reportTitle) {
-  const std::string kind = ExportFormat(path, format);
+  const ExportFormat asked = ReadExportFormat(path, format);
+  const std::string& kind = asked.Kind;
   const ThermalHead head = kind == "escpos" ? ThermalHeadOf(pages) : ThermalHead{};
 #ifdef _WIN32
   CheckGdiExportFormat(kind);
   GdiTextMetrics metrics;
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(reportTitle), head);
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(reportTitle), head,
+                           asked.PngDpi);
 #else
   CheckFormat(kind);
   PangoTextMetrics metrics;
-  return WritePages(kind, pages, totals, metrics, path, ToUtf8(reportTitle), head);
+  return WritePages(asked, pages, totals, metrics, path, ToUtf8(reportTitle), head);
 #endif
 }
 

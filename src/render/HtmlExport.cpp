@@ -163,6 +163,7 @@ class HtmlWriter {
 
   // The text a line shows, empty when it draws nothing.
   std::string LineText(const TextItem& item) const;
+  void CollectStyle(const TextItem& item);
   const EmbeddedPicture* PictureFor(const ImageItem& item) const;
 
   void Enter(PageState& state, Layer layer, const PageRect* clip = nullptr) const;
@@ -189,13 +190,18 @@ std::string HtmlWriter::LineText(const TextItem& item) const {
   return item.Text + DeferredText(item.Deferred, totals_);
 }
 
+void HtmlWriter::CollectStyle(const TextItem& item) {
+  if (!LineText(item).empty()) styles_.emplace(StyleOf(item), static_cast<int>(styles_.size()));
+}
+
 void HtmlWriter::Collect(const std::vector<Page>& pages) {
   for (const Page& page : pages) {
     papers_.emplace(PaperOf(page), static_cast<int>(papers_.size()));
     for (const PageItem& item : page.Items) {
       if (const auto* text = std::get_if<TextItem>(&item)) {
-        if (!LineText(*text).empty())
-          styles_.emplace(StyleOf(*text), static_cast<int>(styles_.size()));
+        CollectStyle(*text);
+      } else if (const auto* bars = std::get_if<BarsItem>(&item)) {
+        for (const BarsText& shown : bars->Texts) CollectStyle(shown.Line);
       } else if (const auto* image = std::get_if<ImageItem>(&item)) {
         if (!image->Picture || IsEmpty(image->Dest) || IsEmpty(image->Clip)) continue;
         auto [at, added] = pictureIndex_.emplace(image->Picture.get(), pictures_.size());
@@ -435,11 +441,13 @@ void HtmlWriter::Draw(PageState& state, const BarsItem& item) const {
     AppendNumber(path, -bar.W);
     path.push_back('z');
   }
-  if (path.empty()) return;
-  Enter(state, Layer::Graphics);
-  state.Out += "<path";
-  AppendColorAttribute(state.Out, "fill", item.Color);
-  state.Out += " d=\"" + path + "\"/>\n";
+  if (!path.empty()) {
+    Enter(state, Layer::Graphics);
+    state.Out += "<path";
+    AppendColorAttribute(state.Out, "fill", item.Color);
+    state.Out += " d=\"" + path + "\"/>\n";
+  }
+  for (const BarsText& text : item.Texts) Draw(state, text.Line);
 }
 
 }  // namespace

@@ -354,12 +354,15 @@ void PdfPagePainter::Draw(const ImageItem& item) {
 }
 
 void PdfPagePainter::Draw(const BarsItem& item) {
-  if (std::all_of(item.Bars.begin(), item.Bars.end(), IsEmpty)) return;
-  out_ += "q ";
-  Color(item.Color, false);
-  for (const PageRect& bar : item.Bars)
-    if (!IsEmpty(bar)) Rect(bar);
-  out_ += "f Q\n";
+  // Vector: the bars as laid out.
+  if (!std::all_of(item.Bars.begin(), item.Bars.end(), IsEmpty)) {
+    out_ += "q ";
+    Color(item.Color, false);
+    for (const PageRect& bar : item.Bars)
+      if (!IsEmpty(bar)) Rect(bar);
+    out_ += "f Q\n";
+  }
+  for (const BarsText& text : item.Texts) Draw(text.Line);
 }
 
 }  // namespace kolvex

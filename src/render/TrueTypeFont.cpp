@@ -178,6 +178,10 @@ TrueTypeFont::TrueTypeFont(Tables tables, std::string name)
 }
 
 void TrueTypeFont::ReadBoxes() {
+  const Reader hmtx(Table(kHmtx), name_);
+  advances_.resize(horizontalMetrics_);  // the last one holds for the glyphs after it
+  for (uint16_t i = 0; i < horizontalMetrics_; ++i)
+    advances_[i] = hmtx.U16(4 * static_cast<std::size_t>(i));
   const Reader glyf(Table(kGlyf), name_);
   const GlyphBox face{static_cast<int16_t>(metrics_.XMin), static_cast<int16_t>(metrics_.YMin),
                       static_cast<int16_t>(metrics_.XMax), static_cast<int16_t>(metrics_.YMax)};
@@ -279,9 +283,7 @@ uint16_t TrueTypeFont::GlyphFor(char32_t c) const {
 }
 
 int TrueTypeFont::Advance(uint16_t glyph) const {
-  const Reader hmtx(Table(kHmtx), name_);
-  const uint16_t entry = std::min<uint16_t>(glyph, horizontalMetrics_ - 1);
-  return hmtx.U16(4 * static_cast<std::size_t>(entry));
+  return advances_[std::min<std::size_t>(glyph, advances_.size() - 1)];
 }
 
 void TrueTypeFont::ReadNames() {

@@ -64,7 +64,7 @@ class TrueTypeFont {
   const std::vector<uint8_t>* FindTable(uint32_t tag) const;
   void ReadCharacterMap();
   void ReadNames();
-  void ReadBoxes();
+  void ReadBoxes();  // and the advances
   // Where a glyph's outline lies in the glyf table.
   std::pair<uint32_t, uint32_t> GlyphRange(uint16_t glyph) const;
 
@@ -80,7 +80,8 @@ class TrueTypeFont {
   uint16_t cmapFormat_ = 0;
   uint32_t cmapOffset_ = 0;
   bool symbolCmap_ = false;
-  std::vector<GlyphBox> boxes_;  // by glyph
+  std::vector<GlyphBox> boxes_;     // by glyph
+  std::vector<uint16_t> advances_;  // by glyph, as hmtx holds them
 };
 
 }  // namespace kolvex

@@ -23,17 +23,22 @@ struct PlacedText {
 std::vector<PlacedText> VisibleTexts(const std::vector<Page>& pages, const DocumentTotals& totals) {
   std::vector<PlacedText> texts;
   for (std::size_t pageNo = 0; pageNo < pages.size(); ++pageNo) {
-    for (const PageItem& item : pages[pageNo].Items) {
-      const auto* text = std::get_if<TextItem>(&item);
-      if (!text || !(text->Clip.W > 0) || !(text->Clip.H > 0)) continue;
+    auto place = [&](const TextItem* text) {
+      if (!text || !(text->Clip.W > 0) || !(text->Clip.H > 0)) return;
       if (!std::isfinite(text->Clip.X) || !std::isfinite(text->Clip.W) ||
           !std::isfinite(text->Baseline))
-        continue;
+        return;
       std::string shown = text->Text + DeferredText(text->Deferred, totals);
-      if (shown.empty()) continue;
+      if (shown.empty()) return;
       double x = std::isfinite(text->X) ? text->X : text->Clip.X;
       texts.push_back({pageNo, text->Clip.X, text->Clip.X + text->Clip.W, x, text->Baseline, 0, 0,
                        std::move(shown)});
+    };
+    for (const PageItem& item : pages[pageNo].Items) {
+      place(std::get_if<TextItem>(&item));
+      // A barcode's digits are a value of the sheet as well.
+      if (const auto* bars = std::get_if<BarsItem>(&item))
+        for (const BarsText& text : bars->Texts) place(&text.Line);
     }
   }
   return texts;

@@ -40,7 +40,7 @@ const char* const kMarked =
     "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
 // Descriptions that wrap into several lines: a long document takes a while.
 const char* const kWrapped =
-    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\n"
+    "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nFUENTE Arial 10 NEGRO\nTERMICA NO\n"
     "BANDA LINEA DETALLE\n  ALTO 6\n"
     "  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6 EXPANDE VERTICAL\n";
 const char* const kPlain =

@@ -85,9 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
             "etiquetas", 1, {"0,95 €", "Barra de pan", "250 g · horno de leña", "Polvorones"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
-  const Outcome outcome = Tool({"render", Example("etiquetas.def"), "--data",
-                                Example("etiquetas.json"), "-o", "labels.png"});
+// Every module in whole pixels, so every label scans at a screen's, a thermal
+// head's and a printer's resolution (150 is the default).
+class ToolLabelBarcodes : public ToolTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ToolLabelBarcodes, EveryLabelsBarcodeScans) {
+  std::vector<std::string> command = {
+      "render", Example("etiquetas.def"), "--data", Example("etiquetas.json"), "-o", "labels.png"};
+  if (*GetParam()) command.insert(command.end(), {"--dpi", GetParam()});
+  const Outcome outcome = Tool(command);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   std::set<std::string> expected;
   const DataNode data = ReadDataFile(Example("etiquetas.json"));
@@ -100,6 +106,45 @@ TEST_F(ToolTest, LabelsCarryTheirBarcodes) {
       Capture("zbarimg -q " + Quoted((dir_ / "labels.png").string()) + " 2>/dev/null"));
   for (std::string line; std::getline(lines, line);) scanned.insert(line);
   EXPECT_EQ(scanned, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, ToolLabelBarcodes, ::testing::Values("", "203", "300"),
+                         [](const auto& info) {
+                           return std::string(*info.param ? info.param : "default");
+                         });
+
+TEST_F(ToolTest, RenderTakesAPngResolution) {
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    int width;  // pixels of the 80 mm receipt, 0 when nothing is written
+  } cases[] = {
+      {{}, 0, 473},  // 150 dpi
+      {{"--dpi", "203"}, 0, 640},
+      {{"--format", "png:300"}, 0, 945},
+      {{"--format", "PNG:203.2"}, 0, 640},
+      {{"--dpi", "0"}, 1, 0},
+      {{"--dpi", "4801"}, 1, 0},
+      {{"--dpi", "2OO"}, 1, 0},
+      {{"--format", "pdf:300"}, 1, 0},
+      {{"--format", "pdf", "--dpi", "300"}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command = {
+        "render", Example("ticket.def"), "--data", Example("ticket.json"), "-o", "ticket.png"};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(command.back());
+    std::filesystem::remove(dir_ / "ticket.png");
+    const Outcome outcome = Tool(command);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(std::filesystem::exists(dir_ / "ticket.png"), c.width > 0);
+    if (c.width > 0) {
+      const std::string png = ReadFile(dir_ / "ticket.png");
+      ASSERT_GE(png.size(), 24u);
+      const auto byte = [&png](int i) { return static_cast<unsigned char>(png[i]); };
+      EXPECT_EQ((byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19), c.width);
+    }
+  }
 }
 
 struct FormatCase {

@@ -193,7 +193,7 @@ TEST(BarcodeEncoderTest, HumanReadableTextAndItsPlace) {
       {btCode39wCheck, "CODE39", {"CODE39"}, 0, 0},
       {btCode128, "A\tB", {"A B"}, 0, 0},
       // The digits as encoded: the leading zero and the check digit shown.
-      {btITF, "1A3", {"0103"}, 0, 0},
+      {btITF, "123", {"0123"}, 0, 0},
       {btITFwCheck, "1234", {"012348"}, 0, 0},
       {btPostnet, "12345", {}, 0, 0},
   };

@@ -169,7 +169,7 @@ TEST_F(BarcodeOracleTest, Code39AndInterleaved2of5MatchZintsNarrowAndWideElement
       {btCode39wCheck, "%%%", kZintCode39, "%%%", "--vers=1"},
       {btITF, "1234567890", kZintInterleaved2of5, "1234567890", ""},
       {btITF, "123", kZintInterleaved2of5, "0123", ""},
-      {btITF, "12A4", kZintInterleaved2of5, "1204", ""},
+      {btITF, "1204", kZintInterleaved2of5, "1204", ""},
       {btITFwCheck, "123", kZintInterleaved2of5, "123", "--vers=1"},
       {btITFwCheck, "1234", kZintInterleaved2of5, "1234", "--vers=1"},
       {btITFwCheck, "1540014128876", kZintInterleaved2of5, "1540014128876", "--vers=1"},

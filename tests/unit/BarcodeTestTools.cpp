@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace kolvex::testing {
 namespace {
@@ -135,6 +136,16 @@ std::optional<std::string> ZbarReadGreyMap(int width, int height, std::string_vi
   if (result.status != 0) return std::nullopt;
   if (!result.out.empty() && result.out.back() == '\n') result.out.pop_back();
   return result.out;
+}
+
+std::vector<std::string> ZbarScanFile(const std::string& path) {
+  CommandResult result = Run("zbarimg -q " + ShellQuote(path));
+  std::vector<std::string> symbols;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) symbols.push_back(line);
+  std::sort(symbols.begin(), symbols.end());
+  return symbols;
 }
 
 }  // namespace kolvex::testing

@@ -33,4 +33,7 @@ std::optional<std::string> ZbarRead(const BarcodeSymbol& symbol, int px = 2);
 // zbarimg; none when nothing is read.
 std::optional<std::string> ZbarReadGreyMap(int width, int height, std::string_view pixels);
 
+// Every symbol zbarimg finds in the picture file, as "TYPE:data", sorted.
+std::vector<std::string> ZbarScanFile(const std::string& path);
+
 }  // namespace kolvex::testing

@@ -116,7 +116,8 @@ TEST_F(HtmlBrowserTest, ChromiumDrawsThePageWhereCairoDoes) {
   page.Items.push_back(MakeText("Recortado muy largo", 60, 28, {60, 22, 15, 8}));
   page.Items.push_back(RectItem{{8, 38, 30, 12}, {psSolid, 0.5, clBlack}, true, 0x808080});
   page.Items.push_back(LineItem{50, 40, 90, 40, {psSolid, 0.5, 0x0000FF}});
-  page.Items.push_back(BarsItem{{{50, 46, 0.5, 8}, {51.5, 46, 1, 8}, {54, 46, 1.5, 8}}, clBlack});
+  page.Items.push_back(
+      BarsItem{{{50, 46, 0.5, 8}, {51.5, 46, 1, 8}, {54, 46, 1.5, 8}}, clBlack, {}, {}});
   page.Items.push_back(ImageItem{{66, 46, 10, 10}, {66, 46, 6, 10}, BluePicture()});
   page.Items.push_back(EllipseItem{{8, 55, 20, 10}, {psSolid, 0.3, clBlack}, false, clWhite});
   TextItem pageNo = MakeText("Pagina ", 60, 66, {60, 61, 30, 7});

@@ -49,10 +49,9 @@ TEST_F(BarcodeLayoutTest, SymbolWithItsQuietZonesFillsTheField) {
 
 TEST_F(BarcodeLayoutTest, ReadableCharactersInArial8BelowTheBars) {
   Lay(btCode39, "AB12");
-  const TextItem* text = nullptr;
-  for (const PageItem& item : items)
-    if (auto* t = std::get_if<TextItem>(&item)) text = t;
-  ASSERT_NE(text, nullptr);
+  ASSERT_NE(Bars(), nullptr);
+  ASSERT_EQ(Bars()->Texts.size(), 1u);
+  const TextItem* text = &Bars()->Texts.front().Line;
   EXPECT_EQ(text->Text, "AB12");
   EXPECT_EQ(text->Font, kBarcodeTextFont);
   const PageRect& bar = Bars()->Bars.front();

@@ -69,7 +69,7 @@ TEST_F(PaintPngTest, ShapesLandOnTheirPixels) {
   page.Items.push_back(LineItem{5, 25, 35, 25, Pen()});
   page.Items.push_back(LineItem{0, 28, 40, 28, Pen(psClear)});
   page.Items.push_back(EllipseItem{{25, 2, 10, 6}, Pen(psSolid, 0.3, 0x00FF00), true, 0xFF0000});
-  page.Items.push_back(BarsItem{{{30, 20, 0.5, 4}, {31, 20, 0.2, 4}}, clBlack});
+  page.Items.push_back(BarsItem{{{30, 20, 0.5, 4}, {31, 20, 0.2, 4}}, clBlack, {}, {}});
   PngImage png = Render(page);
   ASSERT_TRUE(png.Ok());
   ASSERT_EQ(png.Width(), 400);
@@ -256,7 +256,7 @@ TEST_F(PaintPngTest, APageDrawnInStripsIsThePageDrawnWhole) {
   page.Items.push_back(LineItem{5, 100, 95, 250, Pen(psDash, 0.5)});
   page.Items.push_back(RectItem{{60, 173, 30, 1}, Pen(), true, 0x0000FF});
   page.Items.push_back(MakeText("Cruza la franja", 55, 174.5, {55, 170, 45, 8}, {"Arial", 14, 0}));
-  page.Items.push_back(BarsItem{{{60, 160, 0.4, 30}, {61, 160, 0.8, 30}}, clBlack});
+  page.Items.push_back(BarsItem{{{60, 160, 0.4, 30}, {61, 160, 0.8, 30}}, clBlack, {}, {}});
   ASSERT_EQ(ExportPng({page}, {}, fonts_, dir_ / "strips.png", kStripDpi), 1);
 
   const double scale = kStripDpi / 25.4;

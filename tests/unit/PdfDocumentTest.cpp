@@ -78,7 +78,7 @@ std::vector<Page> TwoPages(const std::shared_ptr<TPicture>& logo,
   a4.Items.push_back(LineItem{20, 70, 180, 70, {psDash, 0.3, 0x000000}});
   a4.Items.push_back(RectItem{{20, 80, 30, 20}, {psSolid, 0.5, 0x000000}, true, 0x0000FF});
   a4.Items.push_back(EllipseItem{{60, 80, 30, 20}, {psInsideFrame, 1, 0xFF0000}, false, clWhite});
-  a4.Items.push_back(BarsItem{{{100, 80, 0.5, 15}, {101, 80, 1, 15}}, clBlack});
+  a4.Items.push_back(BarsItem{{{100, 80, 0.5, 15}, {101, 80, 1, 15}}, clBlack, {}, {}});
   a4.Items.push_back(ImageItem{{140, 80, 20, 20}, {140, 80, 20, 20}, logo});
   a4.Items.push_back(ImageItem{{20, 110, 40, 20}, {20, 110, 40, 20}, photo});
   Page roll;

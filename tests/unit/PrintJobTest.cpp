@@ -93,6 +93,19 @@ TEST_F(CupsJobSubmission, TheWholeDocumentReachesThePrinterOncePerCopy) {
   }
 }
 
+// The resolution that bars are placed on before the PDF goes out.
+TEST_F(CupsJobSubmission, APrintersResolutionComesFromItsQueue) {
+  const auto dpi = [](const std::string& printer) {
+    return OnNewThread([&] { return PrinterDotsPerInch(printer); });
+  };
+  EXPECT_EQ(dpi("KolvexPdf"), 300);  // the PPD's DefaultResolution
+  EXPECT_EQ(dpi("KolvexRaw"), 0);    // no driver: nothing to say
+  EXPECT_EQ(dpi(""), 0);             // the default is the raw queue
+  EXPECT_EQ(dpi("NoSuchQueue"), 0);
+  ASSERT_TRUE(Cups().Admin("-p KolvexPdf -o Resolution=600dpi"));
+  EXPECT_EQ(dpi("KolvexPdf"), 600);
+}
+
 TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
   ASSERT_TRUE(Cups().Client("cupsreject KolvexClosed"));
   struct Case {

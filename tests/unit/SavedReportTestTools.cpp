@@ -106,6 +106,20 @@ void ExpectSame(const BarsItem& e, const BarsItem& a, const std::string& what) {
   for (std::size_t i = 0; i < e.Bars.size(); ++i) {
     ExpectSame(e.Bars[i], a.Bars[i], what + ".Bars[" + std::to_string(i) + "]");
   }
+  const BarsGrid &eg = e.Grid, &ag = a.Grid;
+  ExpectSameBits(eg.Unit, ag.Unit, what + ".Grid.Unit");
+  EXPECT_EQ(eg.UnitsPerModule, ag.UnitsPerModule) << what;
+  ExpectSameBits(eg.Left, ag.Left, what + ".Grid.Left");
+  ExpectSameBits(eg.Top, ag.Top, what + ".Grid.Top");
+  EXPECT_EQ(eg.Columns, ag.Columns) << what;
+  EXPECT_EQ(eg.Rows, ag.Rows) << what;
+  ExpectSame(eg.Field, ag.Field, what + ".Grid.Field");
+  EXPECT_EQ(eg.Align, ag.Align) << what;
+  ASSERT_EQ(e.Texts.size(), a.Texts.size()) << what;
+  for (std::size_t i = 0; i < e.Texts.size(); ++i) {
+    ExpectSame(e.Texts[i].Line, a.Texts[i].Line, what + ".Texts[" + std::to_string(i) + "]");
+    ExpectSameBits(e.Texts[i].Centre, a.Texts[i].Centre, what + ".Texts.Centre");
+  }
 }
 
 }  // namespace
@@ -182,6 +196,14 @@ SavedDocument EveryKindDocument() {
   BarsItem bars;
   bars.Color = 0x000000FF;
   for (int i = 0; i < 5; ++i) bars.Bars.push_back({20 + i * 0.33, 50, 0.33 * (1 + i % 2), 15});
+  bars.Grid = {0.165, 2, 19.67, 50, 24, 0, {19.67, 50, 3.96, 18}, taRightJustify};
+  TextItem digit;
+  digit.Clip = bars.Grid.Field;
+  digit.X = 20.5;
+  digit.Baseline = 67.5;
+  digit.Font = {"Arial", 8, 0};
+  digit.Text = "7";
+  bars.Texts.push_back({digit, 20.9});
   first.Items.push_back(bars);
 
   Page second;

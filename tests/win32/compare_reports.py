@@ -124,6 +124,7 @@ def compare_texts(linux, windows):
 TJ_ARRAY = re.compile(rb"\[((?:<[0-9a-fA-F]*>|\s|-?[\d.]+(?![\d.]))*)\]\s*TJ")
 TJ_PART = re.compile(rb"<([0-9a-fA-F]*)>|(-?[\d.]+)")
 LENGTH_OBJECT = re.compile(rb"^(\d+ 0 obj\n)\d+(\nendobj)$", re.M)
+IMAGE_STREAM = re.compile(rb"(/Subtype /Image\n(?:[^\n]*\n)*?>>\nstream\n).*?(\nendstream)", re.S)
 FONT_SIZE = re.compile(rb"(-?[\d.]+)\s+Tf")
 
 
@@ -154,15 +155,18 @@ def compare_pdfs(linux, windows):
             size = sizes[0][1] if sizes and sizes[0][0] < match.start() else 1.0
             arrays.append((glyph_positions(match.group(1)), size))
             return b"[<" + arrays[-1][0][0] + b">] TJ"
-        normal = TJ_ARRAY.sub(strip, data)
+        # Pictures are drawn by each system (GDI+, the decoder): their pixels may differ.
+        normal = IMAGE_STREAM.sub(rb"\1pixels\2", data)
+        normal = TJ_ARRAY.sub(strip, normal)
         normal = normal[:normal.rfind(b"\nxref\n")]  # offsets follow from the lengths
         texts.append((LENGTH_OBJECT.sub(rb"\1N\2", normal), arrays))
     (na, arrays_a), (nb, arrays_b) = texts
     if na != nb:
         la, lb = na.split(b"\n"), nb.split(b"\n")
         n = next((i for i, (x, y) in enumerate(zip(la, lb)) if x != y), min(len(la), len(lb)))
-        problems.append(f"the files differ from line {n + 1}:\n  linux:   {la[n:n + 1]}\n"
-                        f"  windows: {lb[n:n + 1]}")
+        problems.append(f"the files differ from line {n + 1}:\n  linux:   {la[n][:160]!r}\n"
+                        f"  windows: {lb[n][:160]!r}" if n < min(len(la), len(lb)) else
+                        f"the files differ in length: {len(la)} lines against {len(lb)}")
     if not arrays_a:
         problems.append("no text at all")
     tolerance_pt = TOLERANCE_MM * 72 / 25.4

@@ -200,6 +200,23 @@ if [[ $(pdfinfo "$tool/factura.pdf" 2>/dev/null) =~ Pages:\ +3 && $text == *"Pá
 else
   fail "the invoice rendered by kolvex.exe: $(head -c 300 <<<"$text")"
 fi
+# Every label's barcode scans from the PNG that GDI draws, at the default
+# 150 dpi and at a thermal head's 203.
+if has zbarimg; then
+  cp "$repo/examples/etiquetas.def" "$repo/examples/etiquetas.json" "$tool/"
+  expected=$(grep -o '"CODIGO": "[0-9]*"' "$tool/etiquetas.json" | sed 's/.*"\([0-9]*\)"/EAN-13:\1/' | sort)
+  for dpi in 150 203; do
+    out=$(render etiquetas.def --data etiquetas.json -o "labels-$dpi.png" --dpi "$dpi")
+    scanned=$(zbarimg -q "$tool/labels-$dpi.png" 2>/dev/null | sort)
+    if [[ -n $expected && $scanned == "$expected" ]]; then
+      ok "all $(wc -l <<<"$expected") label barcodes scan from kolvex.exe's $dpi-dpi PNG"
+    else
+      fail "label barcodes at $dpi dpi under Wine: $out; scanned: $(diff <(echo "$expected") <(echo "$scanned") | head -5)"
+    fi
+  done
+else
+  skip "zbarimg is missing: the labels' barcodes are not scanned"
+fi
 out=$(render factura.def --data missing.json -o missing.pdf)
 status=$?
 [[ $status -eq 1 && $out == *"missing.json"* && ! -e $tool/missing.pdf ]] && ok "kolvex.exe names the missing data file (status 1) and writes nothing" ||

@@ -41,6 +41,14 @@ std::string OutputFormat(const std::string& output, const std::string& format) {
                    ": end it in .pdf, .png, .html, .xlsx, .kvx or .escpos, or give --format");
 }
 
+// The format with --dpi's resolution, as ExportRep takes it ("png:300").
+std::string WithResolution(const std::string& format, const std::string& dpi) {
+  if (dpi.empty()) return format;
+  if (Lowered(format) != "png")
+    throw UsageError("--dpi is the resolution of a PNG, not of " + format);
+  return format + ":" + dpi;  // the library judges the number
+}
+
 // Said before any work is done; the library checks again when it writes.
 // A device (a receipt printer's /dev/usb/lp0, COM3) is judged by the library.
 void CheckWritable(const std::string& output) {
@@ -67,6 +75,7 @@ std::vector<OptionSpec> RenderOptions() {
   std::vector<OptionSpec> options = DocumentOptionSpecs();
   options.push_back({"--output", "-o", 1});
   options.push_back({"--format", "", 1});
+  options.push_back({"--dpi", "", 1});
   return options;
 }
 
@@ -74,7 +83,8 @@ int Render(const Arguments& arguments) {
   const DocumentOptions options = ReadDocumentOptions(arguments);
   const std::string output = arguments.Value("--output");
   if (output.empty()) throw UsageError("no output file: give -o OUT");
-  const std::string format = OutputFormat(output, arguments.Value("--format"));
+  const std::string format =
+      WithResolution(OutputFormat(output, arguments.Value("--format")), arguments.Value("--dpi"));
   CheckWritable(output);
   LoadDocument(options);
   if (StandardErrorIsTerminal()) Say("writing " + output);
@@ -126,7 +136,9 @@ const std::string kRenderHelp = HelpText(
     "(.escpos), by OUT's extension. No printer is needed.\n"
     "  -o, --output OUT      the file to write; nothing is left there on failure; with\n"
     "                        --format escpos also a device (/dev/usb/lp0, COM3)\n"
-    "  --format F            pdf, png, html, xlsx, kvx or escpos, whatever OUT's extension\n",
+    "  --format F            pdf, png, html, xlsx, kvx or escpos, whatever OUT's extension\n"
+    "                        (png:300 is a PNG at 300 dots per inch)\n"
+    "  --dpi N               the resolution of a PNG, 1 to 4800 (default 150)\n",
     "Exit status: 0 written, 1 the job failed (the reason on standard error) or, with\n"
     "--strict, there was a warning (OUT is written all the same), 2 bad usage.\n");
 const std::string kPrintHelp = HelpText(

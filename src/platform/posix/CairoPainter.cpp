@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
 #include "engine/ShownLine.h"
 #include "engine/Units.h"
@@ -251,12 +252,31 @@ void CairoPainter::Draw(cairo_t* cr, const ImageItem& item) {
 
 void CairoPainter::Draw(cairo_t* cr, const BarsItem& item) {
   SetColor(cr, item.Color);
-  for (PageRect bar : item.Bars) {
-    if (IsEmpty(bar)) continue;
-    SnapEdges(cr, bar);
-    cairo_rectangle(cr, bar.X, bar.Y, bar.W, bar.H);
+  std::vector<double> shifts(item.Texts.size(), 0.0);
+  if (options_.SnapToPixels) {
+    // Whole pixels per module, drawn in device space.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const BarsInDots dots = PlaceBarsOnDots(item, {m.xx, m.yy, m.x0, m.y0});
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    for (const DotRect& bar : dots.Bars)
+      cairo_rectangle(cr, static_cast<double>(bar.X), static_cast<double>(bar.Y),
+                      static_cast<double>(bar.W), static_cast<double>(bar.H));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    shifts = dots.TextShifts;
+  } else {
+    for (const PageRect& bar : item.Bars)
+      if (!IsEmpty(bar)) cairo_rectangle(cr, bar.X, bar.Y, bar.W, bar.H);
+    cairo_fill(cr);
   }
-  cairo_fill(cr);
+  for (std::size_t i = 0; i < item.Texts.size(); ++i) {
+    TextItem line = item.Texts[i].Line;
+    line.X += shifts[i];
+    Draw(cr, line);
+  }
+  ShowPending(cr);
 }
 
 }  // namespace kolvex

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
@@ -71,6 +72,10 @@ class CupsPrintJob : public PrintJob {
         document.Bytes = EscPosDocument(pages_, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
+        // Bars on the printer's own dots: its rasteriser then gives every
+        // module of a barcode the same whole number of them.
+        if (const double dpi = PrinterDotsPerInch(settings_.Printer); dpi > 0)
+          for (Page& page : pages_) PutBarsOnDots(page, DotGrid::AtDpi(dpi));
         ExportPdf(pages_, totals, metrics_, document.Path, settings_.Title);
       }
       return document;

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/KolvexError.h"
 #include "platform/posix/CupsConnection.h"
@@ -173,7 +175,47 @@ class JobUnderWay {
   bool done_ = false;
 };
 
+// "203dpi", "300x600dpi" or "118dpcm": dots per inch across; 0 for anything else.
+double ResolutionOfOption(const char* value) {
+  if (!value) return 0;
+  const std::string_view text(value);
+  double across = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), across);
+  if (error != std::errc() || !(across > 0 && across <= 100000)) return 0;
+  std::string_view rest = text.substr(static_cast<std::size_t>(end - text.data()));
+  if (const std::size_t x = rest.find('x'); x != std::string_view::npos) {
+    const std::size_t unit = rest.find_first_not_of("0123456789", x + 1);
+    rest = unit == std::string_view::npos ? std::string_view() : rest.substr(unit);
+  }
+  if (rest == "dpi") return across;
+  if (rest == "dpcm") return across * 2.54;
+  return 0;
+}
+
 }  // namespace
+
+double PrinterDotsPerInch(const std::string& printer) {
+  const CupsConnection cups;
+  if (!cups) return 0;
+  const CupsDestinations dests(cups);
+  auto* dest = const_cast<cups_dest_t*>(FindDestination(dests, printer));
+  if (!dest) return 0;
+  // What the job will be given, as SubmitPdfJob passes the destination's options.
+  for (const char* name : {"printer-resolution", "Resolution"})
+    if (const double dpi =
+            ResolutionOfOption(cupsGetOption(name, dest->num_options, dest->options)))
+      return dpi;
+  std::unique_ptr<cups_dinfo_t, DestinationInfoFree> info(cupsCopyDestInfo(cups.get(), dest));
+  if (!info) return 0;
+  ipp_attribute_t* resolution =
+      cupsFindDestDefault(cups.get(), dest, info.get(), "printer-resolution");
+  if (!resolution || ippGetValueTag(resolution) != IPP_TAG_RESOLUTION) return 0;
+  int down = 0;
+  ipp_res_t units = IPP_RES_PER_INCH;
+  const int across = ippGetResolution(resolution, 0, &down, &units);
+  if (across <= 0) return 0;
+  return units == IPP_RES_PER_CM ? across * 2.54 : across;
+}
 
 void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocument) {
   const std::string media = PwgMediaName(settings.PaperWidthMM, settings.PaperLengthMM);

@@ -28,4 +28,9 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& document)
 // A PDF file to any queue.
 void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath);
 
+// The resolution across at which the printer prints (the destination's own
+// option, else the printer's default printer-resolution), so that bars can
+// be drawn on its dots; 0 when it does not say or cannot be asked.
+double PrinterDotsPerInch(const std::string& printer);
+
 }  // namespace kolvex

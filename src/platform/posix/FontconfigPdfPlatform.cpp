@@ -3,7 +3,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "engine/KolvexError.h"
 #include "platform/posix/PangoTextMetrics.h"
@@ -14,8 +13,14 @@ namespace kolvex {
 namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes;
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size <= 0) return bytes;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  return bytes;
 }
 
 // The TrueType face fontconfig matches for the family and style; false when
@@ -53,10 +58,16 @@ bool TrueTypeMatch(const std::string& family, uint8_t style, std::string& file, 
 TextMetrics& FontconfigPdfPlatform::Metrics() { return metrics_; }
 
 std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& font) {
-  const auto key =
-      std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
+  const uint8_t style = static_cast<uint8_t>(font.Style & (fsBold | fsItalic));
+  // Texts come in runs of one font.
+  if (last_ && last_->first.second == style && last_->first.first == font.Family)
+    return last_->second;
+  const auto key = std::make_pair(font.Family, style);
   auto found = faces_.find(key);
-  if (found != faces_.end()) return found->second;
+  if (found != faces_.end()) {
+    last_ = &*found;
+    return found->second;
+  }
   std::string file;
   int index = 0;
   std::shared_ptr<const TrueTypeFont> face;
@@ -66,7 +77,7 @@ std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& 
   for (const std::string& family : {metrics_.ResolvedFamily(font), std::string("sans-serif")})
     if (!face && TrueTypeMatch(family, key.second, file, index))
       face = FaceOfFile(file, index, font.Family);
-  faces_.emplace(key, face);
+  last_ = &*faces_.emplace(key, face).first;
   return face;
 }
 

@@ -33,7 +33,9 @@ class FontconfigPdfPlatform : public PdfPlatform {
 
   PangoTextMetrics& metrics_;
   // By family and the bold and italic bits: every size draws with the same face.
-  std::map<std::pair<std::string, uint8_t>, std::shared_ptr<const TrueTypeFont>> faces_;
+  using FaceMap = std::map<std::pair<std::string, uint8_t>, std::shared_ptr<const TrueTypeFont>>;
+  FaceMap faces_;
+  const FaceMap::value_type* last_ = nullptr;
   std::map<std::pair<std::string, int>, std::shared_ptr<const TrueTypeFont>> byFile_;
 };
 

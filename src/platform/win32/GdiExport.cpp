@@ -53,7 +53,7 @@ void CheckGdiExportFormat(const std::string& kind) {
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
                       const std::string& path, const std::string& titleUtf8,
-                      const ThermalHead& head) {
+                      const ThermalHead& head, double pngDpi) {
   CheckGdiExportFormat(kind);
   if (kind == "escpos") {
     GdiDotRaster raster(metrics, totals, head.Dpi);
@@ -74,11 +74,11 @@ int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
     GdiPdfPlatform platform(metrics);
     return WritePdfDocument(pages, totals, platform, path, titleUtf8);
   }
-  return ExportPngWithGdi(pages, totals, metrics, path);
+  return ExportPngWithGdi(pages, totals, metrics, path, pngDpi);
 }
 
 int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
-                        const ThermalHead& head) {
+                        const ThermalHead& head, double pngDpi) {
   CheckGdiExportFormat(kind);  // before the run: nothing is run for a format that cannot be written
   GdiTextMetrics metrics;
   if (kind == "pdf") {
@@ -92,7 +92,8 @@ int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::s
   std::vector<Page> pages;
   const DocumentTotals totals =
       LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head);
+  return WritePagesWithGdi(kind, pages, totals, metrics, path, ToUtf8(report.ReportTitle), head,
+                           pngDpi);
 }
 
 }  // namespace kolvex

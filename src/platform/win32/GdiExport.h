@@ -4,6 +4,7 @@
 
 #include "engine/Page.h"
 #include "engine/ThermalPrinter.h"
+#include "render/PngPagePath.h"
 
 namespace kolvex {
 
@@ -22,10 +23,10 @@ void CheckGdiExportFormat(const std::string& kind);
 int WritePagesWithGdi(const std::string& kind, const std::vector<Page>& pages,
                       const DocumentTotals& totals, GdiTextMetrics& metrics,
                       const std::string& path, const std::string& titleUtf8,
-                      const ThermalHead& head);
+                      const ThermalHead& head, double pngDpi = kDefaultPngDpi);
 
 // Runs the report (a new run from the first record) and writes its pages.
 int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::string& kind,
-                        const ThermalHead& head);
+                        const ThermalHead& head, double pngDpi = kDefaultPngDpi);
 
 }  // namespace kolvex

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/BarsOnDots.h"
 #include "engine/ShownLine.h"
 #include "engine/Units.h"
 #include "platform/win32/GdiTextMetrics.h"
@@ -226,15 +227,21 @@ void GdiPainter::Draw(HDC dc, const ImageItem& item) {
 }
 
 void GdiPainter::Draw(HDC dc, const BarsItem& item) {
-  BrushObject brush(CreateSolidBrush(ColorOf(item.Color)));
-  if (!brush) return;
-  for (const PageRect& bar : item.Bars) {
-    if (IsEmpty(bar)) continue;
-    RECT area = DeviceRect(bar);
-    // No bar thinner than a pixel vanishes.
-    area.right = std::max(area.right, area.left + 1);
-    area.bottom = std::max(area.bottom, area.top + 1);
-    FillRect(dc, &area, brush.get());
+  // Every DC is a device: whole pixels per module, at its resolution.
+  const BarsInDots dots = PlaceBarsOnDots(
+      item, {mapping_.PixelsPerMMX, mapping_.PixelsPerMMY, mapping_.OffsetX, mapping_.OffsetY});
+  if (BrushObject brush(CreateSolidBrush(ColorOf(item.Color))); brush) {
+    static constexpr int64_t kFar = 1 << 30;  // GDI's coordinates are 32-bit
+    auto device = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, -kFar, kFar)); };
+    for (const DotRect& bar : dots.Bars) {
+      const RECT area{device(bar.X), device(bar.Y), device(bar.X + bar.W), device(bar.Y + bar.H)};
+      FillRect(dc, &area, brush.get());
+    }
+  }
+  for (std::size_t i = 0; i < item.Texts.size(); ++i) {
+    TextItem line = item.Texts[i].Line;
+    line.X += dots.TextShifts[i];
+    Draw(dc, line);
   }
 }
 

@@ -1,0 +1,25 @@
+#include "platform/posix/LazyLibrary.h"
+
+#include <dlfcn.h>
+
+#include "engine/KolvexError.h"
+
+namespace kolvex {
+
+void* LazyLibrary::Function(const char* name) {
+  std::call_once(once_, [this] {
+    // Never closed: its functions stay in use for the life of the process.
+    handle_ = dlopen(file_, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle_) {
+      const char* why = dlerror();
+      problem_ = why ? why : file_;
+    }
+  });
+  if (!handle_) throw KolvexError("ERROR: No se puede cargar la biblioteca " + problem_);
+  void* function = dlsym(handle_, name);
+  if (!function)
+    throw KolvexError(std::string("ERROR: La biblioteca ") + file_ + " no tiene " + name);
+  return function;
+}
+
+}  // namespace kolvex
