@@ -91,6 +91,9 @@ void TQRImage::LoadPicture(const std::string& fileName) {
   in.read(reinterpret_cast<char*>(picture->Bytes.data()), static_cast<std::streamsize>(size));
   if (in.gcount() != static_cast<std::streamsize>(size))
     throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
+  // The same picture again (a logo in every record): the one already decoded
+  // is kept, so it is decoded and embedded once.
+  if (Picture && Picture->Format == picture->Format && Picture->Bytes == picture->Bytes) return;
   try {
     SystemDecodePicture(*picture);
   } catch (const KolvexError& e) {

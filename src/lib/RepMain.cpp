@@ -49,13 +49,19 @@ std::string Cut(const char* text, std::size_t max) {
   return std::string(text, n);
 }
 
-// Runs an export's work; whatever it throws reaches the host as LastError and a message.
+// Runs an export's work; whatever it throws reaches the host as LastError and a
+// message. The last call's error and warnings are cleared first, unless the
+// export is one that a host calls between a call and its questions about it.
+enum class Outcome { kCleared, kKept };
+
 template <class R, class F>
-R Guard(R onError, F&& work) noexcept {
+R Guard(R onError, F&& work, Outcome outcome = Outcome::kCleared) noexcept {
   try {
     WireSystem();
-    ClearLastError();
-    ClearWarnings();
+    if (outcome == Outcome::kCleared) {
+      ClearLastError();
+      ClearWarnings();
+    }
     return work();
   } catch (...) {
     ShowCurrentError();
@@ -291,12 +297,16 @@ int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
 }
 
 void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler) {
-  GuardVoid([&] {
-    if (handler)
-      SetMessageRoute([handler](const char* text) { handler(text); });
-    else
-      SetMessageRoute(nullptr);
-  });
+  Guard(
+      0,
+      [&] {
+        if (handler)
+          SetMessageRoute([handler](const char* text) { handler(text); });
+        else
+          SetMessageRoute(nullptr);
+        return 0;
+      },
+      Outcome::kKept);
 }
 
 int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
@@ -391,7 +401,8 @@ int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots) {
 }
 
 int32_t KOLVEX_API SetCodePage(int32_t codePage) {
-  return Guard<int32_t>(CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); });
+  return Guard<int32_t>(
+      CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); }, Outcome::kKept);
 }
 
 }  // extern "C"

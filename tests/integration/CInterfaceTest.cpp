@@ -174,6 +174,10 @@ TEST_F(CInterface, LastWarningsCopiesAsLastErrorDoes) {
   EXPECT_STREQ(buffer, "AVI");
   EXPECT_EQ(lib->LastWarnings(buffer, 0), static_cast<int32_t>(all.size()));
   EXPECT_STREQ(buffer, "AVI");  // nothing written into no room
+  // A host may set its handler or code page before it asks.
+  lib->SetMessageHandler(Capture);
+  lib->SetCodePage(lib->SetCodePage(1252));
+  EXPECT_EQ(lib->Warnings(), all);
   lib->FindBand("B");
   EXPECT_EQ(lib->LastWarnings(buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
@@ -181,6 +185,16 @@ TEST_F(CInterface, LastWarningsCopiesAsLastErrorDoes) {
 
 // Not there, a folder, a pipe: still no box, as hosts have always seen it, but
 // the last error names the file and no document is written from nothing.
+TEST_F(CInterface, SettingTheHandlerOrCodePageKeepsTheLastError) {
+  lib->InitReport(Write("keep.def", "BANDA B DETALLE CAMPO A").c_str(), nullptr);
+  lib->AgrItem(99, 0, "x");
+  const std::string error = lib->Error();
+  ASSERT_EQ(error, "ERROR: Item no existe (99 , 0)");
+  lib->SetMessageHandler(Capture);
+  lib->SetCodePage(1252);
+  EXPECT_EQ(lib->Error(), error);
+}
+
 TEST_F(CInterface, DefinitionThatCannotBeOpenedIsTheLastErrorAndNothingIsWritten) {
   const fs::path folder = dir / "carpeta.def";
   fs::create_directories(folder);

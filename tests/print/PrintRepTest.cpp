@@ -130,10 +130,15 @@ class PrintRepThroughCups : public ::testing::Test {
   }
 
   // The raw queue's jobs of that title, each kept as a file to read back.
-  // The next raw job that holds the marker, once it has arrived; empty when none did.
-  static std::string NextRawJob(const std::string& marker) {
-    std::size_t before = 0;
-    for (const std::string& job : printer_->Jobs()) before += job.find(marker) != std::string::npos;
+  // How many raw jobs so far hold the marker: counted before a print.
+  static std::size_t RawJobsWith(const std::string& marker) {
+    std::size_t count = 0;
+    for (const std::string& job : printer_->Jobs()) count += job.find(marker) != std::string::npos;
+    return count;
+  }
+  // The next raw job that holds the marker after `before` of them, once it
+  // has arrived; empty when none did.
+  static std::string NextRawJob(const std::string& marker, std::size_t before) {
     const std::vector<std::string> jobs = printer_->WaitForJobs(marker, before + 1);
     return jobs.size() > before ? jobs.back() : std::string();
   }
@@ -274,9 +279,10 @@ TEST_F(PrintRepThroughCups, TheRollReceiptPrintsAtTheLengthOfItsContent) {
   const double lengthMM = 5 + 14 + 3 * 5 + 8 + 40 + 6 + 5;
 
   lib_->SetPrinter("KolvexRaw");
+  const std::size_t before = RawJobsWith("\x1B@");
   lib_->PrintRep();
   EXPECT_EQ(g_messages, std::vector<std::string>{});
-  const std::string sent = NextRawJob("\x1B@");
+  const std::string sent = NextRawJob("\x1B@", before);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.substr(0, 2), "\x1B@");
   EXPECT_EQ(sent.substr(sent.size() - 4), std::string("\x1DV\x42\0", 4));
@@ -324,8 +330,10 @@ TEST_F(PrintRepThroughCups, TheHostForcesEitherWay) {
   const std::string stream = Title("Forzado");
   lib_->SetPrinter("KolvexRaw");
   Document(Definition("PAPEL 80 0", "TERMICA 180 512"), stream.c_str(), {"Uno", "Dos"});
+  const std::string unit("\x1DP\0\xB4", 4);  // motion units of 1/180 inch
+  const std::size_t streams = RawJobsWith(unit);
   lib_->PrintRep();
-  const std::string job = NextRawJob(std::string("\x1DP\0\xB4", 4));  // units of 1/180 inch
+  const std::string job = NextRawJob(unit, streams);
   ASSERT_FALSE(job.empty());
   const DecodedStream decoded = DecodeEscPos(job, 180);
   EXPECT_EQ(decoded.Error, "");
@@ -334,8 +342,9 @@ TEST_F(PrintRepThroughCups, TheHostForcesEitherWay) {
   const std::string pdf = Title("ForzadoPdf");
   Document(Definition("PAPEL 80 200"), pdf.c_str(), {"Tres"});
   ASSERT_EQ(lib_->SetThermal(-1, 0), 0);
+  const std::size_t pdfs = RawJobsWith("%PDF-");
   lib_->PrintRep();
-  const std::string raw = NextRawJob("%PDF-");
+  const std::string raw = NextRawJob("%PDF-", pdfs);
   ASSERT_FALSE(raw.empty());
   const std::string file = *dir_ + "/" + pdf + ".pdf";
   std::ofstream(file, std::ios::binary) << raw;

@@ -139,6 +139,25 @@ TEST_P(PictureDecodeTest, LoadsWholePicturesAndKeepsTheOldOneOtherwise) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureDecodeTest, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A logo given again in every record is the one picture: decoded once, and
+// shared by every page that shows it.
+TEST(PictureDecodeSameTest, TheSamePictureAgainIsKeptAnotherOneReplacesIt) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "logo.bmp", testing::MakeBmp(5, 4, 0x0000FF));
+  testing::WriteBytes(dir / "copy.bmp", testing::MakeBmp(5, 4, 0x0000FF));
+  testing::WriteBytes(dir / "other.bmp", testing::MakeBmp(5, 4, 0x00FF00));
+  TQRImage image(nullptr);
+  image.LoadPicture(dir / "logo.bmp");
+  const auto first = image.Picture;
+  image.LoadPicture(dir / "logo.bmp");
+  EXPECT_EQ(image.Picture, first);
+  image.LoadPicture(dir / "copy.bmp");
+  EXPECT_EQ(image.Picture, first);
+  image.LoadPicture(dir / "other.bmp");
+  EXPECT_NE(image.Picture, first);
+  EXPECT_NE(image.Picture->Bytes, first->Bytes);
+}
+
 TEST(PictureDecodeMissingTest, MissingFileIsAnError) {
   testing::TempDir dir;
   TQRImage image(nullptr);

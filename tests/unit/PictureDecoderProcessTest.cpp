@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 
 #include "../integration/StandardErrorCapture.h"
 #include "PictureFixtures.h"
@@ -15,6 +16,17 @@
 
 namespace kolvex {
 namespace {
+
+// The stand-in decoder for as long as it lives.
+class DecoderProgram {
+ public:
+  explicit DecoderProgram(const std::string& path) {
+    setenv("KOLVEX_PICTURE_DECODER", path.c_str(), 1);
+  }
+  DecoderProgram(const DecoderProgram&) = delete;
+  DecoderProgram& operator=(const DecoderProgram&) = delete;
+  ~DecoderProgram() { unsetenv("KOLVEX_PICTURE_DECODER"); }
+};
 
 struct FailingDecoder {
   const char* Name;
@@ -44,7 +56,6 @@ const FailingDecoder kFailingDecoders[] = {
 
 class PictureDecoderProcessTest : public ::testing::TestWithParam<FailingDecoder> {
  protected:
-  void TearDown() override { unsetenv("KOLVEX_PICTURE_DECODER"); }
   testing::TempDir dir_;
 };
 
@@ -53,7 +64,7 @@ TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoes
   const auto script = dir_ / "decoder.sh";
   std::ofstream(script) << "#!/bin/sh\n" << c.Script;
   chmod(script.c_str(), 0700);
-  setenv("KOLVEX_PICTURE_DECODER", script.c_str(), 1);
+  auto decoder = std::make_unique<DecoderProgram>(script);
   const auto picture = dir_ / "logo.bmp";
   testing::WriteBytes(picture, testing::MakeBmp(8, 8, 0xFF0000));
 
@@ -70,7 +81,7 @@ TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoes
   EXPECT_EQ(standardError.Text(), "");
   EXPECT_EQ(image.Picture, nullptr);
 
-  unsetenv("KOLVEX_PICTURE_DECODER");  // the real decoder takes the same picture
+  decoder.reset();  // the real decoder takes the same picture
   image.LoadPicture(picture);
   ASSERT_NE(image.Picture, nullptr);
   EXPECT_EQ(image.Picture->Width, 8);
@@ -83,7 +94,7 @@ TEST(PictureDecoderProcessMissingTest, NoDecoderProgramIsAClearError) {
   testing::TempDir dir;
   const auto picture = dir / "logo.bmp";
   testing::WriteBytes(picture, testing::MakeBmp(4, 4, 0));
-  setenv("KOLVEX_PICTURE_DECODER", (dir / "none").c_str(), 1);
+  DecoderProgram decoder(dir / "none");
   TQRImage image(nullptr);
   try {
     image.LoadPicture(picture);
@@ -92,23 +103,24 @@ TEST(PictureDecoderProcessMissingTest, NoDecoderProgramIsAClearError) {
     EXPECT_NE(std::string(e.what()).find("No se puede iniciar el decodificador"), std::string::npos)
         << e.what();
   }
-  unsetenv("KOLVEX_PICTURE_DECODER");
 }
 
 // A decoder that ended after its last picture (idle, or ended from outside)
 // is started again for the next one, which loads as if nothing happened.
 TEST(PictureDecoderProcessRestartTest, ADecoderThatEndedBetweenPicturesIsStartedAgain) {
   testing::TempDir dir;
+  const auto picture = dir / "logo.ico";
+  const auto bytes = testing::MakeWithPixbuf("ico", 16, 16, 0x00FF00);
+  testing::WriteBytes(picture, bytes);
   const auto script = dir / "one-picture.sh";
-  // One answer of 1 x 1 pixel, then the decoder ends.
+  // Reads one request, answers 1 x 1 pixel, then ends.
   std::ofstream(script)
-      << "#!/bin/sh\n"
+      << "#!/bin/sh\nhead -c " << 20 + bytes.size()
+      << " >/dev/null\n"
          "printf 'KVA1\\000\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000"
          "\\001\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000\\377\\377\\377\\377'\n";
   chmod(script.c_str(), 0700);
-  setenv("KOLVEX_PICTURE_DECODER", script.c_str(), 1);
-  const auto picture = dir / "logo.ico";
-  testing::WriteBytes(picture, testing::MakeWithPixbuf("ico", 16, 16, 0x00FF00));
+  DecoderProgram decoder(script);
   TQRImage image(nullptr);
   for (int round = 0; round < 3; ++round) {
     image.ClearPicture();
@@ -116,7 +128,6 @@ TEST(PictureDecoderProcessRestartTest, ADecoderThatEndedBetweenPicturesIsStarted
     ASSERT_NE(image.Picture, nullptr);
     EXPECT_EQ(image.Picture->Width, 1);  // the icon's header tells no size: the decoder's
   }
-  unsetenv("KOLVEX_PICTURE_DECODER");
 }
 
 }  // namespace
