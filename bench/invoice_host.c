@@ -5,9 +5,10 @@
  *
  *   invoice_host LIBRARY DEF LINES FORMAT OUT
  *
- * Prints one line: "pages=P ms=T peak_kib=M", T from the start of main to
- * the end of the export (library loading included), M the peak memory of
- * the whole process (getrusage; GetProcessMemoryInfo under Windows). Exit
+ * Prints one line: "pages=P ms=T peak_kib=M filled_kib=F", T from the start
+ * of main to the end of the export (library loading included), M the peak
+ * memory of the whole process (getrusage; GetProcessMemoryInfo under
+ * Windows), F that peak before the export: the record store's share. Exit
  * status 0 when the export wrote pages, 1 otherwise, 2 for bad usage. */
 #ifdef _WIN32
 #include <windows.h>
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     if (i % 10 == 0) api.AgrItem(lot, 0, "Lote L-2026-12");
   }
   api.AgrItem(api.FindBand("TOTALES"), 0, "TOTAL 123,456.00");
+  const long filled = PeakKiB();
   const int pages = api.ExportRep(argv[5], argv[4]);
   if (pages <= 0) {
     char error[512];
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "export failed: %s\n", error);
     return 1;
   }
-  printf("pages=%d ms=%.1f peak_kib=%ld\n", pages, (Seconds() - start) * 1000, PeakKiB());
+  printf("pages=%d ms=%.1f peak_kib=%ld filled_kib=%ld\n", pages, (Seconds() - start) * 1000,
+         PeakKiB(), filled);
   return 0;
 }

@@ -50,7 +50,8 @@ def run_linux(host, lib, lines, fmt, out):
     if status != 0:
         sys.exit(f"{lines} lines to {fmt} failed: {stderr}{stdout}")
     pages = int(re.search(r"pages=(\d+)", stdout).group(1))
-    return elapsed, usage.ru_maxrss / 1024.0, pages
+    filled = int(re.search(r"filled_kib=(\d+)", stdout).group(1)) / 1024.0
+    return elapsed, usage.ru_maxrss / 1024.0, pages, filled
 
 
 def run_wine(exe, dll, lines, work, prefix):
@@ -59,11 +60,12 @@ def run_wine(exe, dll, lines, work, prefix):
     env.pop("DISPLAY", None)
     proc = subprocess.run(["wine", os.path.basename(exe), "Kolvex.dll", "invoice.def", str(lines),
                            "pdf", "wine.pdf"], cwd=work, env=env, capture_output=True, text=True)
-    found = re.search(r"pages=(\d+) ms=([\d.]+) peak_kib=(\d+)", proc.stdout)
+    found = re.search(r"pages=(\d+) ms=([\d.]+) peak_kib=(\d+) filled_kib=(\d+)", proc.stdout)
     if proc.returncode != 0 or not found:
         sys.exit(f"Wine, {lines} lines: {proc.stdout}{proc.stderr}")
     check_pdf(out, lines, int(found.group(1)))
-    return float(found.group(2)) / 1000, int(found.group(3)) / 1024.0, int(found.group(1))
+    return (float(found.group(2)) / 1000, int(found.group(3)) / 1024.0, int(found.group(1)),
+            int(found.group(4)) / 1024.0)
 
 
 def check_pdf(path, lines, pages):
@@ -86,9 +88,13 @@ def check_png(path, pages):
         sys.exit(f"{path}: not {pages} pictures")
 
 
+# Debian's python3-reportlab is for the system's interpreter.
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+
 def run_reportlab(lines, out):
     start = time.monotonic()
-    proc = subprocess.Popen([sys.executable, os.path.join(HERE, "reportlab_invoice.py"),
+    proc = subprocess.Popen([SYSTEM_PYTHON, os.path.join(HERE, "reportlab_invoice.py"),
                              str(lines), out], stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.monotonic() - start
@@ -112,27 +118,27 @@ def main():
         cases = [("pdf", 1), ("pdf", 1_000), ("pdf", 10_000), ("pdf", 100_000), ("png", 10_000)]
         if not args.quick:
             cases.append(("pdf", 1_000_000))
-        try:
-            import reportlab  # noqa: F401
-            rl_cases = [1_000, 10_000, 100_000]
-        except ImportError:
-            rl_cases = []
+        has_reportlab = subprocess.run([SYSTEM_PYTHON, "-c", "import reportlab"],
+                                       capture_output=True).returncode == 0
+        rl_cases = [1_000, 10_000, 100_000] if has_reportlab else []
         results = {}
         for round_ in range(args.rounds):
             for fmt, lines in cases:
                 if lines == 1_000_000 and round_ >= 3:
                     continue
                 out = os.path.join(work, f"out.{fmt}")
-                t, mem, pages = run_linux(host, lib, lines, fmt, out)
+                t, mem, pages, filled = run_linux(host, lib, lines, fmt, out)
                 (check_pdf if fmt == "pdf" else lambda p, n, k: check_png(p, k))(out, lines, pages)
-                size = os.path.getsize(out)
-                results.setdefault((fmt, lines), []).append((t, mem, pages, size))
+                size = sum(os.path.getsize(os.path.join(work, f)) for f in os.listdir(work)
+                           if f.startswith("out") and f.endswith("." + fmt))
+                results.setdefault((fmt, lines), []).append((t, mem, pages, size, filled))
             for lines in rl_cases:
                 if round_ >= 3:
                     continue
                 out = os.path.join(work, "rl.pdf")
                 t, mem = run_reportlab(lines, out)
-                results.setdefault(("reportlab", lines), []).append((t, mem, 0, os.path.getsize(out)))
+                results.setdefault(("reportlab", lines), []).append(
+                    (t, mem, 0, os.path.getsize(out), 0))
         if want_wine and exe:
             prefix = os.path.join(work, "prefix")
             shutil.copy(args.dll, work)
@@ -142,15 +148,18 @@ def main():
                            capture_output=True)
             for round_ in range(3):
                 for lines in (100_000, 1_000_000):
-                    t, mem, pages = run_wine(exe, args.dll, lines, work, prefix)
-                    results.setdefault(("wine-pdf", lines), []).append((t, mem, pages, 0))
+                    t, mem, pages, filled = run_wine(exe, args.dll, lines, work, prefix)
+                    results.setdefault(("wine-pdf", lines), []).append((t, mem, pages, 0, filled))
         print(f"library: {lib}")
-        print(f"{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'peak MiB':>10}{'size KiB':>10}")
+        # "filled": the peak before the export, the record store's share of it.
+        print(f"{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'peak MiB':>10}"
+              f"{'filled MiB':>12}{'size KiB':>10}")
         for (kind, lines), rows in results.items():
             t = statistics.median(r[0] for r in rows)
             mem = statistics.median(r[1] for r in rows)
+            filled = statistics.median(r[4] for r in rows)
             print(f"{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{mem:>10.1f}"
-                  f"{rows[0][3] / 1024:>10.0f}")
+                  f"{filled:>12.1f}{rows[0][3] / 1024:>10.0f}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

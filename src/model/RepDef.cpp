@@ -1,5 +1,6 @@
 #include "model/RepDef.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -231,8 +232,16 @@ void TQRep::AlmaceneItem(int32_t band, int32_t item, const char* value) {
 
   const int64_t needed = int64_t{Longitud} + LongRegistro + static_cast<int64_t>(length) + 6;
   if (needed > Capacidad) {
-    const int64_t steps = (needed - Capacidad + kGrowthStep - 1) / kGrowthStep;
-    if (steps * kGrowthStep > std::numeric_limits<int32_t>::max()) throw std::bad_alloc();
+    // In steps, but at least a quarter of the block once it is large: grown a
+    // step at a time, the block is copied whole at every step where realloc
+    // cannot grow it in place (the Windows heap), and a long document went
+    // quadratic.
+    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+    const int64_t wanted = std::max(needed - Capacidad, int64_t{Capacidad} / 4);
+    int64_t steps = (wanted + kGrowthStep - 1) / kGrowthStep;
+    if (Capacidad + steps * kGrowthStep > kLimit)
+      steps = (needed - Capacidad + kGrowthStep - 1) / kGrowthStep;
+    if (steps * kGrowthStep > kLimit) throw std::bad_alloc();
     ExpandaDatos(static_cast<int32_t>(steps * kGrowthStep));
   }
 

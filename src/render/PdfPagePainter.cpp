@@ -54,6 +54,8 @@ const std::string& PdfPagePainter::Paint(const Page& page) {
 
 const std::string& PdfPagePainter::PaintText(const TextItem& item, double pageLengthMM) {
   Begin(pageLengthMM);
+  // A form draws in the state its page is in where it is named: set it all.
+  state_.Render = -1;
   // The totals are as known as they will be: a total still unknown shows nothing.
   DeferFn defer = std::exchange(defer_, nullptr);
   Draw(item);

@@ -164,6 +164,26 @@ TEST(RecordStoreLimits, IndexesAboveOneByteAndTheEntryAfter255AreRefused) {
   EXPECT_EQ(small.Longitud, 2 + 255 * 4);
 }
 
+// A long document's block grows in whole steps, but by a quarter of itself
+// once large: step by step, a heap that cannot grow it in place copies it
+// whole every 8 KiB, and a million lines took minutes.
+TEST_F(RecordStore, ALargeBlockGrowsByAQuarterInWholeSteps) {
+  std::vector<int32_t> capacities;
+  const std::string value(200, 'v');
+  while (report.Capacidad < (8 << 20)) {
+    report.AlmaceneItem(1, 0, value.c_str());
+    report.NuevoRegistro();
+    if (capacities.empty() || capacities.back() != report.Capacidad)
+      capacities.push_back(report.Capacidad);
+  }
+  for (std::size_t i = 1; i < capacities.size(); ++i) {
+    EXPECT_EQ(capacities[i] % 8192, 0) << capacities[i];
+    EXPECT_GE(capacities[i] - capacities[i - 1], std::max(8192, capacities[i - 1] / 4))
+        << capacities[i - 1] << " -> " << capacities[i];
+  }
+  EXPECT_LT(capacities.size(), 40u);
+}
+
 TEST_F(RecordStore, ClearingShrinksABlockAboveOneStep) {
   report.AlmaceneItem(1, 0, std::string(20000, 'v').c_str());
   report.NuevoRegistro();
