@@ -71,10 +71,7 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   if (kind == "pdf") {
     // Each page written as the layout finishes it, and let go.
     FontconfigPdfPlatform platform(metrics);
-    PdfDocumentWriter writer(platform, path, ToUtf8(report.ReportTitle));
-    const DocumentTotals totals =
-        LayOutReport(report, metrics, [&writer](Page&& page) { writer.AddPage(page); });
-    return writer.Finish(totals);
+    return WriteReportAsPdf(report, metrics, platform, path, ToUtf8(report.ReportTitle));
   }
   std::vector<Page> pages;
   DocumentTotals totals =

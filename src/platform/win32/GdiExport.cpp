@@ -84,10 +84,7 @@ int ExportReportWithGdi(TQuickRep& report, const std::string& path, const std::s
   if (kind == "pdf") {
     // Each page written as the layout finishes it, and let go.
     GdiPdfPlatform platform(metrics);
-    PdfDocumentWriter writer(platform, path, ToUtf8(report.ReportTitle));
-    const DocumentTotals totals =
-        LayOutReport(report, metrics, [&writer](Page&& page) { writer.AddPage(page); });
-    return writer.Finish(totals);
+    return WriteReportAsPdf(report, metrics, platform, path, ToUtf8(report.ReportTitle));
   }
   std::vector<Page> pages;
   const DocumentTotals totals =
