@@ -38,7 +38,8 @@ setup() {
 
 configure_build() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  # Warnings are errors here and in CI; a packager's newer compiler builds without.
+  cmake -S "$ROOT" -B "$dir" -DKOLVEX_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -63,6 +64,8 @@ run_fuzz() {  # seconds, targets...
 
 run_tests() {
   local failed=0
+  echo "== layers"
+  .ci/check_layers.sh || failed=1
   echo "== unit and integration tests"
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed=1
   echo "== sanitizer run"
@@ -70,6 +73,14 @@ run_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0 \
      ctest --output-on-failure -j "$JOBS" --timeout 900) || failed=1
+  echo "== thread sanitizer: the tests that start workers"
+  cmake -S "$ROOT" -B build-tsan -DKOLVEX_WERROR=ON -DKOLVEX_TSAN=ON -DKOLVEX_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-tsan -j "$JOBS" --target kolvex_core_tests kolvex_unit_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_core_tests \
+    --gtest_filter='PreviewDocument*:ReportRun*' || failed=1
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_unit_tests \
+    --gtest_filter='PrintProgress*:*Cancel*' || failed=1
   echo "== fuzz targets, a short run of each"
   run_fuzz 30 || failed=1
   echo "== Win32 DLL under Wine"

@@ -31,14 +31,14 @@ struct Receipt {
     report.Thermal = {ThermalUse::Always, 203, 576};
     report.InstaleEventos();
     LayOut();
-    const int line = report.IndiceBanda("LINEA"), totals = report.IndiceBanda("TOTALES"),
+    const int line = report.IndiceBanda("LINEA"), totalsBand = report.IndiceBanda("TOTALES"),
               qr = report.IndiceBanda("FACTURA");
     for (int i = 1; i <= lines; ++i) {
       report.AlmaceneItem(line, 0, ("Articulo de prueba " + std::to_string(i)).c_str());
       report.AlmaceneItem(line, 1, (std::to_string(i) + ".95").c_str());
       report.NuevoRegistro();
     }
-    report.AlmaceneItem(totals, 0, "TOTAL  494.50");
+    report.AlmaceneItem(totalsBand, 0, "TOTAL  494.50");
     report.AlmaceneItem(qr, 0, "https://example.org/ticket?n=T-2026-000123&importe=494.50");
     report.NuevoRegistro();
   }

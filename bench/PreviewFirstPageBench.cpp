@@ -30,7 +30,7 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable woken;
     const auto start = std::chrono::steady_clock::now();
-    session.Start([&] {
+    session.Document().Generate([&] {
       std::lock_guard<std::mutex> lock(mutex);
       woken.notify_all();
     });
@@ -44,8 +44,8 @@ void BM_PreviewFirstPage(benchmark::State& state) {
     cairo_destroy(cr);
     const auto painted = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
-    session.Cancel();
-    session.Finish();
+    session.Document().Cancel();
+    session.Document().Finish();
   }
   cairo_surface_destroy(screen);
 }

@@ -1,6 +1,7 @@
 #include "engine/Masks.h"
 
 #include "engine/QRPrinter.h"
+#include "engine/QuickRep.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
 
@@ -177,6 +178,11 @@ int IndiceImpresora(const std::string& mask) {
   AddWarning("Ninguna impresora responde a la mascara \"" + mask +
              "\": se usa la predeterminada, " + printers[static_cast<std::size_t>(fallback)]);
   return -1;
+}
+
+void ResuelvaImpresora(TQuickRep& report) {
+  if (const auto& mask = report.PrinterSettings.PrinterMask)
+    report.PrinterSettings.PrinterIndex = IndiceImpresora(*mask);
 }
 
 }  // namespace kolvex

@@ -35,4 +35,12 @@ class TMask {
 // names the default printer, which is used instead).
 int IndiceImpresora(const std::string& mask);
 
+class TQuickRep;
+
+// Looks the printer the definition named by a mask up among the installed
+// printers: the first that matches becomes the report's printer, none the
+// system's default. A report whose definition named none keeps its printer.
+// The library calls it once a definition is read; the reader never does.
+void ResuelvaImpresora(TQuickRep& report);
+
 }  // namespace kolvex

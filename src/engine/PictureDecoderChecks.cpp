@@ -82,6 +82,19 @@ void CheckRle(const Bytes& b, uint64_t at, bool fourBit) {
   Incomplete(PictureKind::Bmp);
 }
 
+// Up to 2^bits colours for a palette picture; a deeper one may carry a
+// palette too, but never beyond the bytes of its picture, which end at `end`.
+void CheckPalette(PictureKind kind, uint64_t paletteAt, uint64_t end, uint32_t bits,
+                  uint64_t colours) {
+  if (bits <= 8 && colours > (1u << bits))
+    Absurd(kind, "su paleta dice " + std::to_string(colours) + " colores y " +
+                     std::to_string(bits) + " bits por pixel permiten " +
+                     std::to_string(1u << bits));
+  if (paletteAt > end || colours * 4 > end - paletteAt)
+    Absurd(kind, "su paleta dice " + std::to_string(colours) +
+                     " colores, mas de los que caben en " + std::to_string(end) + " bytes");
+}
+
 PictureShape CheckBmp(const Bytes& b) {
   constexpr PictureKind kind = PictureKind::Bmp;
   if (!b.Has(0, 18) || b.U8(0) != 'B' || b.U8(1) != 'M') NotThisFormat(kind);
@@ -108,18 +121,7 @@ PictureShape CheckBmp(const Bytes& b) {
     NotThisFormat(kind);
   CheckPixels(width, height);
   if (pixelsAt < 14 + infoSize) NotThisFormat(kind);
-  if (infoSize >= 40) {
-    // Up to 2^bits colours for a palette picture; a deeper one may carry a
-    // palette too, but never beyond the file.
-    const uint64_t colours = b.U32(46);
-    if (bits <= 8 && colours > (1u << bits))
-      Absurd(kind, "su paleta dice " + std::to_string(colours) + " colores y " +
-                       std::to_string(bits) + " bits por pixel permiten " +
-                       std::to_string(1u << bits));
-    if (!b.Has(14 + infoSize, colours * 4))
-      Absurd(kind, "su paleta dice " + std::to_string(colours) +
-                       " colores, mas de los que caben en " + std::to_string(b.size()) + " bytes");
-  }
+  if (infoSize >= 40) CheckPalette(kind, 14 + infoSize, b.size(), bits, b.U32(46));
   if (compression == 1 || compression == 2) {
     CheckRle(b, pixelsAt, compression == 2);
   } else if (compression == 0 || compression == 3 || compression == 6) {
@@ -144,10 +146,21 @@ PictureShape CheckIco(const Bytes& b) {
     if (size >= 24 && b.Has(at, 24) && b.U8(at) == 0x89 && b.U8(at + 1) == 'P' &&
         b.U8(at + 2) == 'N' && b.U8(at + 3) == 'G') {
       CheckPixels(b.U32BE(at + 16), b.U32BE(at + 20));
+      // A whole PNG ends with its empty IEND chunk; on a cut one gdk-pixbuf's
+      // ICO loader allocated 1.7 GB.
+      constexpr uint64_t kIend = 12;
+      const uint64_t end = static_cast<uint64_t>(at) + size;
+      if (size < 8 + 25 + kIend || b.U32BE(end - kIend) != 0 ||
+          b.U32BE(end - kIend + 4) != 0x49454E44)  // "IEND"
+        Incomplete(kind);
     } else if (size >= 40 && b.U32(at) >= 40) {
       int32_t w = b.I32(at + 4), h = b.I32(at + 8);
       if (w <= 0 || h == 0) NotThisFormat(kind);
       CheckPixels(static_cast<uint64_t>(w), static_cast<uint64_t>(std::abs(int64_t{h})) / 2);
+      // The bitmap inside an icon has its header and palette within the icon's entry.
+      if (b.U32(at) > size) Incomplete(kind);
+      CheckPalette(kind, static_cast<uint64_t>(at) + b.U32(at), static_cast<uint64_t>(at) + size,
+                   b.U16(at + 14), b.U32(at + 32));
     } else {
       NotThisFormat(kind);
     }

@@ -1,10 +1,10 @@
 #include "engine/SavedReport.h"
 
-#include <cstdio>
 #include <fstream>
 #include <new>
 
-#include "engine/KolvexError.h"
+#include "base/KolvexError.h"
+#include "base/OutputFile.h"
 #include "engine/RegularFile.h"
 
 namespace kolvex {
@@ -19,34 +19,16 @@ void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals, st
 
 void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
                 const std::string& path) {
-  const std::string temporary = path + ".tmp";
-  auto fail = [&]() {
-    std::remove(temporary.c_str());
-    throw KolvexError("ERROR: No se puede escribir el informe guardado: " + path);
-  };
-  bool written = false;
+  // Under a unique temporary name, renamed over the old file only once whole.
   try {
-    // Narrow paths, as the host gives them: the ANSI code page on Windows.
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      SaveReport(pages, totals, out);
-      out.close();
-      written = static_cast<bool>(out);
-    }
+    const std::vector<uint8_t> bytes = EncodeReport(pages, totals);
+    OutputFile file(path);
+    if (!file.Append(bytes.data(), bytes.size())) file.Finish();
+    file.Commit();
   } catch (const KolvexError&) {
-    written = false;
+    throw KolvexError("ERROR: No se puede escribir el informe guardado: " + path);
   } catch (const std::bad_alloc&) {
-    std::remove(temporary.c_str());
     throw KolvexError("ERROR: No hay memoria para guardar el informe: " + path);
-  }
-  if (!written) fail();
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-#ifdef _WIN32
-    // Windows' rename does not replace an existing file.
-    std::remove(path.c_str());
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) return;
-#endif
-    fail();
   }
 }
 

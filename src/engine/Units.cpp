@@ -22,6 +22,5 @@ double MMPerUnit(TQRUnit unit, bool vertical) {
 }  // namespace
 
 double ToMM(double value, TQRUnit unit, bool vertical) { return value * MMPerUnit(unit, vertical); }
-double FromMM(double mm, TQRUnit unit, bool vertical) { return mm / MMPerUnit(unit, vertical); }
 
 }  // namespace kolvex

@@ -9,7 +9,6 @@ enum class TQRUnit { MM = 0, Inches = 1, Pixels = 2, Characters = 3, Native = 4 
 // Pixels are screen pixels, 96 to the inch. Characters are cells of a
 // 10-pitch, 6-lines-per-inch grid. Native is a tenth of a millimetre.
 double ToMM(double value, TQRUnit unit, bool vertical = false);
-double FromMM(double mm, TQRUnit unit, bool vertical = false);
 
 constexpr double kMMPerInch = 25.4;
 constexpr double kMMPerPixel = kMMPerInch / 96.0;

@@ -1,22 +1,12 @@
-// Linux: the window is the GTK module's; Windows has its own in platform/win32.
-#include <string>
-
-#include "engine/KolvexError.h"
-#include "engine/TextEncoding.h"
+// The preview of a report: this system's window, whose print and export are
+// new runs of the report through the library's own print and export.
 #include "lib/Output.h"
 #include "lib/ReportPreviewCommands.h"
 #include "model/RepDef.h"
-#include "platform/posix/PreviewSession.h"
-#include "platform/posix/PreviewWindow.h"
-#include "platform/posix/WindowingModule.h"
+#include "platform/ReportPreview.h"
 
 namespace kolvex {
-void PreviewReport(TQRep& report) {
-  PreviewSession session(report, ReportPreviewCommands(report));
-  if (ShowPreviewWindow(session, ToUtf8(report.ReportTitle), report.PrevInitialZoom)) return;
-  const std::string problem = WindowingModuleProblem();
-  throw KolvexError("ERROR: No hay pantalla para la vista previa" +
-                    (problem.empty() ? std::string() : " (" + problem + ")"));
-}
+
+void PreviewReport(TQRep& report) { ShowReportPreview(report, ReportPreviewCommands(report)); }
 
 }  // namespace kolvex

@@ -19,7 +19,6 @@
 #include "kolvex.h"
 #include "lib/CashDrawer.h"
 #include "lib/Output.h"
-#include "lib/PrinterMask.h"
 #include "lib/ReportDescription.h"
 #include "lib/SystemWiring.h"
 #include "parser/RepParser.h"

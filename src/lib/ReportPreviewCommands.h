@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/PreviewCommands.h"
+#include "engine/PreviewCommands.h"
 
 namespace kolvex {
 

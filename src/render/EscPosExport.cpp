@@ -6,9 +6,7 @@
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
 #include "engine/Warnings.h"
-#include "platform/DeviceIO.h"
 #include "render/EscPosWriter.h"
-#include "render/OutputFile.h"
 #include "render/PaperSize.h"
 
 namespace kolvex {
@@ -29,24 +27,6 @@ bool Dark(uint32_t pixel) {
 void WarnInkCut(const ThermalHead& head) {
   AddWarning("Lo impreso fuera de los " + std::to_string(head.Dots) +
              " puntos de la impresora termica se ha cortado");
-}
-
-void WriteToExclusiveDevice(const std::string& path, const std::string& stream) {
-  ExclusiveDevice device(path.c_str());
-  switch (device.Status()) {
-    case ExclusiveDevice::State::Open:
-      break;
-    case ExclusiveDevice::State::Missing:
-      throw KolvexError("ERROR: No existe el dispositivo " + path);
-    case ExclusiveDevice::State::Busy:
-      throw KolvexError("ERROR: El dispositivo " + path + " esta ocupado por otro programa");
-    case ExclusiveDevice::State::Refused:
-      throw KolvexError("ERROR: No se puede abrir el dispositivo " + path + " (" + device.Reason() +
-                        ")");
-  }
-  device.PassBytesUntouched();
-  if (!device.Write(stream.data(), stream.size()) || !device.Close())
-    throw KolvexError("ERROR: No se pudo escribir en el dispositivo " + path);
 }
 
 }  // namespace
@@ -116,20 +96,6 @@ std::string EscPosDocument(const std::vector<Page>& pages, const ThermalHead& he
   std::string stream = EscPosStream(pages, head, raster, inkCut);
   if (inkCut) WarnInkCut(head);
   return stream;
-}
-
-int ExportEscPos(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
-                 const std::string& path) {
-  const std::string stream = EscPosDocument(pages, head, raster);
-  if (IsDeviceName(path)) {
-    WriteToExclusiveDevice(path, stream);
-  } else {
-    OutputFile file(path);
-    if (!file.Append(stream.data(), stream.size()))
-      throw KolvexError("ERROR: No se puede escribir el archivo " + path);
-    file.Commit();
-  }
-  return static_cast<int>(pages.size());
 }
 
 }  // namespace kolvex

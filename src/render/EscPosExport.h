@@ -38,11 +38,4 @@ std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head
 std::string EscPosDocument(const std::vector<Page>& pages, const ThermalHead& head,
                            DotRaster& raster);
 
-// Writes the stream to the path: to a device (IsDeviceName) opened as the
-// cash drawer's is, only once every page is made, or to a file through a
-// temporary and a rename. Returns the pages written; throws KolvexError,
-// naming a device that is missing or busy.
-int ExportEscPos(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
-                 const std::string& path);
-
 }  // namespace kolvex

@@ -8,9 +8,9 @@
 #include <utility>
 #include <variant>
 
+#include "base/OutputFile.h"
 #include "engine/Units.h"
 #include "render/HtmlExportMarkup.h"
-#include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {

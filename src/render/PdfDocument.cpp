@@ -1,9 +1,8 @@
 #include "render/PdfDocument.h"
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
-#include "engine/Layout.h"
 #include "engine/Units.h"
-#include "render/OutputFile.h"
 #include "render/PaperSize.h"
 #include "render/PdfFontSet.h"
 #include "render/PdfImageSet.h"
@@ -109,14 +108,6 @@ int PdfDocumentWriter::Finish(const DocumentTotals& totals) {
   s.writer.Finish(s.catalog, s.info);
   s.file.Commit();
   return s.pages;
-}
-
-int WriteReportAsPdf(TQuickRep& report, TextMetrics& metrics, PdfPlatform& platform,
-                     const std::string& path, const std::string& titleUtf8) {
-  PdfDocumentWriter writer(platform, path, titleUtf8);
-  const DocumentTotals totals =
-      LayOutReport(report, metrics, [&writer](Page&& page) { writer.AddPage(page); });
-  return writer.Finish(totals);
 }
 
 int WritePdfDocument(const std::vector<Page>& pages, const DocumentTotals& totals,

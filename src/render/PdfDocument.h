@@ -8,8 +8,6 @@
 namespace kolvex {
 
 class PdfPlatform;
-class TextMetrics;
-class TQuickRep;
 
 // A PDF file written page by page as the layout finishes them, keeping
 // nothing of a page once it is written: fonts embedded as subsets at the
@@ -34,11 +32,6 @@ class PdfDocumentWriter {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Runs the report (a new run from the first record) with `metrics`, the
-// platform's, and writes each page as the layout finishes it.
-int WriteReportAsPdf(TQuickRep& report, TextMetrics& metrics, PdfPlatform& platform,
-                     const std::string& path, const std::string& titleUtf8);
 
 // The pages laid out before, written in one go.
 int WritePdfDocument(const std::vector<Page>& pages, const DocumentTotals& totals,

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/Utf8.h"
-#include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {

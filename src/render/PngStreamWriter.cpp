@@ -6,9 +6,9 @@
 #include <span>
 #include <utility>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
-#include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {

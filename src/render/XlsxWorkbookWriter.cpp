@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "render/OutputFile.h"
+#include "base/OutputFile.h"
 #include "render/XlsxCellText.h"
 #include "render/XlsxLimits.h"
 #include "render/ZipArchive.h"

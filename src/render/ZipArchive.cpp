@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
-#include "render/OutputFile.h"
 
 namespace kolvex {
 namespace {

@@ -29,10 +29,10 @@ summary() {
     sed -E 's/^#([0-9]+):?[[:space:]].*(cov: [0-9]+ ft: [0-9]+).*/\1 executions, \2/'
 }
 
-# The system decoders of these formats still crash or over-allocate inside the
-# process on inputs the checks let through (tests/fuzz/findings/): fuzzing
-# them whole would only find those again. Empty it to fuzz the decoders too.
-CHECKS_ONLY=${CHECKS_ONLY-picture_bmp picture_ico picture_wmf picture_emf}
+# A picture target whose system decoder keeps failing inside the fuzzer on
+# inputs the checks let through finds nothing else: name it here (the
+# library itself runs the decoders in a process of their own).
+CHECKS_ONLY=${CHECKS_ONLY-}
 
 declare -A pids
 for target in "${targets[@]}"; do

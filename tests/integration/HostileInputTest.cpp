@@ -59,6 +59,11 @@ const HostileCase kCases[] = {
     {"bmp-huge-palette.bmp", Outcome::Refused,
      "La imagen BMP no es valida: su paleta dice 4294967295 colores y 8 bits por pixel permiten "
      "256"},
+    // Found by the fuzz targets (tests/fuzz/regressions).
+    {"ico-inner-bitmap-huge-palette.ico", Outcome::Refused,
+     "La imagen ICO no es valida: su paleta dice 268435472 colores y 4 bits por pixel permiten 16"},
+    {"emf-description-past-its-record.emf", Outcome::Refused,
+     "La imagen EMF no es valida: la descripcion ocupa 240 bytes y su registro tiene 88"},
     {"wmf-with-bitmap.wmf", Outcome::Renders},
     {"wmf-accented-text.wmf", Outcome::Renders},
     {"def-line-break-in-quoted-text.def", Outcome::Described,

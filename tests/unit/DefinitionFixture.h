@@ -11,8 +11,8 @@
 
 #include "FakeSystem.h"
 #include "ReportFixture.h"
+#include "engine/Masks.h"
 #include "engine/QRPrinter.h"
-#include "lib/PrinterMask.h"
 #include "model/RepDef.h"
 #include "parser/ReaderState.h"
 #include "parser/RepParser.h"

@@ -19,12 +19,12 @@
 #include "PictureFixtures.h"
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
+#include "lib/EscPosOutput.h"
 #include "model/RepDef.h"
 #include "parser/RepParser.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PngExport.h"
-#include "render/EscPosExport.h"
 #include "render/EscPosWriter.h"
 
 namespace kolvex {

@@ -176,6 +176,17 @@ TEST_F(SavedReportFileTest, FailedSaveLeavesNoFileBehind) {
   EXPECT_THROW(SaveReport(document.Pages, document.Totals, broken), KolvexError);
 }
 
+TEST_F(SavedReportFileTest, AFileThatHappensToHaveTheTemporaryNameIsLeftAlone) {
+  const std::string path = (dir_ / "informe.kvx").string();
+  std::ofstream(path + ".tmp") << "de otro programa";
+  const SavedDocument document = EveryKindDocument();
+  SaveReport(document.Pages, document.Totals, path);
+  ExpectSameDocument(document, LoadReport(path));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"informe.kvx", "informe.kvx.tmp"}));
+  std::ifstream other(path + ".tmp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "de otro programa");
+}
+
 TEST_F(SavedReportFileTest, UnreadablePathsAreRefused) {
   const SavedDocument document = EveryKindDocument();
   const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);

@@ -7,9 +7,10 @@
 #include <tuple>
 #include <vector>
 
+#include "XlsxOracle.h"
 #include "XlsxTestTools.h"
 #include "engine/KolvexError.h"
-#include "render/XlsxExport.h"
+#include "render/XlsxWorkbookWriter.h"
 #include "render/XlsxExportGrid.h"
 
 namespace kolvex::testing {
@@ -94,12 +95,23 @@ TEST(XlsxGridTest, ShowsWhatThePagesShow) {
   EXPECT_TRUE(PlaceTextsInCells({Page{}}, {}).Cells.empty());
 }
 
-using XlsxExportTest = XlsxReadBackTest;
+using XlsxWriter = int (*)(const std::vector<Page>&, const DocumentTotals&, const std::string&,
+                           const std::string&);
 
-TEST_F(XlsxExportTest, ValuesLandInTheirCellsAsText) {
+// The writer the library ships, and libxlsxwriter's that it is held to.
+class XlsxExportTest : public XlsxReadBackTest,
+                       public ::testing::WithParamInterface<std::pair<const char*, XlsxWriter>> {
+ protected:
+  int Export(const std::vector<Page>& pages, const std::string& path,
+             const std::string& title = "") {
+    return GetParam().second(pages, {}, path, title);
+  }
+};
+
+TEST_P(XlsxExportTest, ValuesLandInTheirCellsAsText) {
   // Values a spreadsheet would take for formulas or numbers.
   std::vector<Page> pages = TwoPageTable({"=1+1", "+5", "-3", "@x"});
-  ASSERT_EQ(ExportXlsx(pages, {}, xlsx_, "Ventas"), 2);
+  ASSERT_EQ(Export(pages, xlsx_, "Ventas"), 2);
   nlohmann::json sheet = ReadBack(xlsx_);
   EXPECT_EQ(sheet["sheets"], 1);
   EXPECT_EQ(sheet["title"], "Ventas");
@@ -116,13 +128,13 @@ TEST_F(XlsxExportTest, ValuesLandInTheirCellsAsText) {
   EXPECT_GT(sheet["widths"]["A"].get<double>(), sheet["widths"]["B"].get<double>());
 }
 
-TEST_F(XlsxExportTest, OverlongCellsAreCutBetweenCharacters) {
+TEST_P(XlsxExportTest, OverlongCellsAreCutBetweenCharacters) {
   std::string longText;
   for (int i = 0; i < 20000; ++i) longText += "\xC3\xB1";  // ñ
   Page page;
   page.Items.push_back(Cell(longText, 10, 20));
   page.Items.push_back(Cell(longText, 10, 20.5));  // same cell: 40001 characters
-  ASSERT_EQ(ExportXlsx({page}, {}, xlsx_), 1);
+  ASSERT_EQ(Export({page}, xlsx_), 1);
   nlohmann::json sheet = ReadBack(xlsx_);
   ASSERT_EQ(sheet["cells"].size(), 1u);
   std::string value = sheet["cells"][0][2];
@@ -132,11 +144,11 @@ TEST_F(XlsxExportTest, OverlongCellsAreCutBetweenCharacters) {
   EXPECT_EQ(value.substr(value.size() - 2), "\xC3\xB1");  // a whole last character
 }
 
-TEST_F(XlsxExportTest, FailuresLeaveNoFileBehind) {
+TEST_P(XlsxExportTest, FailuresLeaveNoFileBehind) {
   const std::string paths[] = {dir_ / "missing/out.xlsx", dir_.Path().string()};
   for (const std::string& path : paths) {
     EXPECT_THROW(
-        try { ExportXlsx(TwoPageTable({"Pan"}), {}, path); } catch (const KolvexError& e) {
+        try { Export(TwoPageTable({"Pan"}), path); } catch (const KolvexError& e) {
           EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
           throw;
         },
@@ -148,6 +160,13 @@ TEST_F(XlsxExportTest, FailuresLeaveNoFileBehind) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path().parent_path()))
     EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWriters, XlsxExportTest,
+                         ::testing::Values(std::pair<const char*, XlsxWriter>{"Ours",
+                                                                              ExportXlsxWorkbook},
+                                           std::pair<const char*, XlsxWriter>{"Libxlsxwriter",
+                                                                              ExportXlsx}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace kolvex::testing

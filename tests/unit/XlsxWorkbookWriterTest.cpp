@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "LayoutFixture.h"
+#include "XlsxOracle.h"
 #include "XlsxTestTools.h"
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
-#include "render/OutputFile.h"
-#include "render/XlsxExport.h"
 #include "render/XlsxLimits.h"
 #include "render/XlsxWorkbookWriter.h"
 

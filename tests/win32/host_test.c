@@ -571,6 +571,11 @@ static void TestHostileInputs(const char* directory) {
       {"bmp-huge-palette.bmp", "La imagen BMP no es valida: su paleta dice 4294967295 colores"},
       {"wmf-with-bitmap.wmf", NULL},
       {"wmf-accented-text.wmf", NULL},
+      /* Found by the fuzz targets. */
+      {"ico-inner-bitmap-huge-palette.ico",
+       "La imagen ICO no es valida: su paleta dice 268435472 colores"},
+      {"emf-description-past-its-record.emf",
+       "La imagen EMF no es valida: la descripcion ocupa 240 bytes"},
   };
   static const char kReport[] =
       "REPORTE 'Logo' UNIDADES MM PAPEL 80 100\r\n"

@@ -143,7 +143,8 @@ if [[ $status -ne 0 ]]; then
 fi
 # Every hostile file has its line (the host lived to write it); those that
 # render put their picture into the PDF.
-for f in "$work"/hostile/*.emf "$work"/hostile/*.wmf "$work"/hostile/*.bmp "$work"/hostile/*.def; do
+for f in "$work"/hostile/*.emf "$work"/hostile/*.wmf "$work"/hostile/*.bmp "$work"/hostile/*.ico \
+  "$work"/hostile/*.def; do
   name=$(basename "$f")
   line=$(grep -a "^hostile: $name: " "$work/host.log" | tr -d '\r') || true
   if [[ -z $line ]]; then

@@ -264,7 +264,8 @@ metafiles=$(grep -o 'data:image/png' "$docs/w-imagenes.html" | wc -l)
 if [[ -f $linux_build/libkolvex.so ]] && has cc && has g++; then
   if cc -std=c11 -Wall -Wextra -Werror -I"$repo/include" -o "$work/report_host" "$here/report_host.c" -ldl &&
     g++ -std=c++20 -O1 -Wall -Wextra -Werror -I"$repo/src" -o "$work/kvx_dump" "$here/kvx_dump.cpp" \
-      "$repo"/src/engine/SavedReport*.cpp "$repo"/src/engine/RegularFile.cpp; then
+      "$repo"/src/engine/SavedReport*.cpp "$repo"/src/engine/RegularFile.cpp \
+        "$repo"/src/base/OutputFile.cpp; then
     for doc in ticket factura imagenes; do
       for kind in html kvx pdf; do
         (cd "$docs" && env -u DISPLAY -u LC_ALL LC_TIME=C "$work/report_host" "$linux_build/libkolvex.so" export \

@@ -105,22 +105,14 @@ std::vector<uint8_t> FontconfigPdfPlatform::RgbRows(const TPicture& picture, int
                                                     int height) {
   DecodedPicture decoded;
   try {
-    decoded = DecodeInChildProcess(picture, DecodeSize{DecodeRule::Exact, width, height});
+    decoded = DecodeInChildProcess(picture, DecodeSize{DecodeRule::Exact, width, height},
+                                   PixelForm::RgbOverWhite);
   } catch (const KolvexError& e) {
     throw KolvexError(DamagedPictureText("", e.what()));
   }
   if (decoded.Width != width || decoded.Height != height)
     throw KolvexError("ERROR: No se pudo dibujar una imagen del PDF");
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  uint8_t* out = rgb.data();
-  for (const uint32_t pixel : decoded.Pixels) {
-    // Premultiplied, over white paper.
-    const uint32_t white = 255 - (pixel >> 24);
-    *out++ = static_cast<uint8_t>((pixel >> 16 & 0xFF) + white);
-    *out++ = static_cast<uint8_t>((pixel >> 8 & 0xFF) + white);
-    *out++ = static_cast<uint8_t>((pixel & 0xFF) + white);
-  }
-  return rgb;
+  return std::move(decoded.Rgb);
 }
 
 }  // namespace kolvex

@@ -141,7 +141,7 @@ class Decoder {
  public:
   ~Decoder() { Stop(); }
 
-  DecodedPicture Decode(const TPicture& picture, const DecodeSize& size) {
+  DecodedPicture Decode(const TPicture& picture, const DecodeSize& size, PixelForm form) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string program = DecoderProgram();
     if (program.empty())
@@ -151,8 +151,8 @@ class Decoder {
     // A decoder that served before may have ended since (idle, or killed from
     // outside): one that ends before answering gets one fresh try.
     const bool fresh = socket_ < 0;
-    Attempt attempt = Try(program, picture, size);
-    if (attempt.Ended && !attempt.Started && !fresh) attempt = Try(program, picture, size);
+    Attempt attempt = Try(program, picture, size, form);
+    if (attempt.Ended && !attempt.Started && !fresh) attempt = Try(program, picture, size, form);
     if (attempt.Ended) Fail(attempt.Reason);
     ++served_;
     if (attempt.Failure) throw KolvexError(*attempt.Failure);
@@ -168,22 +168,26 @@ class Decoder {
     DecodedPicture Picture;
   };
 
-  Attempt Try(const std::string& program, const TPicture& picture, const DecodeSize& size) {
+  Attempt Try(const std::string& program, const TPicture& picture, const DecodeSize& size,
+              PixelForm form) {
     if (socket_ < 0) Start(program);
     const auto deadline = Clock::now() + std::chrono::seconds(kPictureDecoderWallSeconds);
     bool timedOut = false;
     PictureRequest request;
     request.Format = static_cast<uint8_t>(picture.Format);
     request.Rule = size.Rule;
+    request.Form = form;
     request.Width = size.Width;
     request.Height = size.Height;
     request.Length = static_cast<uint32_t>(picture.Bytes.size());
     Attempt attempt;
     PictureAnswer answer;
-    bool complete =
+    // A decoder may answer (and end) before it read the whole request: its
+    // answer is read even when the request could not all be sent.
+    const bool sent =
         SendBefore(socket_, &request, sizeof request, deadline, timedOut) &&
-        SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline, timedOut) &&
-        ReadBefore(socket_, &answer, 1, deadline, timedOut);
+        SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline, timedOut);
+    bool complete = (sent || !timedOut) && ReadBefore(socket_, &answer, 1, deadline, timedOut);
     attempt.Started = complete;
     complete = complete &&
                ReadBefore(socket_, reinterpret_cast<char*>(&answer) + 1, sizeof answer - 1,
@@ -198,9 +202,16 @@ class Decoder {
                               static_cast<uint64_t>(std::max(answer.Height, 0));
       complete = answer.Width > 0 && answer.Height > 0 && pixels <= kMaxPicturePixels;
       if (complete) {
-        attempt.Picture.Pixels.resize(pixels);
-        complete = ReadBefore(socket_, attempt.Picture.Pixels.data(), pixels * sizeof(uint32_t),
-                              deadline, timedOut);
+        auto& picture = attempt.Picture;
+        if (form == PixelForm::CairoArgb) {
+          picture.Pixels.resize(pixels);
+          complete = ReadBefore(socket_, picture.Pixels.data(), pixels * sizeof(uint32_t), deadline,
+                                timedOut);
+        } else {
+          picture.Rgb.resize(pixels * 3);
+          complete =
+              ReadBefore(socket_, picture.Rgb.data(), picture.Rgb.size(), deadline, timedOut);
+        }
       }
       attempt.Picture.NaturalWidth = answer.NaturalWidth;
       attempt.Picture.NaturalHeight = answer.NaturalHeight;
@@ -291,9 +302,10 @@ class Decoder {
 
 }  // namespace
 
-DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size) {
+DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size,
+                                    PixelForm form) {
   static Decoder decoder;
-  return decoder.Decode(picture, size);
+  return decoder.Decode(picture, size, form);
 }
 
 }  // namespace kolvex

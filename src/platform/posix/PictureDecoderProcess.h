@@ -12,7 +12,8 @@ struct DecodedPicture {
   int NaturalHeight = 0;
   int Width = 0;
   int Height = 0;
-  std::vector<uint32_t> Pixels;  // cairo's ARGB32, Width per row, no padding
+  std::vector<uint32_t> Pixels;  // PixelForm::CairoArgb: Width per row, no padding
+  std::vector<uint8_t> Rgb;      // PixelForm::RgbOverWhite: 3 x Width per row
 };
 
 // Decodes a picture in the decoder process (kolvex-pictures, installed
@@ -21,6 +22,7 @@ struct DecodedPicture {
 // fontconfig and its standard error are left as they were. Throws
 // KolvexError with the reason when the picture cannot be decoded, also when
 // the decoder crashed, was killed or ran out of time.
-DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size);
+DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size,
+                                    PixelForm form = PixelForm::CairoArgb);
 
 }  // namespace kolvex

@@ -7,11 +7,10 @@ namespace kolvex {
 // over one socket that is the child's standard input and output. Requests
 // and answers alternate until the library closes the socket. A request is a
 // PictureRequest, then Length bytes of the picture. An answer is a
-// PictureAnswer, then Width x Height pixels in cairo's ARGB32 form
-// (premultiplied, native byte order, rows without padding) or, when it
-// failed, TextLength bytes of the error's text. The two are built together,
+// PictureAnswer, then Width x Height pixels in the form asked (rows without
+// padding) or, when it failed, TextLength bytes of the error's text. The two are built together,
 // so the magic numbers change with any change of layout.
-constexpr uint32_t kPictureRequestMagic = 0x3251564B;  // "KVQ2"
+constexpr uint32_t kPictureRequestMagic = 0x3351564B;  // "KVQ3"
 constexpr uint32_t kPictureAnswerMagic = 0x3141564B;   // "KVA1"
 
 // The size to decode at, given the decoder's own size of the picture.
@@ -20,6 +19,11 @@ enum class DecodeRule : uint8_t {
   Within,    // scaled down, keeping the proportions, to fit Width x Height
   Exact,     // Width x Height (metafiles are drawn at it)
   NoLarger,  // each side at most Width or Height
+};
+
+enum class PixelForm : uint8_t {
+  CairoArgb,     // cairo's ARGB32: 4 bytes, premultiplied, native byte order
+  RgbOverWhite,  // 3 bytes, red, green, blue, drawn over white paper
 };
 
 struct DecodeSize {
@@ -32,7 +36,8 @@ struct PictureRequest {
   uint32_t Magic = kPictureRequestMagic;
   uint8_t Format = 0;  // a PictureFormat
   DecodeRule Rule = DecodeRule::Natural;
-  uint16_t Unused = 0;
+  PixelForm Form = PixelForm::CairoArgb;
+  uint8_t Unused = 0;
   int32_t Width = 0;
   int32_t Height = 0;
   uint32_t Length = 0;  // of the picture's bytes

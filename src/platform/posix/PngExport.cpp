@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/PageStrips.h"
 #include "engine/Units.h"
 #include "platform/posix/CairoPainter.h"
 #include "platform/posix/CairoPtr.h"
-#include "render/OutputFile.h"
 #include "render/PngStreamWriter.h"
 
 namespace kolvex {

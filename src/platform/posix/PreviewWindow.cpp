@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
 #include "engine/KolvexError.h"
 #include "engine/Messages.h"
+#include "engine/PreviewChoices.h"
 #include "engine/QRPrinter.h"
 #include "platform/posix/PreviewSession.h"
 #include "platform/posix/WindowingModule.h"
@@ -15,6 +17,7 @@ namespace kolvex {
 namespace {
 
 PreviewSession& Of(void* self) { return *static_cast<PreviewSession*>(self); }
+PreviewDocument& Document(void* self) { return Of(self).Document(); }
 
 // The module calls in through C: every failure ends as a message, shown on
 // the window's thread, and never as an exception.
@@ -39,7 +42,20 @@ int ZoomOf(TQRZoomState zoom) {
   }
 }
 
-constexpr const char* kExportFormats[] = {"pdf", "png", "html", "xlsx", nullptr};
+// The core's lists as the module's C table takes them.
+struct ExportLists {
+  ExportLists() {
+    std::size_t i = 0;
+    for (const PreviewFileKind& kind : kPreviewExportKinds) {
+      Formats[i] = kind.Format;
+      Labels[i] = kind.Label;
+      ++i;
+    }
+  }
+  const char* Formats[std::size(kPreviewExportKinds) + 1] = {};
+  const char* Labels[std::size(kPreviewExportKinds) + 1] = {};
+};
+const ExportLists kExportLists;
 
 KolvexPreviewDocument DocumentFor(PreviewSession& session, const std::string& title,
                                   TQRZoomState zoom) {
@@ -47,12 +63,17 @@ KolvexPreviewDocument DocumentFor(PreviewSession& session, const std::string& ti
   d.Self = &session;
   d.Title = title.c_str();
   d.InitialZoom = ZoomOf(zoom);
-  d.ExportFormats = kExportFormats;
+  d.ExportFormats = kExportLists.Formats;
+  d.ExportLabels = kExportLists.Labels;
+  d.SavedReportLabel = kPreviewSavedReport.Label;
+  d.ZoomStep = kPreviewZoomStep;
+  d.MinZoom = kPreviewMinZoom;
+  d.MaxZoom = kPreviewMaxZoom;
   d.Start = [](void* self, void (*wake)(void*), void* data) {
-    Reported([&] { Of(self).Start([wake, data] { wake(data); }); });
+    Reported([&] { Document(self).Generate([wake, data] { wake(data); }); });
   };
-  d.Cancel = [](void* self) { Of(self).Cancel(); };
-  d.Finish = [](void* self) { Of(self).Finish(); };
+  d.Cancel = [](void* self) { Reported([&] { Document(self).Cancel(); }); };
+  d.Finish = [](void* self) { Reported([&] { Document(self).Finish(); }); };
   d.Pages = [](void* self, int* generating) {
     int pages = 0;
     bool more = false;
@@ -61,7 +82,8 @@ KolvexPreviewDocument DocumentFor(PreviewSession& session, const std::string& ti
     return pages;
   };
   d.PageSize = [](void* self, int page, double* widthMM, double* lengthMM) {
-    Of(self).PageSize(page, *widthMM, *lengthMM);
+    *widthMM = *lengthMM = 0;
+    Reported([&] { Of(self).PageSize(page, *widthMM, *lengthMM); });
   };
   d.Paint = [](void* self, int page, cairo_t* cr, double pixelsPerMM) {
     Reported([&] { Of(self).Paint(page, cr, pixelsPerMM); });
@@ -81,18 +103,22 @@ KolvexPreviewDocument DocumentFor(PreviewSession& session, const std::string& ti
     return name;
   };
   d.ChosenPrinter = [](void* self, int* index, int* copies) {
-    *index = Of(self).PrinterIndex();
-    *copies = Of(self).Copies();
+    *index = Document(self).PrinterIndex();
+    *copies = Document(self).Copies();
   };
   d.ChoosePrinter = [](void* self, int index, int copies) {
-    Of(self).ChoosePrinter(index, copies);
+    Document(self).ChoosePrinter(index, copies);
   };
-  d.Print = [](void* self) { return Reported([&] { Of(self).Print(); }); };
-  d.Save = [](void* self, const char* path) { return Reported([&] { Of(self).Save(path); }); };
+  d.Print = [](void* self) { return Reported([&] { Document(self).Print(); }); };
+  d.Save = [](void* self, const char* path) {
+    return Reported([&] { Document(self).Save(path); });
+  };
   d.Export = [](void* self, const char* path, const char* format) {
-    return Reported([&] { Of(self).Export(path, format); });
+    return Reported([&] { Document(self).Export(path, format); });
   };
-  d.Open = [](void* self, const char* path) { return Reported([&] { Of(self).Open(path); }); };
+  d.Open = [](void* self, const char* path) {
+    return Reported([&] { Document(self).Open(path); });
+  };
   return d;
 }
 
@@ -104,8 +130,7 @@ bool ShowPreviewWindow(PreviewSession& session, const std::string& titleUtf8, TQ
   const KolvexPreviewDocument document = DocumentFor(session, titleUtf8, zoom);
   const bool shown = module->Preview(&document) != 0;
   // The module stops generation before it returns; this is the backstop.
-  session.Cancel();
-  session.Finish();
+  session.Document().Stop();
   return shown;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "engine/PageStrips.h"
 #include "engine/Units.h"
@@ -12,7 +13,6 @@
 #include "platform/win32/GdiPainter.h"
 #include "platform/win32/GdiRaster.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "render/OutputFile.h"
 #include "render/PaperSize.h"
 #include "render/PngStreamWriter.h"
 

@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cwchar>
 #include <exception>
+#include <span>
+#include <string>
 
 #include "engine/KolvexError.h"
 #include "engine/Messages.h"
+#include "engine/PreviewChoices.h"
 #include "engine/QRPrinter.h"
 #include "engine/QuickRep.h"
 #include "engine/TextEncoding.h"
@@ -18,7 +21,6 @@
 #include "platform/PrintJob.h"
 #include "platform/win32/ApplicationWindow.h"
 #include "platform/win32/DisabledTaskWindows.h"
-#include "platform/win32/GdiExport.h"
 #include "platform/win32/GdiObjects.h"
 #include "platform/win32/LibraryText.h"
 #include "platform/win32/WideText.h"
@@ -78,8 +80,6 @@ constexpr std::size_t kPageButtons = 4;
 constexpr int kToolbarHeight = 32;
 constexpr int kGap = 4;
 constexpr int kPaperMargin = 16;  // grey around the paper
-constexpr double kZoomStep = 1.25;
-constexpr double kMinScale = 0.2, kMaxScale = 40;  // pixels per millimetre
 constexpr int kLineScroll = 40;
 
 // Commands that need every page of the document.
@@ -168,18 +168,31 @@ LRESULT Guarded(Handler&& handler, HWND window, UINT message, WPARAM w, LPARAM l
   }
 }
 
+// A file dialog's filter list: label and pattern of each kind, each ended
+// by a zero, and one more zero at the end.
+std::wstring FileFilter(std::span<const PreviewFileKind> kinds) {
+  std::wstring filter;
+  for (const PreviewFileKind& kind : kinds) {
+    filter += WideFromUtf8(kind.Label);
+    filter += L'\0';
+    filter += L"*." + WideFromUtf8(kind.Format);
+    filter += L'\0';
+  }
+  filter += L'\0';
+  return filter;
+}
+
 }  // namespace
 
 PreviewWindow::PreviewWindow(TQuickRep& report, PreviewCommands commands)
-    : report_(report), commands_(std::move(commands)), painter_(metrics_, DocumentTotals{}) {
-  printerIndex_ = report.PrinterSettings.PrinterIndex;
-  copies_ = report.PrinterSettings.Copies;
+    : document_(report, std::move(commands), [] { return std::make_unique<GdiTextMetrics>(); }),
+      painter_(metrics_, DocumentTotals{}) {
   zoom_ = report.PrevInitialZoom == qrZoomToWidth ? Zoom::ToWidth
           : report.PrevInitialZoom == qrZoomToFit ? Zoom::WholePage
                                                   : Zoom::Fixed;
   {
     WindowDC screen(nullptr);
-    fixedScale_ = GetDeviceCaps(screen.get(), LOGPIXELSX) / kMMPerInch;
+    actualScale_ = fixedScale_ = GetDeviceCaps(screen.get(), LOGPIXELSX) / kMMPerInch;
   }
 
   const HINSTANCE instance = LibraryInstance();
@@ -304,7 +317,7 @@ void PreviewWindow::Run() {
     SetForegroundWindow(frame_);
     SetFocus(view_);
     const HWND frame = frame_;
-    document_.Generate(report_, [frame] { PostMessageW(frame, kPagesChanged, 0, 0); });
+    document_.Generate([frame] { PostMessageW(frame, kPagesChanged, 0, 0); });
     MSG message;
     while (!closed_) {
       const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -496,7 +509,7 @@ void PreviewWindow::Command(int id) {
     case kZoomOut: {
       const auto page = document_.PageAt(page_);
       const double now = page ? Scale(*page) : fixedScale_;
-      SetZoom(Zoom::Fixed, id == kZoomIn ? now * kZoomStep : now / kZoomStep);
+      SetZoom(Zoom::Fixed, id == kZoomIn ? now * kPreviewZoomStep : now / kPreviewZoomStep);
       break;
     }
     case kPrinterSetup:
@@ -576,7 +589,7 @@ void PreviewWindow::GoTo(int page) {
 
 void PreviewWindow::SetZoom(Zoom zoom, double scale) {
   zoom_ = zoom;
-  if (zoom == Zoom::Fixed) fixedScale_ = std::clamp(scale, kMinScale, kMaxScale);
+  if (zoom == Zoom::Fixed) fixedScale_ = scale;
   UpdateScrollBars();
   InvalidateRect(view_, nullptr, FALSE);
 }
@@ -591,7 +604,7 @@ double PreviewWindow::Scale(const Page& page) const {
   double scale = fixedScale_;
   if (zoom_ == Zoom::ToWidth) scale = width / paperWidth;
   if (zoom_ == Zoom::WholePage) scale = std::min(width / paperWidth, height / paperLength);
-  return std::clamp(scale, kMinScale, kMaxScale);
+  return std::clamp(scale, actualScale_ * kPreviewMinZoom, actualScale_ * kPreviewMaxZoom);
 }
 
 void PreviewWindow::UpdateScrollBars() {
@@ -725,7 +738,7 @@ void PreviewWindow::ChoosePrinter() {
   dialog.Flags = PD_PRINTSETUP;
   if (!PrintDlgW(&dialog)) return;
   std::wstring name;
-  int copies = copies_;
+  int copies = document_.Copies();
   if (dialog.hDevNames) {
     if (auto* names = static_cast<DEVNAMES*>(GlobalLock(dialog.hDevNames))) {
       name = reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset;
@@ -744,60 +757,44 @@ void PreviewWindow::ChoosePrinter() {
   const std::string chosen = AnsiFromWide(name);
   const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
   const auto found = std::find(printers.begin(), printers.end(), chosen);
-  printerIndex_ = found == printers.end() ? -1 : static_cast<int>(found - printers.begin());
-  copies_ = copies;
+  document_.ChoosePrinter(found == printers.end() ? -1 : static_cast<int>(found - printers.begin()),
+                          copies);
 }
 
-void PreviewWindow::Print() {
-  if (!document_.Current().Saved) {
-    if (commands_.Print) commands_.Print(printerIndex_, copies_);
-    return;
-  }
-  // A saved report is printed as it was saved: there is no run behind it.
-  if (commands_.PrintPages)
-    commands_.PrintPages(document_.Copy(), document_.Totals(), printerIndex_, copies_);
-}
+void PreviewWindow::Print() { document_.Print(); }
 
 void PreviewWindow::Save() {
-  const auto path = AskFile(true, L"Reporte guardado (*.kvx)\0*.kvx\0", L"kvx", nullptr);
+  const std::wstring filter = FileFilter({&kPreviewSavedReport, 1});
+  const auto path = AskFile(true, filter.c_str(), L"kvx", nullptr);
   if (!path) return;
-  SaveReport(document_.Copy(), document_.Totals(), AnsiFromWide(*path));
+  document_.Save(AnsiFromWide(*path));
 }
 
 void PreviewWindow::Export() {
-  static constexpr const char* kKinds[] = {"html", "pdf", "xlsx", "png", "kvx"};
   DWORD filter = 1;
-  const auto path = AskFile(true,
-                            L"P\u00e1gina web (*.html)\0*.html\0"
-                            L"Documento PDF (*.pdf)\0*.pdf\0"
-                            L"Hoja de c\u00e1lculo (*.xlsx)\0*.xlsx\0"
-                            L"Imagen PNG (*.png)\0*.png\0"
-                            L"Reporte guardado (*.kvx)\0*.kvx\0",
-                            L"html", &filter);
+  const std::wstring filters = FileFilter(kPreviewExportKinds);
+  const std::wstring first = WideFromUtf8(kPreviewExportKinds[0].Format);
+  const auto path = AskFile(true, filters.c_str(), first.c_str(), &filter);
   if (!path) return;
   const std::string file = AnsiFromWide(*path);
   // A name typed with one of the extensions says the format; else the list's choice does.
-  std::string kind = kKinds[std::clamp<DWORD>(filter, 1, std::size(kKinds)) - 1];
+  const std::size_t chosen = std::clamp<std::size_t>(filter, 1, std::size(kPreviewExportKinds)) - 1;
+  std::string kind = kPreviewExportKinds[chosen].Format;
   const std::size_t dot = file.find_last_of('.');
   if (dot != std::string::npos && file.find_first_of("\\/", dot) == std::string::npos) {
     std::string extension = file.substr(dot + 1);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (std::find(std::begin(kKinds), std::end(kKinds), extension) != std::end(kKinds))
-      kind = extension;
+    for (const PreviewFileKind& known : kPreviewExportKinds)
+      if (extension == known.Format) kind = extension;
   }
-  if (!document_.Current().Saved) {
-    if (commands_.Export) commands_.Export(file, kind);
-    return;
-  }
-  if (commands_.ExportPages) commands_.ExportPages(document_.Copy(), document_.Totals(), file, kind);
+  document_.Export(file, kind);
 }
 
 void PreviewWindow::Open() {
-  const auto path = AskFile(false, L"Reporte guardado (*.kvx)\0*.kvx\0", L"kvx", nullptr);
+  const std::wstring filter = FileFilter({&kPreviewSavedReport, 1});
+  const auto path = AskFile(false, filter.c_str(), L"kvx", nullptr);
   if (!path) return;
-  // Read whole before anything changes: a damaged file leaves the pages shown as they were.
-  SavedDocument saved = LoadReport(AnsiFromWide(*path));
-  document_.Show(std::move(saved));
+  document_.Open(AnsiFromWide(*path));
   shownTotals_ = true;
   shownPages_ = document_.Current().Pages;
   painter_.SetTotals(document_.Totals());

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/PreviewCommands.h"
+#include "engine/PreviewCommands.h"
+#include "engine/PreviewDocument.h"
 #include "platform/win32/GdiPainter.h"
 #include "platform/win32/GdiTextMetrics.h"
-#include "platform/win32/PreviewDocument.h"
 
 namespace kolvex {
 
@@ -65,8 +65,6 @@ class PreviewWindow {
   std::optional<std::wstring> AskFile(bool save, const wchar_t* filters, const wchar_t* extension,
                                       DWORD* filterIndex);
 
-  TQuickRep& report_;
-  PreviewCommands commands_;
   PreviewDocument document_;
   GdiTextMetrics metrics_;  // the window thread's own
   GdiPainter painter_;
@@ -83,13 +81,12 @@ class PreviewWindow {
 
   int page_ = 0;
   Zoom zoom_ = Zoom::ToWidth;
-  double fixedScale_ = 1;  // pixels per millimetre when the zoom is fixed
+  double fixedScale_ = 1;   // pixels per millimetre when the zoom is fixed
+  double actualScale_ = 1;  // pixels per millimetre at the page's actual size
   int scrollX_ = 0, scrollY_ = 0;
   int shownPages_ = 0;
   bool shownTotals_ = false;
   bool closed_ = false;
-  int printerIndex_ = -1;
-  int copies_ = 1;
 };
 
 }  // namespace kolvex

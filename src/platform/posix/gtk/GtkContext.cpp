@@ -44,12 +44,6 @@ bool StartGtk() {
   return gtk_init_check(nullptr, nullptr);
 }
 
-bool MayUseGtkHere() {
-  if (!g_main_context_acquire(nullptr)) return false;
-  g_main_context_release(nullptr);
-  return true;
-}
-
 void OnGtkThread(const std::function<void()>& work) {
   if (g_main_context_acquire(nullptr)) {
     try {

@@ -14,9 +14,6 @@ bool StartGtk();
 // the work to end there.
 void OnGtkThread(const std::function<void()>& work);
 
-// True when this thread owns GTK's main context now or can take it.
-bool MayUseGtkHere();
-
 // Dispatches what is pending, without waiting: windows appear, change and go
 // away on screen while no main loop runs.
 void DispatchPending();

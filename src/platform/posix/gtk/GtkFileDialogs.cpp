@@ -1,29 +1,9 @@
 #include "GtkFileDialogs.h"
 
-#include <cstring>
-
 namespace kolvex::gtk {
 namespace {
 
 constexpr const char* kSavedReport = "kvx";
-
-struct FormatName {
-  const char* Format;
-  const char* Name;
-};
-constexpr FormatName kFormatNames[] = {
-    {"kvx", "Informe guardado (*.kvx)"},
-    {"pdf", "Documento PDF (*.pdf)"},
-    {"png", "Imágenes PNG (*.png)"},
-    {"html", "Página HTML (*.html)"},
-    {"xlsx", "Hoja de cálculo Excel (*.xlsx)"},
-};
-
-const char* NameOf(const char* format) {
-  for (const FormatName& known : kFormatNames)
-    if (std::strcmp(known.Format, format) == 0) return known.Name;
-  return format;
-}
 
 // Lower-case extension of the file's name; empty when it has none.
 std::string ExtensionOf(const std::string& path) {
@@ -36,9 +16,9 @@ std::string ExtensionOf(const std::string& path) {
   return extension;
 }
 
-GtkFileFilter* FilterFor(const char* format) {
+GtkFileFilter* FilterFor(const char* format, const char* label) {
   GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, NameOf(format));
+  gtk_file_filter_set_name(filter, label ? label : format);
   const std::string pattern = std::string("*.") + format;
   gtk_file_filter_add_pattern(filter, pattern.c_str());
   std::string upper = pattern;
@@ -82,9 +62,9 @@ bool Run(GtkWidget* dialog, std::string& path, std::string& filterFormat) {
 
 }  // namespace
 
-std::string ChooseSavedReportToWrite(GtkWindow* parent) {
+std::string ChooseSavedReportToWrite(GtkWindow* parent, const char* label) {
   GtkWidget* dialog = Chooser(parent, "Guardar informe", GTK_FILE_CHOOSER_ACTION_SAVE, "_Guardar");
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), FilterFor(kSavedReport));
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), FilterFor(kSavedReport, label));
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "informe.kvx");
   std::string path, format;
   if (!Run(dialog, path, format)) return {};
@@ -92,9 +72,9 @@ std::string ChooseSavedReportToWrite(GtkWindow* parent) {
   return path;
 }
 
-std::string ChooseSavedReportToRead(GtkWindow* parent) {
+std::string ChooseSavedReportToRead(GtkWindow* parent, const char* label) {
   GtkWidget* dialog = Chooser(parent, "Abrir informe", GTK_FILE_CHOOSER_ACTION_OPEN, "_Abrir");
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), FilterFor(kSavedReport));
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), FilterFor(kSavedReport, label));
   GtkFileFilter* all = gtk_file_filter_new();
   gtk_file_filter_set_name(all, "Todos los archivos");
   gtk_file_filter_add_pattern(all, "*");
@@ -103,12 +83,13 @@ std::string ChooseSavedReportToRead(GtkWindow* parent) {
   return Run(dialog, path, format) ? path : std::string();
 }
 
-bool ChooseExport(GtkWindow* parent, const char* const* formats, std::string& path,
-                  std::string& format) {
+bool ChooseExport(GtkWindow* parent, const char* const* formats, const char* const* labels,
+                  std::string& path, std::string& format) {
   if (!formats || !formats[0]) return false;
   GtkWidget* dialog = Chooser(parent, "Exportar", GTK_FILE_CHOOSER_ACTION_SAVE, "_Exportar");
-  for (const char* const* f = formats; *f; ++f)
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), FilterFor(*f));
+  for (std::size_t i = 0; formats[i]; ++i)
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog),
+                                FilterFor(formats[i], labels ? labels[i] : nullptr));
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
                                     (std::string("informe.") + formats[0]).c_str());
   std::string filterFormat;

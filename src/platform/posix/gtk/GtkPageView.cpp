@@ -7,10 +7,6 @@ namespace kolvex::gtk {
 namespace {
 
 constexpr int kMargin = 12;  // grey around the page, pixels
-constexpr double kZoomStep = 1.25;
-// Relative to 100 %: smaller is unreadable, larger makes pictures of
-// hundreds of megabytes.
-constexpr double kMinZoom = 0.1, kMaxZoom = 4;
 
 }  // namespace
 
@@ -65,7 +61,7 @@ double PageView::FittedScale() const {
 
 void PageView::SetScale(double scale) {
   const double actual = ActualScale();
-  scale = std::clamp(scale, actual * kMinZoom, actual * kMaxZoom);
+  scale = std::clamp(scale, actual * document_.MinZoom, actual * document_.MaxZoom);
   if (std::abs(scale - scale_) < 1e-6) return;
   scale_ = scale;
   DropPicture();
@@ -88,12 +84,12 @@ void PageView::ZoomActual() {
 
 void PageView::ZoomIn() {
   fit_ = Fit::None;
-  SetScale(scale_ * kZoomStep);
+  SetScale(scale_ * document_.ZoomStep);
 }
 
 void PageView::ZoomOut() {
   fit_ = Fit::None;
-  SetScale(scale_ / kZoomStep);
+  SetScale(scale_ / document_.ZoomStep);
 }
 
 void PageView::SetPageCount(int pages) {

@@ -247,19 +247,21 @@ void PreviewWindow::Print() {
 
 void PreviewWindow::Save() {
   if (!HasEveryPage()) return;
-  const std::string path = ChooseSavedReportToWrite(GTK_WINDOW(window_));
+  const std::string path =
+      ChooseSavedReportToWrite(GTK_WINDOW(window_), document_.SavedReportLabel);
   if (!path.empty()) document_.Save(document_.Self, path.c_str());
 }
 
 void PreviewWindow::Export() {
   if (!HasEveryPage()) return;
   std::string path, format;
-  if (ChooseExport(GTK_WINDOW(window_), document_.ExportFormats, path, format))
+  if (ChooseExport(GTK_WINDOW(window_), document_.ExportFormats, document_.ExportLabels, path,
+                   format))
     document_.Export(document_.Self, path.c_str(), format.c_str());
 }
 
 void PreviewWindow::Open() {
-  const std::string path = ChooseSavedReportToRead(GTK_WINDOW(window_));
+  const std::string path = ChooseSavedReportToRead(GTK_WINDOW(window_), document_.SavedReportLabel);
   if (path.empty() || !document_.Open(document_.Self, path.c_str())) return;
   generating_ = false;
   view_.ShowPage(0);

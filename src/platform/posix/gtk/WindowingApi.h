@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 /* A module answers only for the version it was built for. */
-#define KOLVEX_WINDOWING_VERSION 2u
+#define KOLVEX_WINDOWING_VERSION 3u
 #define KOLVEX_WINDOWING_ENTRY "KolvexWindowingModule"
 
 /* Zoom the preview opens with. */
@@ -28,8 +28,15 @@ typedef struct KolvexPreviewDocument {
   void* Self;
   const char* Title;
   int InitialZoom; /* a KolvexPreviewZoom */
-  /* Null-terminated: the formats Export takes ("pdf", "png"...). */
+  /* Null-terminated: the formats Export takes ("pdf", "png"...), the first
+   * the dialog's default, and beside each its label in the file dialog. */
   const char* const* ExportFormats;
+  const char* const* ExportLabels;
+  /* The file dialog's label of the saved-report format (Save, Open). */
+  const char* SavedReportLabel;
+  /* Zoom in and out by this factor, between these multiples of the page's
+   * actual size. */
+  double ZoomStep, MinZoom, MaxZoom;
 
   /* Starts generating pages on a thread of the library's own. Wake may be
    * called from any thread, whenever pages arrive and once at the end. */

@@ -77,7 +77,7 @@ bool NextRequest(PictureRequest& request) {
   return ready > 0 && ReadAll(STDIN_FILENO, &request, sizeof request) &&
          request.Magic == kPictureRequestMagic &&
          request.Format <= static_cast<uint8_t>(PictureFormat::Jpeg) &&
-         request.Length <= kMaxPictureBytes;
+         request.Form <= PixelForm::RgbOverWhite && request.Length <= kMaxPictureBytes;
 }
 
 void Fail(const std::string& text) {
@@ -88,22 +88,32 @@ void Fail(const std::string& text) {
   WriteAll(text.data(), answer.TextLength);
 }
 
-// Rows in cairo's premultiplied ARGB32, written one at a time.
-void WritePixels(GdkPixbuf* pixbuf) {
+// Rows in the form asked, written one at a time.
+void WritePixels(GdkPixbuf* pixbuf, PixelForm form) {
   const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
   const guchar* source = gdk_pixbuf_read_pixels(pixbuf);
-  std::vector<uint32_t> row(static_cast<std::size_t>(width));
+  std::vector<uint32_t> argb(form == PixelForm::CairoArgb ? width : 0);
+  std::vector<uint8_t> rgb(form == PixelForm::RgbOverWhite ? 3 * width : 0);
   for (int y = 0; y < height; ++y) {
     const guchar* in = source + static_cast<std::ptrdiff_t>(y) * stride;
+    uint8_t* out = rgb.data();
     for (int x = 0; x < width; ++x, in += channels) {
-      uint32_t a = alpha ? in[3] : 255;
-      auto premultiply = [a](uint32_t c) { return (c * a + 127) / 255; };
-      row[x] = a << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 | premultiply(in[2]);
+      const uint32_t a = alpha ? in[3] : 255;
+      if (form == PixelForm::CairoArgb) {
+        auto premultiply = [a](uint32_t c) { return (c * a + 127) / 255; };
+        argb[x] = a << 24 | premultiply(in[0]) << 16 | premultiply(in[1]) << 8 | premultiply(in[2]);
+      } else {
+        for (int c = 0; c < 3; ++c)
+          *out++ = static_cast<uint8_t>((in[c] * a + 255 * (255 - a) + 127) / 255);
+      }
     }
-    WriteAll(row.data(), row.size() * sizeof(uint32_t));
+    if (form == PixelForm::CairoArgb)
+      WriteAll(argb.data(), argb.size() * sizeof(uint32_t));
+    else
+      WriteAll(rgb.data(), rgb.size());
   }
 }
 
@@ -118,7 +128,7 @@ void Answer(const PictureRequest& request, const TPicture& picture) {
     answer.Width = gdk_pixbuf_get_width(decoded.Pixbuf.get());
     answer.Height = gdk_pixbuf_get_height(decoded.Pixbuf.get());
     WriteAll(&answer, sizeof answer);
-    WritePixels(decoded.Pixbuf.get());
+    WritePixels(decoded.Pixbuf.get(), request.Form);
   } catch (const std::bad_alloc&) {
     Fail("ERROR: No hay memoria para la imagen");
   } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-#include "render/XlsxExport.h"
+#include "XlsxOracle.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
-#include "render/OutputFile.h"
 #include "render/XlsxCellText.h"
 #include "render/XlsxExportGrid.h"
 #include "render/XlsxLimits.h"

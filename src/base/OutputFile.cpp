@@ -1,4 +1,4 @@
-#include "render/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include <fcntl.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/KolvexError.h"
+#include "base/KolvexError.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -6,9 +6,10 @@
 
 namespace kolvex {
 
-// Writes the texts of the pages into one worksheet, each at the row and
-// column its position gives (PlaceTextsInCells). Every value is written as
-// text, never as a number or formula. Returns the pages written; throws
+// The reference the library's own spreadsheet writer is held to: the same
+// sheet written by libxlsxwriter. The texts of the pages go into one
+// worksheet, each at the row and column its position gives
+// (PlaceTextsInCells), every value as text. Returns the pages written; throws
 // KolvexError.
 int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
                const std::string& path, const std::string& titleUtf8 = "");

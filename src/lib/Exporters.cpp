@@ -1,0 +1,85 @@
+#include "lib/Exporters.h"
+
+#include "engine/KolvexError.h"
+#include "engine/SavedReport.h"
+#include "engine/ThermalPrinter.h"
+#include "lib/EscPosOutput.h"
+#include "render/HtmlExport.h"
+#include "render/PdfDocument.h"
+#include "render/PdfPlatform.h"
+#include "render/XlsxWorkbookWriter.h"
+
+namespace kolvex {
+namespace {
+
+int WritePdf(ExportBackend& backend, const ExportJob& job) {
+  const std::unique_ptr<PdfPlatform> fonts = backend.PdfFonts();
+  return WritePdfDocument(job.Pages, job.Totals, *fonts, job.Path, job.TitleUtf8);
+}
+
+// Each page written as the layout finishes it, and let go.
+class PdfStream : public PageStream {
+ public:
+  PdfStream(ExportBackend& backend, const std::string& path, const std::string& titleUtf8)
+      : fonts_(backend.PdfFonts()), writer_(*fonts_, path, titleUtf8) {}
+  void AddPage(Page&& page) override { writer_.AddPage(page); }
+  int Finish(const DocumentTotals& totals) override { return writer_.Finish(totals); }
+
+ private:
+  std::unique_ptr<PdfPlatform> fonts_;
+  PdfDocumentWriter writer_;
+};
+
+std::unique_ptr<PageStream> StreamPdf(ExportBackend& backend, const std::string& path,
+                                      const std::string& titleUtf8) {
+  return std::make_unique<PdfStream>(backend, path, titleUtf8);
+}
+
+int WritePng(ExportBackend& backend, const ExportJob& job) { return backend.WritePng(job); }
+
+int WriteHtml(ExportBackend& backend, const ExportJob& job) {
+  HtmlOptions options;
+  options.TitleUtf8 = job.TitleUtf8;
+  options.MetafileToPng = [&backend](const std::shared_ptr<const TPicture>& picture, double widthMM,
+                                     double heightMM) {
+    return backend.MetafileToPng(picture, widthMM, heightMM);
+  };
+  return ExportHtml(job.Pages, job.Totals, job.Path, options);
+}
+
+int WriteXlsx(ExportBackend&, const ExportJob& job) {
+  return ExportXlsxWorkbook(job.Pages, job.Totals, job.Path, job.TitleUtf8);
+}
+
+int WriteKvx(ExportBackend&, const ExportJob& job) {
+  SaveReport(job.Pages, job.Totals, job.Path);
+  return static_cast<int>(job.Pages.size());
+}
+
+// The head is the report's printer's, or, for a saved report, the pages' own.
+int WriteEscPos(ExportBackend& backend, const ExportJob& job) {
+  const ThermalHead head = job.Report ? ThermalHeadOf(*job.Report) : ThermalHeadOf(job.Pages);
+  const std::unique_ptr<DotRaster> dots = backend.Dots(job.Totals, head.Dpi);
+  return ExportEscPos(job.Pages, head, *dots, job.Path);
+}
+
+// A printer that cannot be is not run for.
+void CheckEscPos(const TQuickRep& report) { ThermalHeadOf(report); }
+
+constexpr Exporter kFormats[] = {
+    {"pdf", WritePdf, nullptr, StreamPdf}, {"png", WritePng, nullptr, nullptr},
+    {"html", WriteHtml, nullptr, nullptr}, {"xlsx", WriteXlsx, nullptr, nullptr},
+    {"kvx", WriteKvx, nullptr, nullptr},   {"escpos", WriteEscPos, CheckEscPos, nullptr},
+};
+
+}  // namespace
+
+std::span<const Exporter> Exporters() { return kFormats; }
+
+const Exporter& FindExporter(const std::string& name) {
+  for (const Exporter& format : kFormats)
+    if (format.Name == name) return format;
+  throw KolvexError("ERROR: Formato de exportacion desconocido: " + name);
+}
+
+}  // namespace kolvex

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "render/ExportBackend.h"
+
+namespace kolvex {
+
+class TQuickRep;
+
+// Takes the pages of a run as the layout finishes each, and writes the
+// file at the end.
+class PageStream {
+ public:
+  virtual ~PageStream() = default;
+  virtual void AddPage(Page&& page) = 0;
+  // Pages written; throws KolvexError.
+  virtual int Finish(const DocumentTotals& totals) = 0;
+};
+
+// One way out into a file, by the name hosts give its format. Write is
+// required; the others may be null.
+struct Exporter {
+  std::string_view Name;
+  // Writes pages laid out with the backend's metrics. Pages written; throws KolvexError.
+  int (*Write)(ExportBackend& backend, const ExportJob& job);
+  // Before the run: throws KolvexError when the report cannot go out in this format.
+  void (*Check)(const TQuickRep& report);
+  // For a run, so its pages need not all be held: a stream to the path.
+  std::unique_ptr<PageStream> (*Stream)(ExportBackend& backend, const std::string& path,
+                                        const std::string& titleUtf8);
+};
+
+// Every format ExportRep and the previews can write, on every system.
+std::span<const Exporter> Exporters();
+
+// The format of that name; throws KolvexError naming it when there is none.
+const Exporter& FindExporter(const std::string& name);
+
+}  // namespace kolvex

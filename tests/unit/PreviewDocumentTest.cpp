@@ -1,0 +1,143 @@
+// The preview document both windows show, on the fixed-pitch metrics and a
+// report built in memory: no screen, no system.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LayoutFixture.h"
+#include "engine/PreviewDocument.h"
+
+namespace kolvex::testing {
+namespace {
+
+// Forty pages of one line each on a 10 mm page.
+class PreviewDocumentTest : public ::testing::Test {
+ protected:
+  PreviewDocumentTest() : laid(80, 10) {
+    laid.Text(laid.Band(rbDetail, "LINE", 10), "");
+    laid.Records(0, 40);
+    laid.report.InstaleEventos();
+    laid.report.NuevoRegistro();
+    laid.report.DetalleActual = laid.report.SigBandaDetalle(-1);
+  }
+
+  PreviewDocument Document() {
+    PreviewCommands commands;
+    commands.Export = [this](const std::string& path, const std::string& format) {
+      calls.push_back("export " + path + " " + format);
+    };
+    commands.ExportPages = [this](const std::vector<Page>& pages, const DocumentTotals&,
+                                  const std::string& path, const std::string& format) {
+      calls.push_back("pages " + std::to_string(pages.size()) + " " + path + " " + format);
+    };
+    commands.Print = [this](int printer, int copies) {
+      calls.push_back("print " + std::to_string(printer) + " " + std::to_string(copies));
+    };
+    return PreviewDocument(laid.report, commands,
+                           [] { return std::make_unique<FixedPitchMetrics>(); });
+  }
+
+  // Generates to the end and waits.
+  static void Whole(PreviewDocument& document) {
+    document.Generate(nullptr);
+    document.Finish();
+  }
+
+  LaidReport laid;
+  std::vector<std::string> calls;
+};
+
+TEST_F(PreviewDocumentTest, PagesArriveOneByOneAndTheCommandsWaitForTheEnd) {
+  PreviewDocument document = Document();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int wakes = 0;
+  bool released = false;
+  // The run stops in its first wake until the test lets it go on.
+  document.Generate([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++wakes;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return wakes > 0; }));
+  }
+  EXPECT_TRUE(document.Current().Generating);
+  EXPECT_THROW(document.Export("x.pdf", "pdf"), KolvexError);
+  EXPECT_THROW(document.Print(), KolvexError);
+  {
+    // While the window paints the run waits between bands: the page in the
+    // making may still come, no more.
+    const PreviewDocument::Painting painting(document);
+    const int held = document.Current().Pages;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(document.Current().Pages, held + 1);
+    EXPECT_TRUE(document.Current().Generating);
+  }
+  document.Finish();
+  const PreviewDocument::State state = document.Current();
+  EXPECT_EQ(state.Pages, 40);
+  EXPECT_FALSE(state.Generating);
+  EXPECT_FALSE(state.Saved);
+  EXPECT_EQ(wakes, 41);  // a page each, and the end
+  EXPECT_EQ(document.Totals().PageCount, 40);
+  EXPECT_EQ(document.TakeFailure(), nullptr);
+
+  document.ChoosePrinter(2, 0);
+  document.Print();
+  document.Export("x.pdf", "pdf");
+  EXPECT_EQ(calls, (std::vector<std::string>{"print 2 1", "export x.pdf pdf"}));
+}
+
+TEST_F(PreviewDocumentTest, CancellingKeepsThePagesMadeAndIsNoError) {
+  PreviewDocument document = Document();
+  {
+    const PreviewDocument::Painting painting(document);
+    document.Generate(nullptr);
+    document.Cancel();  // wakes the run waiting for the painter
+  }
+  document.Finish();
+  EXPECT_LT(document.Current().Pages, 40);
+  EXPECT_FALSE(document.Current().Generating);
+  EXPECT_EQ(document.TakeFailure(), nullptr);
+}
+
+TEST_F(PreviewDocumentTest, AFailedRunIsReportedOnceAndItsPagesStay) {
+  laid.report.BeforePrint = [](TQuickRep&, bool&) { throw KolvexError("ERROR: prueba"); };
+  PreviewDocument document = Document();
+  Whole(document);
+  const std::exception_ptr failure = document.TakeFailure();
+  ASSERT_NE(failure, nullptr);
+  EXPECT_THROW(std::rethrow_exception(failure), KolvexError);
+  EXPECT_EQ(document.TakeFailure(), nullptr);
+}
+
+TEST_F(PreviewDocumentTest, ASavedReportShownIsExportedAsItsOwnPages) {
+  PreviewDocument document = Document();
+  Whole(document);
+  SavedDocument saved;
+  saved.Pages.resize(3);
+  saved.Totals.PageCount = 3;
+  document.Show(std::move(saved));
+  EXPECT_TRUE(document.Current().Saved);
+  EXPECT_EQ(document.Current().Pages, 3);
+  EXPECT_EQ(document.PageAt(3), nullptr);
+  document.Export("y.html", "html");
+  EXPECT_EQ(calls, std::vector<std::string>{"pages 3 y.html html"});
+}
+
+}  // namespace
+}  // namespace kolvex::testing
