@@ -202,15 +202,15 @@ class Decoder {
                               static_cast<uint64_t>(std::max(answer.Height, 0));
       complete = answer.Width > 0 && answer.Height > 0 && pixels <= kMaxPicturePixels;
       if (complete) {
-        auto& picture = attempt.Picture;
+        auto& decoded = attempt.Picture;
         if (form == PixelForm::CairoArgb) {
-          picture.Pixels.resize(pixels);
-          complete = ReadBefore(socket_, picture.Pixels.data(), pixels * sizeof(uint32_t), deadline,
+          decoded.Pixels.resize(pixels);
+          complete = ReadBefore(socket_, decoded.Pixels.data(), pixels * sizeof(uint32_t), deadline,
                                 timedOut);
         } else {
-          picture.Rgb.resize(pixels * 3);
+          decoded.Rgb.resize(pixels * 3);
           complete =
-              ReadBefore(socket_, picture.Rgb.data(), picture.Rgb.size(), deadline, timedOut);
+              ReadBefore(socket_, decoded.Rgb.data(), decoded.Rgb.size(), deadline, timedOut);
         }
       }
       attempt.Picture.NaturalWidth = answer.NaturalWidth;
