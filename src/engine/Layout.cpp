@@ -208,6 +208,11 @@ void Layout::Place(TQRBand& band, bool columned) {
     }
     page_.Items.erase(page_.Items.begin() + static_cast<std::ptrdiff_t>(mark), page_.Items.end());
     warnings_.Drop();  // laid again in the next column or page
+    // A roll breaks to no next page: a band that does not fit below what is
+    // printed, before the roll's end, never will (only a band of absurd height gets there).
+    const bool lastColumn = !columned || column_ + 1 >= columns_;
+    if (continuous_ && lastColumn && h + below > footerTop_ - columnsBottom_ + kFitTolerance)
+      throw KolvexError("ERROR: El documento no cabe en el rollo continuo");
     if (columned)
       NextColumn();
     else
