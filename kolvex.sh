@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-liberation2 fontconfig locales
   nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev libdeflate-dev python3-reportlab libqrencode-dev qrencode qpdf
   zint zbar-tools poppler-utils xvfb xauth xdotool imagemagick python3 python3-openpyxl unzip chromium
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 libcups2:i386
 )
 
@@ -66,6 +66,8 @@ run_tests() {
   local failed=0
   echo "== layers"
   .ci/check_layers.sh || failed=1
+  echo "== format"
+  .ci/check_format.sh || failed=1
   echo "== unit and integration tests"
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed=1
   echo "== sanitizer run"

@@ -24,8 +24,9 @@ class FixedPitchMetrics : public TextMetrics {
 
 void BM_LayOutDetailLines(benchmark::State& state) {
   TQRep report;
-  bench::BuildListing(report, state.range(0),
-                      [](int64_t) { return std::string("Articulo de prueba con un nombre largo"); });
+  bench::BuildListing(report, state.range(0), [](int64_t) {
+    return std::string("Articulo de prueba con un nombre largo");
+  });
   FixedPitchMetrics metrics;
   for (auto _ : state) {
     std::size_t items = 0;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FontFilePdfPlatform.h"
-#include "engine/SavedReport.h"
 #include "InvoiceData.h"
+#include "engine/SavedReport.h"
 #include "kolvex.h"
 #include "render/PdfDocument.h"
 
@@ -35,7 +35,11 @@ void BM_PortablePdfWriter(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PortablePdfWriter)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PortablePdfWriter)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -71,7 +71,7 @@ static void* Load(const char* path, const char* name) {
 }
 #endif
 
-#define BIND(fn) ((*(void**)&api.fn = Load(path, #fn)) != NULL)
+#define BIND(fn) ((*(void**)& api.fn = Load(path, #fn)) != NULL)
 
 int main(int argc, char** argv) {
   const double start = Seconds();
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* path = argv[1];
-  if (!(BIND(InitReport) && BIND(FindBand) && BIND(AgrItem) && BIND(ExportRep) &&
-        BIND(LastError) && BIND(SetCodePage))) {
+  if (!(BIND(InitReport) && BIND(FindBand) && BIND(AgrItem) && BIND(ExportRep) && BIND(LastError) &&
+        BIND(SetCodePage))) {
     fprintf(stderr, "cannot load %s or an export of it\n", path);
     return 1;
   }

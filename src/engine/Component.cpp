@@ -5,9 +5,7 @@
 namespace kolvex {
 namespace {
 
-bool IsIdentStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
 std::string Capitals(const std::string& name) {
@@ -33,7 +31,8 @@ void TComponent::SetName(const std::string& name) {
       throw KolvexError("ERROR: \"" + name + "\" no es un nombre de componente valido");
     if (owner_) {
       TComponent* other = owner_->FindComponent(name);
-      if (other && other != this) throw KolvexError("ERROR: Ya existe un componente llamado " + name);
+      if (other && other != this)
+        throw KolvexError("ERROR: Ya existe un componente llamado " + name);
     }
   }
   if (owner_) {

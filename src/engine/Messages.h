@@ -4,7 +4,6 @@
 
 namespace kolvex {
 
-
 // Shows a message to the user: to the host's handler when one is set, else in
 // a modal box when a screen is there, else as one line on standard error.
 // A text that begins with "ERROR:" also becomes the last error.

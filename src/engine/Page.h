@@ -36,7 +36,7 @@ struct TextItem {
   double Baseline = 0;  // baseline of the line
   PageFont Font;
   TColor Color = clBlack;
-  std::string Text;  // UTF-8
+  std::string Text;                              // UTF-8
   DeferredValue Deferred = DeferredValue::None;  // appended to Text at paint time
   // A Deferred line's X places Text alone; once the total is appended the
   // painter aligns the completed line in Clip this way (AlignedLineX).

@@ -1,4 +1,5 @@
 #include "lib/CashDrawer.h"
+
 #include "platform/DeviceIO.h"
 
 namespace kolvex {

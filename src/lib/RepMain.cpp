@@ -252,7 +252,8 @@ void KOLVEX_API SetPrinter(const char* mask) {
     TQRPrinter& printer = TQRPrinter::Instance();
     if (!printer.HasPrinters()) return;
     printer.SelectPrinter(IndiceImpresora(Cut(mask, kMaxName)));
-    if (TQRep* report = ReporteActual()) report->PrinterSettings.PrinterIndex = printer.CurrentIndex();
+    if (TQRep* report = ReporteActual())
+      report->PrinterSettings.PrinterIndex = printer.CurrentIndex();
   });
 }
 

@@ -31,7 +31,10 @@ struct PdfDocumentWriter::State {
   };
 
   State(PdfPlatform& platform, const std::string& path, std::string title)
-      : file(path), writer(file), fonts(writer), images(writer, platform),
+      : file(path),
+        writer(file),
+        fonts(writer),
+        images(writer, platform),
         painter(platform, fonts, images, totals,
                 [this](const TextItem& item, double lengthMM) { return Defer(item, lengthMM); }),
         titleUtf8(std::move(title)) {
@@ -99,8 +102,8 @@ int PdfDocumentWriter::Finish(const DocumentTotals& totals) {
   s.writer.Object(s.resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" +
                                    s.fonts.ResourceEntries() + ">> /XObject <<" +
                                    s.images.ResourceEntries() + s.forms + ">>>>");
-  s.writer.Object(s.pageTree, "<</Type /Pages /Kids [" + s.kids + "] /Count " +
-                                  std::to_string(s.pages) + ">>");
+  s.writer.Object(s.pageTree,
+                  "<</Type /Pages /Kids [" + s.kids + "] /Count " + std::to_string(s.pages) + ">>");
   s.writer.Object(s.catalog, "<</Type /Catalog /Pages " + std::to_string(s.pageTree) + " 0 R>>");
   std::string information = "<</Creator (Kolvex) /Producer (Kolvex)";
   if (!s.titleUtf8.empty()) information += " /Title " + PdfTextString(s.titleUtf8);

@@ -28,7 +28,8 @@ std::string Hex16(uint32_t v) {
 // other subsets of it.
 std::string SubsetTag(int index) {
   std::string tag = "KVXAAA";
-  for (int i = 5; i >= 3 && index > 0; --i, index /= 26) tag[i] = static_cast<char>('A' + index % 26);
+  for (int i = 5; i >= 3 && index > 0; --i, index /= 26)
+    tag[i] = static_cast<char>('A' + index % 26);
   return tag;
 }
 
@@ -49,7 +50,11 @@ std::string ToUnicode(const std::vector<char32_t>& charOfGlyph) {
       AppendUtf16(charOfGlyph[glyph], units);
       std::string text;
       for (char16_t unit : units) text += Hex16(unit);
-      block.append("<").append(Hex16(static_cast<uint32_t>(glyph))).append("> <").append(text).append(">\n");
+      block.append("<")
+          .append(Hex16(static_cast<uint32_t>(glyph)))
+          .append("> <")
+          .append(text)
+          .append(">\n");
       ++n;
     }
     if (n == 0) break;
@@ -111,16 +116,14 @@ void PdfFontSet::Write(const Embedded& font, int index) {
   if (m.Italic || m.ItalicAngle != 0) flags |= 64;
   std::string italic;
   AppendPdfNumber(italic, m.ItalicAngle);
-  writer_.Object(descriptor, "<</Type /FontDescriptor /FontName /" + baseName + " /Flags " +
-                                 std::to_string(flags) + " /FontBBox [" +
-                                 Thousandths(face, m.XMin) + " " + Thousandths(face, m.YMin) +
-                                 " " + Thousandths(face, m.XMax) + " " +
-                                 Thousandths(face, m.YMax) + "] /ItalicAngle " + italic +
-                                 " /Ascent " + Thousandths(face, m.Ascent) + " /Descent " +
-                                 Thousandths(face, m.Descent) + " /CapHeight " +
-                                 Thousandths(face, m.CapHeight) + " /StemV " +
-                                 (m.Bold ? "120" : "80") + " /FontFile2 " +
-                                 std::to_string(file) + " 0 R>>");
+  writer_.Object(descriptor,
+                 "<</Type /FontDescriptor /FontName /" + baseName + " /Flags " +
+                     std::to_string(flags) + " /FontBBox [" + Thousandths(face, m.XMin) + " " +
+                     Thousandths(face, m.YMin) + " " + Thousandths(face, m.XMax) + " " +
+                     Thousandths(face, m.YMax) + "] /ItalicAngle " + italic + " /Ascent " +
+                     Thousandths(face, m.Ascent) + " /Descent " + Thousandths(face, m.Descent) +
+                     " /CapHeight " + Thousandths(face, m.CapHeight) + " /StemV " +
+                     (m.Bold ? "120" : "80") + " /FontFile2 " + std::to_string(file) + " 0 R>>");
 
   std::string widths = "[";
   for (uint16_t glyph : glyphs)
@@ -130,9 +133,8 @@ void PdfFontSet::Write(const Embedded& font, int index) {
                  "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseName +
                      " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
                      " /FontDescriptor " +
-                     std::to_string(descriptor) + " 0 R /DW " +
-                     Thousandths(face, face.Advance(0)) + " /W " + widths +
-                     " /CIDToGIDMap /Identity>>");
+                     std::to_string(descriptor) + " 0 R /DW " + Thousandths(face, face.Advance(0)) +
+                     " /W " + widths + " /CIDToGIDMap /Identity>>");
   writer_.Stream(toUnicode, "", ToUnicode(font.CharOfGlyph));
   writer_.Object(font.Object, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName +
                                   " /Encoding /Identity-H /DescendantFonts [" +

@@ -46,8 +46,8 @@ JpegFrame ReadJpegFrame(const std::vector<uint8_t>& b) {
         return {};
       return frame;
     }
-    if (marker == 0xDA || (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC))
+    if (marker == 0xDA ||
+        (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
       return {};  // no frame before the data, or a kind readers may not know
     at += 2 + length;
   }
@@ -82,11 +82,11 @@ const std::string& PdfImageSet::Name(const std::shared_ptr<const TPicture>& pict
   if (jpeg.Found) {
     const char* space = jpeg.Components == 1   ? "/DeviceGray"
                         : jpeg.Components == 3 ? "/DeviceRGB"
-                                                : "/DeviceCMYK /Decode [1 0 1 0 1 0 1 0]";
+                                               : "/DeviceCMYK /Decode [1 0 1 0 1 0 1 0]";
     writer_.EncodedStream(image.Object,
                           "/Type /XObject /Subtype /Image /Width " + std::to_string(jpeg.Width) +
-                              " /Height " + std::to_string(jpeg.Height) + " /ColorSpace " +
-                              space + " /BitsPerComponent 8",
+                              " /Height " + std::to_string(jpeg.Height) + " /ColorSpace " + space +
+                              " /BitsPerComponent 8",
                           "DCTDecode", picture->Bytes);
   } else {
     WriteRaster(*picture, width, height, image.Object);

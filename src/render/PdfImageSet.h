@@ -17,7 +17,8 @@ class PdfPlatform;
 // system draws it, a metafile at the size it is shown.
 class PdfImageSet {
  public:
-  PdfImageSet(PdfObjectWriter& writer, PdfPlatform& platform) : writer_(writer), platform_(platform) {}
+  PdfImageSet(PdfObjectWriter& writer, PdfPlatform& platform)
+      : writer_(writer), platform_(platform) {}
 
   // The resource name (Im1, Im2...) of the picture shown at `dest`;
   // throws KolvexError when it cannot be drawn.

@@ -27,7 +27,8 @@ double RoundedPdfNumber(double value) {
 void AppendPdfNumber(std::string& out, double value) {
   const double rounded = RoundedPdfNumber(value);
   char digits[32];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 4);
+  auto [end, ec] =
+      std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 4);
   if (ec != std::errc()) {
     out += '0';
     return;

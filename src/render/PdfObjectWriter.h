@@ -42,7 +42,7 @@ class PdfObjectWriter {
 
   OutputFile& file_;
   std::string buffer_;
-  uint64_t written_ = 0;  // bytes before buffer_
+  uint64_t written_ = 0;           // bytes before buffer_
   std::vector<uint64_t> offsets_;  // by object number - 1; 0 while unwritten
   FlateCompressor flate_;
 };

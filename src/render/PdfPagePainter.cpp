@@ -188,11 +188,11 @@ void PdfPagePainter::Draw(const TextItem& item) {
   double grow = syntheticBold ? strokePt / kPointsPerMM / 2 : 0;
   if (slanted) grow += 0.2 * std::max(std::abs(top), std::abs(bottom));
   constexpr double kSlackMM = 1e-6;
-  const bool inside = left == INFINITY ||
-                      (x + left - grow >= item.Clip.X - kSlackMM &&
-                       x + right + grow <= item.Clip.X + item.Clip.W + kSlackMM &&
-                       item.Baseline + top - grow >= item.Clip.Y - kSlackMM &&
-                       item.Baseline + bottom + grow <= item.Clip.Y + item.Clip.H + kSlackMM);
+  const bool inside =
+      left == INFINITY || (x + left - grow >= item.Clip.X - kSlackMM &&
+                           x + right + grow <= item.Clip.X + item.Clip.W + kSlackMM &&
+                           item.Baseline + top - grow >= item.Clip.Y - kSlackMM &&
+                           item.Baseline + bottom + grow <= item.Clip.Y + item.Clip.H + kSlackMM);
   const TextState outer = state_;
   if (!inside) {
     EndText();

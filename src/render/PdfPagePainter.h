@@ -25,7 +25,10 @@ class PdfPagePainter {
 
   PdfPagePainter(PdfPlatform& platform, PdfFontSet& fonts, PdfImageSet& images,
                  const DocumentTotals& totals, DeferFn defer = nullptr)
-      : platform_(platform), fonts_(fonts), images_(images), totals_(totals),
+      : platform_(platform),
+        fonts_(fonts),
+        images_(images),
+        totals_(totals),
         defer_(std::move(defer)) {}
 
   // The content of the page; throws KolvexError.

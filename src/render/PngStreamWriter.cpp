@@ -1,7 +1,7 @@
 #include "render/PngStreamWriter.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -31,12 +31,17 @@ void PutU32(uint8_t* at, uint32_t v) {
 
 PngStreamWriter::PngStreamWriter(OutputFile& file, int width, int height, double dpi,
                                  PngScratch* scratch)
-    : PngStreamWriter([&file](const void* data, std::size_t size) { return file.Append(data, size); },
-                      file.Target(), width, height, dpi, scratch) {}
+    : PngStreamWriter(
+          [&file](const void* data, std::size_t size) { return file.Append(data, size); },
+          file.Target(), width, height, dpi, scratch) {}
 
 PngStreamWriter::PngStreamWriter(Sink sink, std::string target, int width, int height, double dpi,
                                  PngScratch* scratch)
-    : sink_(std::move(sink)), target_(std::move(target)), width_(width), height_(height), dpi_(dpi),
+    : sink_(std::move(sink)),
+      target_(std::move(target)),
+      width_(width),
+      height_(height),
+      dpi_(dpi),
       ownScratch_(scratch ? nullptr : std::make_unique<PngScratch>()),
       scratch_(scratch ? scratch : ownScratch_.get()) {
   if (width < 1 || height < 1 || static_cast<uint64_t>(width) * 3 + 1 > (1u << 30))

@@ -62,11 +62,11 @@ class PngStreamWriter {
   std::vector<uint8_t> prior_;     // the row above, as drawn; zeros above the first
   std::vector<uint8_t> filtered_;  // the row as stored: its filter, then the bytes
   std::unique_ptr<PngScratch> ownScratch_;
-  PngScratch* scratch_;            // Rows: every row as drawn, while the image is small
+  PngScratch* scratch_;  // Rows: every row as drawn, while the image is small
   bool streaming_ = false;
-  bool grey_ = true;               // every pixel so far has red = green = blue
-  std::vector<uint8_t> out_;       // compressed bytes of the next IDAT chunk
-  std::size_t pending_ = 0;        // how many of them there are
+  bool grey_ = true;          // every pixel so far has red = green = blue
+  std::vector<uint8_t> out_;  // compressed bytes of the next IDAT chunk
+  std::size_t pending_ = 0;   // how many of them there are
 };
 
 }  // namespace kolvex

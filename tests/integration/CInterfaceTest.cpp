@@ -135,8 +135,9 @@ TEST_F(CInterface, WithoutPrinterPreviewAndPrintSaySoOncePerCall) {
 }
 
 TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
-  lib->InitReport(Write("bad.def", "BANDA UNO TITULO BANDA DOS TITULO ALTO 1.2.3 BANDA TRES").c_str(),
-                  "Titulo");
+  lib->InitReport(
+      Write("bad.def", "BANDA UNO TITULO BANDA DOS TITULO ALTO 1.2.3 BANDA TRES").c_str(),
+      "Titulo");
   const std::string error = lib->Error();
   EXPECT_NE(error.find("1.2.3"), std::string::npos);
   EXPECT_EQ(lib->FindBand("UNO"), 0);
@@ -149,9 +150,8 @@ TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
 // A document that was written is no error: the host learns of the missing
 // code from the warnings.
 TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastWarnings) {
-  lib->InitReport(Write("qr.def", "BANDA T TITULO CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40")
-                      .c_str(),
-                  nullptr);
+  lib->InitReport(
+      Write("qr.def", "BANDA T TITULO CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40").c_str(), nullptr);
   lib->AgrItem(0, 0, std::string(2954, 'a').c_str());  // one byte past 40-L
   const std::string pdf = (dir / "qr.pdf").string();
   EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
@@ -337,10 +337,10 @@ TEST_F(CInterface, AReceiptPrintersValuesAreCheckedBeforeAnythingIsWritten) {
 
 // A line to 70 mm from the margin: a 58 mm head (384 dots) cuts it, an 80 mm one does not.
 TEST_F(CInterface, InkBeyondTheReceiptPrintersWidthIsCutWithAWarning) {
-  const std::string def = Write(
-      "ancho.def",
-      "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\n"
-      "BANDA D DETALLE ALTO 6 CAMPO X ANCHO 70 ALTO 6 JUSTIFICACION DERECHA\n");
+  const std::string def =
+      Write("ancho.def",
+            "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\n"
+            "BANDA D DETALLE ALTO 6 CAMPO X ANCHO 70 ALTO 6 JUSTIFICACION DERECHA\n");
   struct Case {
     int dots;
     std::string warnings;

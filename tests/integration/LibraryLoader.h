@@ -28,7 +28,7 @@
   X(LastError)            \
   X(SetCodePage)          \
   X(CheckReport)          \
-  X(LastWarnings)        \
+  X(LastWarnings)         \
   X(SetThermal)
 
 namespace kolvex_host {

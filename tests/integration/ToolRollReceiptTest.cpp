@@ -27,8 +27,8 @@ TEST_F(ToolTest, RollReceiptIsOnePageAsLongAsItsContentAndItsQrReadsBack) {
   const std::string def = Example("ticket_rollo.def");
   const std::string data = Example("ticket_rollo.json");
   ASSERT_EQ(Tool({"render", def, "--data", data, "-o", "rollo.png"}).status, 0);
-  const std::string qr = Capture("zbarimg --raw -q " + Quoted((dir_ / "rollo.png").string()) +
-                                 " 2>/dev/null");
+  const std::string qr =
+      Capture("zbarimg --raw -q " + Quoted((dir_ / "rollo.png").string()) + " 2>/dev/null");
   EXPECT_NE(qr.find("https://www2.agenciatributaria.gob.es/wlpl/TIKE-CONT/ValidarQR?nif="
                     "B12345678&numserie=T-2026-000123&fecha=23-12-2026&importe=5.15"),
             std::string::npos)

@@ -6,8 +6,9 @@ namespace kolvex::testing {
 namespace {
 
 TEST_F(Definition, ExtensionsAreReadAndNamedAsSuch) {
-  Read("MEDIDA MILIMETROS PAPEL 80 0\n"
-       "BANDA PIE PIEPAGINA CAMPO N SISTEMA VALOR NUMPAG CAMPO T SISTEMA VALOR TOTPAG VALOR ' de '");
+  Read(
+      "MEDIDA MILIMETROS PAPEL 80 0\n"
+      "BANDA PIE PIEPAGINA CAMPO N SISTEMA VALOR NUMPAG CAMPO T SISTEMA VALOR TOTPAG VALOR ' de '");
   EXPECT_EQ(report.Page.PaperSize(), TQRPaperSize::Custom);
   EXPECT_DOUBLE_EQ(report.Page.Width(), 80);
   EXPECT_DOUBLE_EQ(report.Page.Length(), 0);

@@ -77,7 +77,8 @@ class FilePlatform : public PdfPlatform, public TextMetrics {
   std::vector<uint8_t> RgbRows(const TPicture& picture, int width, int height) override {
     ++drawn;
     std::vector<uint8_t> rows;
-    for (int i = 0; i < width * height; ++i) rows.insert(rows.end(), picture.Bytes.begin(), picture.Bytes.begin() + 3);
+    for (int i = 0; i < width * height; ++i)
+      rows.insert(rows.end(), picture.Bytes.begin(), picture.Bytes.begin() + 3);
     return rows;
   }
   int drawn = 0;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "FakeSystem.h"
+#include "engine/Masks.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
-#include "engine/Masks.h"
 
 namespace kolvex {
 namespace {

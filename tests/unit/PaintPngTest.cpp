@@ -223,7 +223,8 @@ TEST_F(PaintPngTest, EveryPageGetsItsFile) {
 // A PNG as gdk-pixbuf (libpng) reads it, whatever its length.
 class Pixbuf {
  public:
-  explicit Pixbuf(const std::string& path) : pixbuf_(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
+  explicit Pixbuf(const std::string& path)
+      : pixbuf_(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
   ~Pixbuf() {
     if (pixbuf_) g_object_unref(pixbuf_);
   }
@@ -281,7 +282,8 @@ TEST_F(PaintPngTest, APageDrawnInStripsIsThePageDrawnWhole) {
   int differing = 0, inked = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const uint32_t expected = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+      const uint32_t expected =
+          *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
       differing += strips.Pixel(x, y) != expected;
       inked += expected != kWhite;
     }

@@ -96,11 +96,13 @@ TEST_F(PdfDocumentTest, WritesAValidDocumentThatReadersShowAndSearch) {
   ASSERT_EQ(WritePdfDocument(pages, totals, platform_, Path("doc.pdf"), "Factura ñ 7"), 2);
   const std::string pdf = Path("doc.pdf");
 
-  EXPECT_NE(RunCommand("qpdf --check '" + pdf + "' 2>&1").find("No syntax or stream encoding errors"),
-            std::string::npos);
+  EXPECT_NE(
+      RunCommand("qpdf --check '" + pdf + "' 2>&1").find("No syntax or stream encoding errors"),
+      std::string::npos);
   const std::string info = Squeezed(RunCommand("pdfinfo -f 1 -l 2 '" + pdf + "' 2>&1"));
-  for (const char* expected : {"Pages: 2", "Title: Factura ñ 7", "Page 1 size: 595.276 x 841.89 pts",
-                               "Page 2 size: 226.772 x 566.929 pts"})
+  for (const char* expected :
+       {"Pages: 2", "Title: Factura ñ 7", "Page 1 size: 595.276 x 841.89 pts",
+        "Page 2 size: 226.772 x 566.929 pts"})
     EXPECT_NE(info.find(expected), std::string::npos) << expected << " in\n" << info;
 
   const std::string text = RunCommand("pdftotext -enc UTF-8 '" + pdf + "' - 2>&1");
@@ -127,16 +129,20 @@ TEST_F(PdfDocumentTest, PaintsWhatThePagesHoldWhereTheyHoldIt) {
   testing::PngImage png(Path("page-1.png"));
   ASSERT_TRUE(png.Ok());
   auto at = [&](double xMM, double yMM) {
-    return png.Pixel(static_cast<int>(xMM / kMMPerInch * 100), static_cast<int>(yMM / kMMPerInch * 100));
+    return png.Pixel(static_cast<int>(xMM / kMMPerInch * 100),
+                     static_cast<int>(yMM / kMMPerInch * 100));
   };
   EXPECT_EQ(at(35, 90), 0xFF0000u) << "the rectangle filled with red (0x00BBGGRR)";
   EXPECT_EQ(at(150, 90), 0xFF0000u) << "the red logo";
   const uint32_t photo = at(40, 120);
-  EXPECT_TRUE((photo >> 16) < 40 && ((photo >> 8) & 0xFF) > 150 && (photo & 0xFF) < 40) << std::hex << photo;
+  EXPECT_TRUE((photo >> 16) < 40 && ((photo >> 8) & 0xFF) > 150 && (photo & 0xFF) < 40)
+      << std::hex << photo;
   EXPECT_EQ(at(75, 90), 0xFFFFFFu) << "an ellipse that is not filled";
   EXPECT_LT(at(60.5, 90) >> 16, 0x80u) << "its blue outline inside the frame";
   bool inked = false;
-  for (double x = 20; x < 45; x += 0.25) inked |= png.Dark(static_cast<int>(x / kMMPerInch * 100), static_cast<int>(29 / kMMPerInch * 100));
+  for (double x = 20; x < 45; x += 0.25)
+    inked |=
+        png.Dark(static_cast<int>(x / kMMPerInch * 100), static_cast<int>(29 / kMMPerInch * 100));
   EXPECT_TRUE(inked) << "the glyphs of the subset are drawn";
 }
 
@@ -243,8 +249,9 @@ TEST_F(TrueTypeFontTest, ASubsetDrawsItsGlyphsUnderTheSameNumbers) {
   for (uint16_t glyph : used) EXPECT_EQ(again.Advance(glyph), face.Advance(glyph));
   // FreeType reads it: the subset draws its text.
   const std::string path = ::testing::TempDir() + "subset.ttf";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(subset.data()),
-                                               static_cast<std::streamsize>(subset.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(subset.data()),
+             static_cast<std::streamsize>(subset.size()));
   EXPECT_EQ(RunCommand("fc-scan --format '%{outline}' '" + path + "' 2>&1"), "True");
 }
 

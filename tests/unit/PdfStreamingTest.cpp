@@ -45,8 +45,8 @@ std::vector<Word> WordsOf(const std::string& pdf) {
     std::smatch m;
     const std::string line = html.substr(nextWord, end + 7 - nextWord);
     if (std::regex_match(line, m, kWord))
-      words.push_back({page, m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
-                       std::stod(m[4])});
+      words.push_back(
+          {page, m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
     at = end;
   }
   return words;

@@ -44,8 +44,7 @@ TEST_F(RecordStore, WorkedExampleBytes) {
   report.AlmaceneItem(3, 1, "b");
   report.AlmaceneItem(3, 2, "c");
   report.AlmaceneItem(3, 0, "d");
-  EXPECT_EQ(Bytes(0, 14),
-            (std::vector<uint8_t>{3, 3, 0, 0, 1, 97, 1, 0, 1, 98, 2, 0, 1, 99}));
+  EXPECT_EQ(Bytes(0, 14), (std::vector<uint8_t>{3, 3, 0, 0, 1, 97, 1, 0, 1, 98, 2, 0, 1, 99}));
   EXPECT_EQ(report.Longitud, 14);
   EXPECT_EQ(Bytes(16, 4), (std::vector<uint8_t>{0, 0, 1, 100}));
   EXPECT_EQ(report.LongRegistro, 4);
@@ -76,13 +75,13 @@ TEST_P(RecordGrouping, CommitsWhereTheNextValueCannotJoin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordGrouping,
-    ::testing::Values(
-        GroupingCase{"DescendingItems", {{1, 2}, {1, 1}}, {"1:2", "1:1"}},
-        GroupingCase{"AscendingItems", {{1, 1}, {1, 2}}, {"1:1,2"}},
-        GroupingCase{"OtherBandBetween", {{1, 0}, {2, 0}, {1, 1}}, {"1:0", "2:0", "1:1"}},
-        GroupingCase{"TitleValueBetween", {{1, 0}, {0, 0}, {1, 1}}, {"1:0,1"}},
-        GroupingCase{"SameItemTwice", {{1, 1}, {1, 1}}, {"1:1", "1:1"}},
-        GroupingCase{"TwoDetailBands", {{1, 0}, {3, 0}, {3, 2}}, {"1:0", "3:0,2"}}),
+    ::testing::Values(GroupingCase{"DescendingItems", {{1, 2}, {1, 1}}, {"1:2", "1:1"}},
+                      GroupingCase{"AscendingItems", {{1, 1}, {1, 2}}, {"1:1,2"}},
+                      GroupingCase{
+                          "OtherBandBetween", {{1, 0}, {2, 0}, {1, 1}}, {"1:0", "2:0", "1:1"}},
+                      GroupingCase{"TitleValueBetween", {{1, 0}, {0, 0}, {1, 1}}, {"1:0,1"}},
+                      GroupingCase{"SameItemTwice", {{1, 1}, {1, 1}}, {"1:1", "1:1"}},
+                      GroupingCase{"TwoDetailBands", {{1, 0}, {3, 0}, {3, 2}}, {"1:0", "3:0,2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordStore, EmptyOrNoValueStoresThreeByteEntry) {
@@ -124,9 +123,10 @@ TEST_F(RecordStore, UnknownItemIsReportedAndNothingStored) {
   report.AlmaceneItem(1, 0, "kept");
   for (auto [band, item] : std::vector<std::pair<int, int>>{{2, 9}, {-1, 0}, {1, 3}, {4, 0}})
     report.AlmaceneItem(band, item, "x");
-  EXPECT_EQ(capture.messages,
-            (std::vector<std::string>{"ERROR: Item no existe (2 , 9)", "ERROR: Item no existe (-1 , 0)",
-                                      "ERROR: Item no existe (1 , 3)", "ERROR: Item no existe (4 , 0)"}));
+  EXPECT_EQ(
+      capture.messages,
+      (std::vector<std::string>{"ERROR: Item no existe (2 , 9)", "ERROR: Item no existe (-1 , 0)",
+                                "ERROR: Item no existe (1 , 3)", "ERROR: Item no existe (4 , 0)"}));
   EXPECT_EQ(GetLastError(), "ERROR: Item no existe (4 , 0)");
   EXPECT_EQ(report.LongRegistro, 7);
   EXPECT_EQ(report.ItemsRegistro, 1);

@@ -34,7 +34,7 @@ TEST_F(WorkedDocument, ConstantTextKeepsTheEarlierRecordsValue) {
   report.AlmaceneItem(1, 1, "Milk");
   report.AlmaceneItem(2, 0, "3.50");
   EXPECT_EQ(RunAll(report), (Printings{"TITULO[La Empresa]", "DETALLE[2|Bread|1.50]",
-                                    "DETALLE[1|Milk|1.50]", "RESUMEN[3.50]"}));
+                                       "DETALLE[1|Milk|1.50]", "RESUMEN[3.50]"}));
   EXPECT_EQ(report.Longitud, 34);
 }
 
@@ -116,8 +116,8 @@ TEST_F(MasterDetail, NestedSubDetailAndChildBands) {
   auto& child = static_cast<TQRChildBand&>(AddBand(report, rbChild, "C", 0));
   child.SetParentBand(report.Bands()[1]);
   Store({{1, "d1"}, {2, "s1"}, {4, "n1"}, {4, "n2"}, {2, "s2"}, {1, "d2"}});
-  EXPECT_EQ(RunAll(report), (Printings{"T[]", "D[d1]", "C[]", "S[s1]", "N[n1]", "N[n2]", "S[s2]",
-                                    "D[d2]", "C[]"}));
+  EXPECT_EQ(RunAll(report),
+            (Printings{"T[]", "D[d1]", "C[]", "S[s1]", "N[n1]", "N[n2]", "S[s2]", "D[d2]", "C[]"}));
 }
 
 TEST_F(MasterDetail, LinksThatCloseALoopAreIgnored) {

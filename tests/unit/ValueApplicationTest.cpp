@@ -42,11 +42,11 @@ TEST_F(ValueApplication, BarcodeSymbologyFollowsTheValueLength) {
     int length;
     TBarType after;
   };
-  for (const Step& s : {Step{btEAN13, 8, btEAN8}, Step{btEAN8, 13, btEAN13},
-                        Step{btEAN13, 12, btUPCA}, Step{btUPCA, 13, btEAN13},
-                        Step{btEAN8, 7, btEAN8}, Step{btUPCA, 7, btEAN8},
-                        Step{btEAN8, 11, btUPCA}, Step{btCode128, 13, btCode128},
-                        Step{btEAN13, 10, btEAN13}, Step{btCode39, 8, btCode39}}) {
+  for (const Step& s :
+       {Step{btEAN13, 8, btEAN8}, Step{btEAN8, 13, btEAN13}, Step{btEAN13, 12, btUPCA},
+        Step{btUPCA, 13, btEAN13}, Step{btEAN8, 7, btEAN8}, Step{btUPCA, 7, btEAN8},
+        Step{btEAN8, 11, btUPCA}, Step{btCode128, 13, btCode128}, Step{btEAN13, 10, btEAN13},
+        Step{btCode39, 8, btCode39}}) {
     bar.BarType = s.before;
     const std::string value(s.length, '1');
     report.FijarValor(bar, value);

@@ -10,8 +10,8 @@
 #include "XlsxOracle.h"
 #include "XlsxTestTools.h"
 #include "engine/KolvexError.h"
-#include "render/XlsxWorkbookWriter.h"
 #include "render/XlsxExportGrid.h"
+#include "render/XlsxWorkbookWriter.h"
 
 namespace kolvex::testing {
 namespace {
@@ -161,12 +161,11 @@ TEST_P(XlsxExportTest, FailuresLeaveNoFileBehind) {
     EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWriters, XlsxExportTest,
-                         ::testing::Values(std::pair<const char*, XlsxWriter>{"Ours",
-                                                                              ExportXlsxWorkbook},
-                                           std::pair<const char*, XlsxWriter>{"Libxlsxwriter",
-                                                                              ExportXlsx}),
-                         [](const auto& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(
+    BothWriters, XlsxExportTest,
+    ::testing::Values(std::pair<const char*, XlsxWriter>{"Ours", ExportXlsxWorkbook},
+                      std::pair<const char*, XlsxWriter>{"Libxlsxwriter", ExportXlsx}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace kolvex::testing

@@ -598,7 +598,8 @@ static void TestHostileInputs(const char* directory) {
     api.AgrItem(band, api.FindItem(band, "LOGO"), path);
     int pages = api.ExportRep(pdf, "pdf");
     if (!kCases[i].reason) {
-      printf("hostile: %s: %s\n", kCases[i].file, pages == 1 && !g_messages ? "renders" : g_message);
+      printf("hostile: %s: %s\n", kCases[i].file,
+             pages == 1 && !g_messages ? "renders" : g_message);
       CheckInt(pages, 1, kCases[i].file);
       CheckNoMessage(kCases[i].file);
     } else {

@@ -18,7 +18,7 @@ namespace kolvex::tool {
 
 std::vector<OptionSpec> DocumentOptionSpecs() {
   return {{"--data", "", 1}, {"--title", "", 1}, {"--printer", "", 1}, {"--page", "", 2},
-          {"--font", "", 3}, {"--utf8", "", 0},  {"--strict", "", 0}, {"--thermal", "", 2}};
+          {"--font", "", 3}, {"--utf8", "", 0},  {"--strict", "", 0},  {"--thermal", "", 2}};
 }
 
 const char* const kDocumentOptionsHelp =

@@ -63,7 +63,8 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < rows; ++y) {
-      const auto* pixel = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      const auto* pixel =
+          reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
       uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * width * 3;
       for (int x = 0; x < width; ++x, out += 3) {
         out[0] = static_cast<uint8_t>(pixel[x] >> 16);

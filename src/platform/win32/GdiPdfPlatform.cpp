@@ -32,7 +32,8 @@ GdiPdfPlatform::GdiPdfPlatform(GdiTextMetrics& metrics)
 TextMetrics& GdiPdfPlatform::Metrics() { return metrics_; }
 
 std::shared_ptr<const TrueTypeFont> GdiPdfPlatform::Face(const PageFont& font) {
-  const auto key = std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
+  const auto key =
+      std::make_pair(font.Family, static_cast<uint8_t>(font.Style & (fsBold | fsItalic)));
   auto found = faces_.find(key);
   if (found != faces_.end()) return found->second;
   std::shared_ptr<const TrueTypeFont> face = ReadFace(font);
@@ -44,8 +45,7 @@ std::shared_ptr<const TrueTypeFont> GdiPdfPlatform::Face(const PageFont& font) {
   }
   // Families that GDI maps to one face share its embedding.
   if (face) {
-    const std::string identity =
-        face->PostScriptName() + "/" + std::to_string(face->GlyphCount());
+    const std::string identity = face->PostScriptName() + "/" + std::to_string(face->GlyphCount());
     auto [same, added] = byIdentity_.emplace(identity, face);
     face = same->second;
   }
