@@ -71,6 +71,18 @@ int ThreadsOfThisProcess() {
   return count;
 }
 
+// The thread count once it came down to at most `baseline`, or after 20 s: the
+// toolkit's own helper threads may end a while after a window closed, a
+// worker the preview failed to stop never does.
+int ThreadsOnceSettled(int baseline) {
+  int count = ThreadsOfThisProcess();
+  for (int i = 0; i < 200 && count > baseline; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    count = ThreadsOfThisProcess();
+  }
+  return count;
+}
+
 class PreviewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -372,7 +384,7 @@ TEST_F(PreviewWindowTest, ClosingWhileGeneratingStopsTheRunAndLeavesNoThread) {
   });
   EXPECT_NE(nameWhenClosed.find("generando"), std::string::npos)
       << "closed after the run ended: " << nameWhenClosed;
-  EXPECT_EQ(ThreadsOfThisProcess(), threads);
+  EXPECT_LE(ThreadsOnceSettled(threads), threads);
 
   Document(kMarked, Lines(10));
   PreviewWhile([&] {
@@ -381,7 +393,7 @@ TEST_F(PreviewWindowTest, ClosingWhileGeneratingStopsTheRunAndLeavesNoThread) {
     EXPECT_TRUE(WaitForShownPage(window, "preview-again", IsFirstPage));
     screen_->Keys(window, "Escape");
   });
-  EXPECT_EQ(ThreadsOfThisProcess(), threads);
+  EXPECT_LE(ThreadsOnceSettled(threads), threads);
   EXPECT_TRUE(MessageLog::Instance().Messages().empty());
 }
 
