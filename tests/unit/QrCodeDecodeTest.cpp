@@ -6,7 +6,7 @@
 #include "BarcodeTestTools.h"
 #include "QrCodeTestTools.h"
 #include "QrCodeTexts.h"
-#include "engine/QrCode.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex {
 namespace {

@@ -16,9 +16,9 @@
 #include "PictureFixtures.h"
 #include "QrCodeTestTools.h"
 #include "QrCodeTexts.h"
+#include "engine/BarcodeQr.h"
+#include "engine/BarcodeQrLayout.h"
 #include "engine/LayoutBarcode.h"
-#include "engine/QrCode.h"
-#include "engine/QrCodeLayout.h"
 #include "engine/TextEncoding.h"
 #include "lib/Output.h"
 

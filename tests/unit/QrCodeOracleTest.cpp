@@ -5,9 +5,7 @@
 
 #include "QrCodeTestTools.h"
 #include "QrCodeTexts.h"
-#include "engine/QrCode.h"
-#include "engine/QrCodeSegments.h"
-#include "engine/QrCodeTables.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "BarcodeTestTools.h"
-#include "engine/QrCodeSegments.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex::testing {
 namespace {
