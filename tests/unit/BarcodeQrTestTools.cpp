@@ -1,4 +1,4 @@
-#include "QrCodeTestTools.h"
+#include "BarcodeQrTestTools.h"
 
 #include <qrencode.h>
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "BarcodeQrTestTools.h"
+#include "BarcodeQrTexts.h"
 #include "BarcodeTestTools.h"
-#include "QrCodeTestTools.h"
-#include "QrCodeTexts.h"
 #include "engine/BarcodeQr.h"
 
 namespace kolvex {

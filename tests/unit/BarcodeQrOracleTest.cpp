@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "QrCodeTestTools.h"
-#include "QrCodeTexts.h"
+#include "BarcodeQrTestTools.h"
+#include "BarcodeQrTexts.h"
 #include "engine/BarcodeQr.h"
 
 namespace kolvex {
