@@ -43,6 +43,8 @@ struct QrSymbol {
 // holds it.
 QrSymbol EncodeQr(std::string_view bytes, QrLevel level, const QrOptions& options = {});
 
+// The steps of the encoder, open to their own tests.
+
 // How a version's codewords divide into Reed-Solomon blocks at one level: the
 // first ShortBlocks carry ShortDataCodewords data codewords, the others one
 // more; every block has EccPerBlock error correction codewords.
