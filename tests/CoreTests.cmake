@@ -2,8 +2,8 @@
 # system services): built on Linux, and for Windows to run under Wine. The
 # POSIX ones make their files with POSIX calls and run on Linux only.
 set(KOLVEX_CORE_TESTS
-  BarcodeEncoderTest ContinuousPageTest DirectoryTest LayoutBarcodeTest LayoutGraphicsTest
-  LayoutTest LexerTest MasksTest PreviewDocumentTest QrCodeTest RecordStoreTest ReportRunTest
+  BarcodeEncoderTest BarcodeQrTest ContinuousPageTest DirectoryTest LayoutBarcodeTest
+  LayoutGraphicsTest LayoutTest LexerTest MasksTest PreviewDocumentTest RecordStoreTest ReportRunTest
   SavedReportDamageTest SavedReportTestTools SysDataTextTest SystemServicesTest TextLayoutTest
   ValueApplicationTest ValueReadersTest)
 set(KOLVEX_CORE_POSIX_TESTS

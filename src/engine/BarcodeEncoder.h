@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/BarCode.h"
+#include "engine/BarcodeType.h"
 
 namespace kolvex {
 

@@ -8,7 +8,8 @@
 
 namespace kolvex {
 
-// Thrown through a run that was cancelled (a preview window closed); never reported.
+// Thrown through a run that was cancelled (a preview window closed, or the
+// user cancelled from the progress display); never reported.
 struct RunCancelled {};
 
 // Passes a run to the layout and stops it between bands once cancelled, so

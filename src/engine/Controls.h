@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/BarCode.h"
+#include "engine/BarcodeType.h"
 #include "engine/Component.h"
 #include "engine/Font.h"
 #include "engine/Picture.h"

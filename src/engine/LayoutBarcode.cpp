@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/BarcodeEncoder.h"
-#include "engine/QrCodeLayout.h"
+#include "engine/BarcodeQrLayout.h"
 #include "engine/TextEncoding.h"
 #include "engine/TextLayout.h"
 #include "engine/Units.h"

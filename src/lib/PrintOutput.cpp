@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/CancellableRun.h"
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
 #include "engine/Progress.h"
@@ -15,9 +16,6 @@ namespace {
 
 // Job names are IPP names: at most 255 bytes.
 constexpr std::size_t kMaxJobTitle = 255;
-
-// Thrown through the layout when the user cancels from the progress display.
-struct PrintCancelled {};
 
 // Cut at a character boundary, so the name stays valid UTF-8.
 std::string JobTitle(const std::string& reportTitle) {
@@ -59,9 +57,9 @@ void PrintReport(TQRep& report) {
     totals = LayOutReport(report, job->Metrics(), [&](Page&& page) {
       job->AddPage(std::move(page));
       ++generated;
-      if (progress && !progress->PageGenerated(generated)) throw PrintCancelled{};
+      if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
     });
-  } catch (const PrintCancelled&) {
+  } catch (const RunCancelled&) {
     return;
   }
   if (progress) progress->Sending();

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "engine/QrCode.h"
+#include "engine/BarcodeQr.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "QrCodeTestTools.h"
+#include "BarcodeQrTestTools.h"
 
 #include <qrencode.h>
 
 #include <memory>
 
 #include "BarcodeTestTools.h"
-#include "engine/QrCodeSegments.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex::testing {
 namespace {

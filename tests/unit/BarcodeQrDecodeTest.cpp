@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "BarcodeQrTestTools.h"
+#include "BarcodeQrTexts.h"
 #include "BarcodeTestTools.h"
-#include "QrCodeTestTools.h"
-#include "QrCodeTexts.h"
-#include "engine/QrCode.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex {
 namespace {

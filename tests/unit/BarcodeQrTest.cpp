@@ -4,11 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/QrCode.h"
-#include "engine/QrCodeMask.h"
-#include "engine/QrCodeMatrix.h"
-#include "engine/QrCodeReedSolomon.h"
-#include "engine/QrCodeSegments.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex {
 namespace {

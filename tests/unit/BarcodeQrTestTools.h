@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/QrCode.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex::testing {
 

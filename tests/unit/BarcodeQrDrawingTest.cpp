@@ -9,16 +9,16 @@
 #include <variant>
 #include <vector>
 
+#include "BarcodeQrTestTools.h"
+#include "BarcodeQrTexts.h"
 #include "BarcodeTestTools.h"
 #include "DefinitionFixture.h"
 #include "LayoutFixture.h"
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
-#include "QrCodeTestTools.h"
-#include "QrCodeTexts.h"
+#include "engine/BarcodeQr.h"
+#include "engine/BarcodeQrLayout.h"
 #include "engine/LayoutBarcode.h"
-#include "engine/QrCode.h"
-#include "engine/QrCodeLayout.h"
 #include "engine/TextEncoding.h"
 #include "lib/Output.h"
 

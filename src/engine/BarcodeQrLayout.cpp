@@ -1,9 +1,9 @@
-#include "engine/QrCodeLayout.h"
+#include "engine/BarcodeQrLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/QrCode.h"
+#include "engine/BarcodeQr.h"
 #include "engine/TextEncoding.h"
 
 namespace kolvex {

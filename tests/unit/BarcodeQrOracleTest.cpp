@@ -3,11 +3,9 @@
 
 #include <string>
 
-#include "QrCodeTestTools.h"
-#include "QrCodeTexts.h"
-#include "engine/QrCode.h"
-#include "engine/QrCodeSegments.h"
-#include "engine/QrCodeTables.h"
+#include "BarcodeQrTestTools.h"
+#include "BarcodeQrTexts.h"
+#include "engine/BarcodeQr.h"
 
 namespace kolvex {
 namespace {
