@@ -72,18 +72,21 @@ void Report(benchmark::State& state, const Receipt& receipt, const ThermalHead& 
 }
 
 // Laid-out pages to the stream: what a print or an export adds to the layout.
+// The laid-out receipt drawn on the head's dots and encoded; the stream's size.
+std::size_t StreamSize(Receipt& receipt, const ThermalHead& head) {
+  CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
+  bool cut = false;
+  const std::string stream = EscPosStream(receipt.pages, head, raster, cut);
+  benchmark::DoNotOptimize(stream.data());
+  return stream.size();
+}
+
 void BM_ReceiptPagesToEscPos(benchmark::State& state) {
   Receipt receipt(static_cast<int>(state.range(0)));
   receipt.LayOut();
   const ThermalHead head = ThermalHeadOf(receipt.report);
   std::size_t bytes = 0;
-  for (auto _ : state) {
-    CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
-    bool cut = false;
-    const std::string stream = EscPosStream(receipt.pages, head, raster, cut);
-    bytes = stream.size();
-    benchmark::DoNotOptimize(stream.data());
-  }
+  for (auto _ : state) bytes = StreamSize(receipt, head);
   Report(state, receipt, head, bytes);
 }
 BENCHMARK(BM_ReceiptPagesToEscPos)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -95,11 +98,7 @@ void BM_ReceiptRunToEscPos(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     receipt.LayOut();
-    CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
-    bool cut = false;
-    const std::string stream = EscPosStream(receipt.pages, head, raster, cut);
-    bytes = stream.size();
-    benchmark::DoNotOptimize(stream.data());
+    bytes = StreamSize(receipt, head);
   }
   Report(state, receipt, head, bytes);
 }
