@@ -16,41 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "LibraryLoader.h"
+#include "LoadedLibraryFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kolvex_host::Kolvex;
 
-std::vector<std::string> g_messages;
-void KOLVEX_API Capture(const char* text) { g_messages.emplace_back(text); }
-
-class CInterface : public ::testing::Test {
+class CInterface : public kolvex_host::LoadedLibraryFixture<::testing::Test> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("CUPS_SERVER", "127.0.0.1:1", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    lib = new Kolvex(KOLVEX_LIBRARY);
-    dir = fs::temp_directory_path() / ("kolvex-capi-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
-  void SetUp() override {
-    g_messages.clear();
-    lib->SetMessageHandler(Capture);
-  }
-  static std::string Write(const std::string& name, const std::string& text) {
-    fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  static Kolvex* lib;
-  static fs::path dir;
+  static void SetUpTestSuite() { LoadLibrary("kolvex-capi-"); }
 };
-Kolvex* CInterface::lib = nullptr;
-fs::path CInterface::dir;
 
 // Runs first (gtest keeps declaration order within a file): nothing loaded yet.
 TEST_F(CInterface, BeforeAnyReportEverythingAnswersMinusOneOrNothing) {
@@ -66,7 +42,7 @@ TEST_F(CInterface, BeforeAnyReportEverythingAnswersMinusOneOrNothing) {
   lib->SetPage(80, 200);
   lib->SetFont("Arial", 10, 0);
   lib->SetPrinter("*");
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(lib->ExportRep("out.pdf", "pdf"), -1);
   EXPECT_EQ(lib->SetThermal(203, 576), -1);
   EXPECT_STREQ(name, "n");
@@ -116,7 +92,7 @@ BANDA LINEA DETALLE
 TEST_F(CInterface, UnknownItemReachesTheHandlerAndLastError) {
   lib->InitReport(Write("one.def", "BANDA B DETALLE CAMPO A CAMPO C").c_str(), nullptr);
   lib->AgrItem(2, 9, "x");
-  ASSERT_EQ(g_messages, std::vector<std::string>{"ERROR: Item no existe (2 , 9)"});
+  ASSERT_EQ(messages, std::vector<std::string>{"ERROR: Item no existe (2 , 9)"});
   EXPECT_EQ(lib->Error(), "ERROR: Item no existe (2 , 9)");
   char small[8];
   EXPECT_EQ(lib->LastError(small, sizeof small), 29);
@@ -130,8 +106,8 @@ TEST_F(CInterface, WithoutPrinterPreviewAndPrintSaySoOncePerCall) {
   lib->AgrItem(0, 0, "x");
   lib->PreviewRep();
   lib->PrintRep();
-  EXPECT_EQ(g_messages, (std::vector<std::string>{"ERROR: No hay impresora definida.",
-                                                  "ERROR: No hay impresora definida."}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"ERROR: No hay impresora definida.",
+                                                "ERROR: No hay impresora definida."}));
 }
 
 TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
@@ -143,8 +119,8 @@ TEST_F(CInterface, DefinitionErrorKeepsWhatWasReadAndReachesTheHost) {
   EXPECT_EQ(lib->FindBand("UNO"), 0);
   EXPECT_EQ(lib->FindBand("DOS"), 1);
   EXPECT_EQ(lib->FindBand("TRES"), -1);
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], error);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], error);
 }
 
 // A document that was written is no error: the host learns of the missing
@@ -159,7 +135,7 @@ TEST_F(CInterface, QrValueTooLongDrawsNothingAndSaysSoThroughLastWarnings) {
   EXPECT_NE(lib->Warnings().find("(demasiado largo para un codigo QR: 2954 bytes)"),
             std::string::npos)
       << lib->Warnings();
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(messages.empty());
   lib->AgrItem(0, 0, std::string(2953, 'a').c_str());  // fits exactly
   EXPECT_EQ(lib->ExportRep(pdf.c_str(), "pdf"), 1);
   EXPECT_EQ(lib->Warnings(), "");
@@ -210,7 +186,7 @@ TEST_F(CInterface, DefinitionThatCannotBeOpenedIsTheLastErrorAndNothingIsWritten
               "ERROR: No se puede abrir el archivo de definicion " + definition.string());
     EXPECT_FALSE(fs::exists(pdf));
   }
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(messages.empty());
   // A definition that opens makes the next report whole again.
   lib->InitReport(Write("bien.def", "BANDA B TITULO CAMPO A").c_str(), nullptr);
   EXPECT_EQ(lib->Error(), "");
@@ -240,7 +216,7 @@ TEST_F(CInterface, CheckReportOfAPipeReturnsAtOnce) {
 TEST_F(CInterface, PrintWithTheServerUnreachableNamesIt) {
   lib->InitReport(Write("srv.def", "BANDA B DETALLE CAMPO A").c_str(), nullptr);
   lib->PrintRep();
-  EXPECT_EQ(g_messages, std::vector<std::string>{"ERROR: No hay impresora definida."});
+  EXPECT_EQ(messages, std::vector<std::string>{"ERROR: No hay impresora definida."});
   EXPECT_EQ(lib->Error(),
             "ERROR: No hay impresora definida. No se puede conectar con el servidor de impresion "
             "127.0.0.1:1");

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "LibraryLoader.h"
+#include "LoadedLibraryFixture.h"
 #include "StandardErrorCapture.h"
 
 namespace {
@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 using kolvex_host::Kolvex;
 
 const fs::path kHostile = fs::path(KOLVEX_SOURCE_DIR) / "tests/fixtures/hostile";
-
-std::vector<std::string> g_messages;
-void KOLVEX_API Capture(const char* text) { g_messages.emplace_back(text); }
 
 std::string Output(const std::string& command) {
   std::string out;
@@ -72,38 +69,20 @@ const HostileCase kCases[] = {
      "      [0] A  text \"x\\n      [9] C  text\", left, at 0,0 size 50x5 mm"},
 };
 
-class HostileInput : public ::testing::TestWithParam<HostileCase> {
+class HostileInput
+    : public kolvex_host::LoadedLibraryFixture<::testing::TestWithParam<HostileCase>> {
  protected:
   static void SetUpTestSuite() {
-    setenv("CUPS_SERVER", "127.0.0.1:1", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     // A host with a locale of its own, which no picture may change.
     setlocale(LC_ALL, "C.UTF-8");
-    lib = new Kolvex(KOLVEX_LIBRARY);
-    dir = fs::temp_directory_path() / ("kolvex-hostile-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
-  void SetUp() override {
-    g_messages.clear();
-    lib->SetMessageHandler(Capture);
-  }
-  static std::string Write(const std::string& name, const std::string& text) {
-    fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
+    LoadLibrary("kolvex-hostile-");
   }
   static std::string Messages() {
     std::string all;
-    for (const auto& m : g_messages) all += m + "\n";
+    for (const auto& m : messages) all += m + "\n";
     return all;
   }
-  static Kolvex* lib;
-  static fs::path dir;
 };
-Kolvex* HostileInput::lib = nullptr;
-fs::path HostileInput::dir;
 
 // A report with a text (the host's fonts still work) and a picture of the file.
 std::string PictureReport() {
