@@ -151,7 +151,7 @@ void LeaDatoSistema(ReaderState& state, TQRSysData& field) {
   state.SigToken();
   if (const TQRSysDataType* data = BusquePalabraClave(kSystemData, state.Token())) {
     field.Data = *data;
-    if (*data == qrsPageCount) state.Note(ReadNote::Extension, "TOTPAG: number of pages");
+    if (*data == qrsPageCount) state.Note(ReadNote::Extension, "TOTPAG: numero de paginas");
   } else
     field.Text = state.Token();
   state.SigToken();

@@ -51,7 +51,7 @@ void LeaTipo(ReaderState& state, const Keyword<Value> (&table)[N], Value& kind,
 }
 
 void NoteQrCode(ReaderState& state, TBarType type) {
-  if (IsQrCode(type)) state.Note(ReadNote::Extension, "TIPO " + state.Token() + ": QR code");
+  if (IsQrCode(type)) state.Note(ReadNote::Extension, "TIPO " + state.Token() + ": codigo QR");
 }
 
 TQRPrintable& CreateGraphicField(TQRep& report, TQRBand& band, const NombreLeido& name,

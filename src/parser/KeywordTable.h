@@ -36,7 +36,7 @@ std::string_view PalabraClaveDe(const Keyword<Value> (&table)[N], Value value) {
 inline void NoteUnknownWord(ReaderState& state, std::string_view statement, std::string_view used) {
   if (state.AtEnd()) return;
   state.Note(ReadNote::UnknownWord,
-             std::string(statement) + " " + state.Token() + ", read as " + std::string(used));
+             std::string(statement) + " " + state.Token() + ", se usa " + std::string(used));
 }
 
 // The value of the current token when it is a keyword of the table, which is

@@ -27,21 +27,21 @@ File OpenDefinition(const std::string& fileName) {
 const char* NoteName(ReadNote::Kind kind) {
   switch (kind) {
     case ReadNote::SkippedToken:
-      return "skipped";
+      return "omitido";
     case ReadNote::NameInUse:
-      return "name in use";
+      return "nombre en uso";
     case ReadNote::UnresolvedBand:
-      return "no such band";
+      return "banda inexistente";
     case ReadNote::FieldAttribute:
-      return "band attribute inside a field";
+      return "atributo de banda dentro de un campo";
     case ReadNote::ConversionError:
-      return "conversion error";
+      return "error de conversion";
     case ReadNote::NamingError:
-      return "naming error";
+      return "error de nombre";
     case ReadNote::Extension:
       return "extension";
     case ReadNote::UnknownWord:
-      return "names nothing";
+      return "palabra desconocida";
     case ReadNote::ReadError:
       break;
   }

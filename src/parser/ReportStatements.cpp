@@ -23,7 +23,7 @@ ThermalPrinter LeaTermica(ReaderState& state) {
   if (state.Is("NO")) {
     printer.Use = ThermalUse::Never;
     state.SigToken();
-    state.Note(ReadNote::Extension, "TERMICA NO: always PDF to printers", line, column);
+    state.Note(ReadNote::Extension, "TERMICA NO: siempre PDF a las impresoras", line, column);
     return printer;
   }
   printer.Use = ThermalUse::Always;
@@ -37,7 +37,7 @@ ThermalPrinter LeaTermica(ReaderState& state) {
   }
   state.Note(ReadNote::Extension,
              "TERMICA " + std::to_string(printer.Dpi) + " " + std::to_string(printer.Dots) +
-                 ": ESC/POS thermal printer",
+                 ": impresora termica ESC/POS",
              line, column);
   return printer;
 }
@@ -58,7 +58,7 @@ void LeaReporte(TQRep& report, ReaderState& state) {
       if (paper.Width) report.Page.SetWidth(report.ToMM(*paper.Width, false));
       if (paper.Length) report.Page.SetLength(report.ToMM(*paper.Length, true));
       if (paper.Length && *paper.Length == 0 && paper.Width && *paper.Width > 0)
-        state.Note(ReadNote::Extension, "PAPEL with length 0: continuous page");
+        state.Note(ReadNote::Extension, "PAPEL de largo 0: pagina continua");
     } else if (state.Is("TERMICA")) {
       report.Thermal = LeaTermica(state);
     } else if (state.Is("FUENTE")) {

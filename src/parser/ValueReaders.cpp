@@ -156,7 +156,7 @@ Papel LeaPapel(ReaderState& state) {
   paper.Size = CodigoPapel(state.SigToken());
   if (!EsNumero(state)) {
     if (!BusquePalabraClave(kPapers, state.Token()))
-      NoteUnknownWord(state, "PAPEL", "a custom size, the page keeping its width and length");
+      NoteUnknownWord(state, "PAPEL", "un tamano propio, la pagina conserva su ancho y largo");
     state.SigToken();
     return paper;
   }

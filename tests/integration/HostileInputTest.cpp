@@ -64,9 +64,9 @@ const HostileCase kCases[] = {
     {"wmf-with-bitmap.wmf", Outcome::Renders},
     {"wmf-accented-text.wmf", Outcome::Renders},
     {"def-line-break-in-quoted-text.def", Outcome::Described,
-     "  [0] C  title, height 10.58 mm, font \"\\n\" 8 pt #000000"},
+     "  [0] C  titulo, alto 10.58 mm, fuente \"\\n\" 8 pt #000000"},
     {"def-text-that-looks-like-a-field.def", Outcome::Described,
-     "      [0] A  text \"x\\n      [9] C  text\", left, at 0,0 size 50x5 mm"},
+     "      [0] A  texto \"x\\n      [9] C  texto\", izquierda, en 0,0 tamano 50x5 mm"},
 };
 
 class HostileInput
@@ -113,10 +113,10 @@ TEST_P(HostileInput, GivesItsOutcomeAndTheHostGoesOn) {
     for (std::size_t end; (end = description.find('\n', start)) != std::string::npos;
          start = end + 1) {
       const std::string line = description.substr(start, end - start);
-      const bool known = line.rfind("Report \"", 0) == 0 || line == "Bands:" || line == "Notes:" ||
-                         line.rfind("  unit ", 0) == 0 || line.rfind("  font ", 0) == 0 ||
-                         line.rfind("  printer ", 0) == 0 || line.rfind("  [", 0) == 0 ||
-                         line.rfind("      [", 0) == 0 ||
+      const bool known = line.rfind("Reporte \"", 0) == 0 || line == "Bandas:" ||
+                         line == "Notas:" || line.rfind("  unidad ", 0) == 0 ||
+                         line.rfind("  fuente ", 0) == 0 || line.rfind("  impresora ", 0) == 0 ||
+                         line.rfind("  [", 0) == 0 || line.rfind("      [", 0) == 0 ||
                          (line.size() > 2 && line[0] == ' ' && line[2] >= '0' && line[2] <= '9');
       EXPECT_TRUE(known) << "line: " << line;
     }

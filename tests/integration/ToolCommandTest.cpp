@@ -229,118 +229,118 @@ const std::string kLongValue =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolBadInput,
-    ::testing::Values(BadInput{"a receipt printer of 0 dpi",
-                               {"lines.def", "--thermal", "0", "576", "-o", "out.escpos"},
-                               nullptr,
-                               2,
-                               "--thermal: the resolution must be above 0 dots per inch"},
-                      BadInput{"a receipt printer wider than any",
-                               {"lines.def", "--thermal", "203", "5000", "-o", "out.escpos"},
-                               nullptr,
-                               1,
-                               "ERROR: Ancho de impresora termica no valido: 5000 puntos"},
-                      BadInput{"a receipt printer that is not plugged in",
-                               {"lines.def", "-o", "/dev/kolvex-no-printer", "--format", "escpos"},
-                               nullptr,
-                               1,
-                               "ERROR: No existe el dispositivo /dev/kolvex-no-printer"},
-                      BadInput{"a band the definition lacks",
-                               {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                               R"({"LINEAS": [{"A": "x"}]})",
-                               1,
-                               "kolvex: no band LINEAS in lines.def"},
-                      BadInput{
-                          "a field the band lacks",
-                          {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                          R"({"LINEA": [{"A": "x", "LOTES": [{"LOTEX": "y"}]}]})",
-                          1,
-                          "LINEA[0].LOTES[0]: no field or band LOTEX in band LOTES of lines.def"},
-                      BadInput{"malformed JSON",
-                               {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                               "{\"LINEA\": [\n  {\"A\": \"x\"},\n  {\"A\": 'y'}\n]}",
-                               1,
-                               "data.json: malformed JSON, parse error at line 3, column"},
-                      BadInput{"a value longer than the library stores",
-                               {"lines.def", "--data", "data.json", "-o", "out.pdf"},
-                               kLongValue.c_str(),
-                               1,
-                               "the value of LINEA[1].A was refused"},
-                      BadInput{"no data file",
-                               {"lines.def", "--data", "missing.json", "-o", "out.pdf"},
-                               nullptr,
-                               1,
-                               "cannot read missing.json"},
-                      BadInput{"a file that is not a definition",
-                               {"list.txt", "-o", "out.pdf"},
-                               nullptr,
-                               1,
-                               "list.txt is not a report definition"},
-                      BadInput{"data given as the definition",
-                               {"data.json", "-o", "out.pdf"},
-                               "{}",
-                               1,
-                               "data.json is not a report definition"},
-                      BadInput{"no definition file",
-                               {"missing.def", "-o", "out.pdf"},
-                               nullptr,
-                               1,
-                               "cannot read missing.def"},
-                      BadInput{"a definition whose reading ends in an error",
-                               {"broken.def", "-o", "out.pdf"},
-                               nullptr,
-                               1,
-                               "kolvex check broken.def"},
-                      BadInput{"an output directory that does not exist",
-                               {"lines.def", "-o", "no/such/out.pdf"},
-                               nullptr,
-                               1,
-                               "cannot write no/such/out.pdf: no directory no/such"},
-                      BadInput{"an output under a file",
-                               {"lines.def", "-o", "list.txt/out.pdf"},
-                               nullptr,
-                               1,
-                               "cannot write list.txt/out.pdf"},
-                      BadInput{"an output the system will not create",
-                               {"lines.def", "-o", "/proc/kolvex.pdf"},
-                               nullptr,
-                               1,
-                               "/proc/kolvex.pdf"},  // root may try, the others may not
-                      BadInput{"an output that is a directory",
-                               {"lines.def", "-o", "folder.pdf"},
-                               nullptr,
-                               1,
-                               "cannot write folder.pdf: a directory"},
-                      BadInput{"an output of no known format",
-                               {"lines.def", "-o", "out.doc"},
-                               nullptr,
-                               2,
-                               "cannot tell the format of out.doc"},
-                      BadInput{"a format the library does not know",
-                               {"lines.def", "-o", "out.pdf", "--format", "tiff"},
-                               nullptr,
-                               1,
-                               "tiff"},
-                      BadInput{"no output", {"lines.def"}, nullptr, 2, "no output file"},
-                      BadInput{"two definitions",
-                               {"lines.def", "lines.def", "-o", "out.pdf"},
-                               nullptr,
-                               2,
-                               "one definition only"},
-                      BadInput{"an unknown option",
-                               {"lines.def", "-o", "out.pdf", "--colour"},
-                               nullptr,
-                               2,
-                               "unknown option --colour"},
-                      BadInput{"an option short of its values",
-                               {"lines.def", "-o", "out.pdf", "--page", "80"},
-                               nullptr,
-                               2,
-                               "--page takes 2 values"},
-                      BadInput{"a page size that is not a number",
-                               {"lines.def", "-o", "out.pdf", "--page", "80", "1,5"},
-                               nullptr,
-                               2,
-                               "--page: '1,5' is not a number"}),
+    ::testing::Values(
+        BadInput{"a receipt printer of 0 dpi",
+                 {"lines.def", "--thermal", "0", "576", "-o", "out.escpos"},
+                 nullptr,
+                 2,
+                 "--thermal: la resolucion debe ser de mas de 0 puntos por pulgada"},
+        BadInput{"a receipt printer wider than any",
+                 {"lines.def", "--thermal", "203", "5000", "-o", "out.escpos"},
+                 nullptr,
+                 1,
+                 "ERROR: Ancho de impresora termica no valido: 5000 puntos"},
+        BadInput{"a receipt printer that is not plugged in",
+                 {"lines.def", "-o", "/dev/kolvex-no-printer", "--format", "escpos"},
+                 nullptr,
+                 1,
+                 "ERROR: No existe el dispositivo /dev/kolvex-no-printer"},
+        BadInput{"a band the definition lacks",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 R"({"LINEAS": [{"A": "x"}]})",
+                 1,
+                 "kolvex: no hay banda LINEAS en lines.def"},
+        BadInput{"a field the band lacks",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 R"({"LINEA": [{"A": "x", "LOTES": [{"LOTEX": "y"}]}]})",
+                 1,
+                 "LINEA[0].LOTES[0]: no hay campo ni banda LOTEX en la banda LOTES de lines.def"},
+        BadInput{"malformed JSON",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 "{\"LINEA\": [\n  {\"A\": \"x\"},\n  {\"A\": 'y'}\n]}",
+                 1,
+                 "data.json: JSON mal formado, parse error at line 3, column"},
+        BadInput{"a value longer than the library stores",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 kLongValue.c_str(),
+                 1,
+                 "el valor de LINEA[1].A fue rechazado"},
+        BadInput{"no data file",
+                 {"lines.def", "--data", "missing.json", "-o", "out.pdf"},
+                 nullptr,
+                 1,
+                 "no se puede leer missing.json"},
+        BadInput{"a file that is not a definition",
+                 {"list.txt", "-o", "out.pdf"},
+                 nullptr,
+                 1,
+                 "list.txt no es una definicion de reporte"},
+        BadInput{"data given as the definition",
+                 {"data.json", "-o", "out.pdf"},
+                 "{}",
+                 1,
+                 "data.json no es una definicion de reporte"},
+        BadInput{"no definition file",
+                 {"missing.def", "-o", "out.pdf"},
+                 nullptr,
+                 1,
+                 "no se puede leer missing.def"},
+        BadInput{"a definition whose reading ends in an error",
+                 {"broken.def", "-o", "out.pdf"},
+                 nullptr,
+                 1,
+                 "kolvex check broken.def"},
+        BadInput{"an output directory that does not exist",
+                 {"lines.def", "-o", "no/such/out.pdf"},
+                 nullptr,
+                 1,
+                 "no se puede escribir no/such/out.pdf: no existe la carpeta no/such"},
+        BadInput{"an output under a file",
+                 {"lines.def", "-o", "list.txt/out.pdf"},
+                 nullptr,
+                 1,
+                 "no se puede escribir list.txt/out.pdf"},
+        BadInput{"an output the system will not create",
+                 {"lines.def", "-o", "/proc/kolvex.pdf"},
+                 nullptr,
+                 1,
+                 "/proc/kolvex.pdf"},  // root may try, the others may not
+        BadInput{"an output that is a directory",
+                 {"lines.def", "-o", "folder.pdf"},
+                 nullptr,
+                 1,
+                 "no se puede escribir folder.pdf: es una carpeta"},
+        BadInput{"an output of no known format",
+                 {"lines.def", "-o", "out.doc"},
+                 nullptr,
+                 2,
+                 "no se sabe el formato de out.doc"},
+        BadInput{"a format the library does not know",
+                 {"lines.def", "-o", "out.pdf", "--format", "tiff"},
+                 nullptr,
+                 1,
+                 "tiff"},
+        BadInput{"no output", {"lines.def"}, nullptr, 2, "falta el archivo de salida"},
+        BadInput{"two definitions",
+                 {"lines.def", "lines.def", "-o", "out.pdf"},
+                 nullptr,
+                 2,
+                 "una sola definicion"},
+        BadInput{"an unknown option",
+                 {"lines.def", "-o", "out.pdf", "--colour"},
+                 nullptr,
+                 2,
+                 "opcion desconocida --colour"},
+        BadInput{"an option short of its values",
+                 {"lines.def", "-o", "out.pdf", "--page", "80"},
+                 nullptr,
+                 2,
+                 "--page lleva 2 valores"},
+        BadInput{"a page size that is not a number",
+                 {"lines.def", "-o", "out.pdf", "--page", "80", "1,5"},
+                 nullptr,
+                 2,
+                 "--page: '1,5' no es un numero"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ToolTest, AFailedJobLeavesTheOldOutputAlone) {
@@ -389,14 +389,14 @@ TEST_F(ToolTest, Utf8IsTheCodePageOnlyWhenAsked) {
   ASSERT_EQ(ansi.status, 0) << ansi.err;
   EXPECT_TRUE(InOrder(PdfText(dir_ / "ansi.pdf"), {"PÃ¡gina", "12 € ñ"}));
   // Which is worth a word: the file is plainly UTF-8.
-  EXPECT_NE(ansi.err.find("kolvex: warning: accents.def is UTF-8 with characters of more than "
-                          "one byte, read as Windows-1252 without --utf8"),
+  EXPECT_NE(ansi.err.find("kolvex: AVISO: accents.def es UTF-8 con caracteres de mas de un "
+                          "byte, leido como Windows-1252 sin --utf8"),
             std::string::npos)
       << ansi.err;
-  EXPECT_EQ(utf8.err.find("warning:"), std::string::npos) << utf8.err;
+  EXPECT_EQ(utf8.err.find("AVISO:"), std::string::npos) << utf8.err;
   Put("latin1.def", "BANDA CAB TITULO CAMPO R VALOR 'P\xE1gina'\n");  // Windows-1252 already
   const Outcome latin1 = Tool({"render", "latin1.def", "-o", "latin1.pdf"});
-  EXPECT_EQ(latin1.err.find("warning:"), std::string::npos) << latin1.err;
+  EXPECT_EQ(latin1.err.find("es UTF-8"), std::string::npos) << latin1.err;
 
   // The library's messages reach the terminal in UTF-8 either way.
   Put("name.def", "BANDA 'Cañón 1' DETALLE\n");
@@ -428,8 +428,8 @@ TEST_F(ToolTest, CheckNamesTheLineAndColumnOfASkippedToken) {
   Put("typo.def", "MEDIDA MILIMETROS\nBANDA LINEA DETALLE\n  ALTOO 5\n  CAMPO A ANCHO 10\n");
   const Outcome outcome = Tool({"check", "typo.def"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("3:3  skipped  ALTOO"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("[0] LINEA  detail"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("3:3  omitido  ALTOO"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("[0] LINEA  detalle"), std::string::npos) << outcome.out;
   EXPECT_EQ(Tool({"check", "typo.def", "--strict"}).status, 1);
 }
 
@@ -440,14 +440,53 @@ TEST_F(ToolTest, CheckNotesAValueWordThatNamesNothing) {
       "MEDIDA MILIMETRO\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QRX\n");
   const Outcome outcome = Tool({"check", "receipt.def"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("1:8  names nothing  MEDIDA MILIMETRO, read as PULGADAS"),
+  EXPECT_NE(outcome.out.find("1:8  palabra desconocida  MEDIDA MILIMETRO, se usa PULGADAS"),
             std::string::npos)
       << outcome.out;
-  EXPECT_NE(outcome.out.find("4:23  names nothing  TIPO QRX, read as CODIGO39"), std::string::npos)
+  EXPECT_NE(outcome.out.find("4:23  palabra desconocida  TIPO QRX, se usa CODIGO39"),
+            std::string::npos)
       << outcome.out;
   EXPECT_EQ(Tool({"check", "receipt.def", "--strict"}).status, 1);
   Put("fine.def", "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QR\n");
   EXPECT_EQ(Tool({"check", "fine.def", "--strict"}).status, 0);
+}
+
+// The library's errors and warnings are Spanish; what check prints around
+// them is too. The definition touches every part of the description (report
+// settings, each band attribute, every kind of field, notes of each kind).
+TEST_F(ToolTest, CheckSpeaksOneLanguage) {
+  Put("mixed.def",
+      "TITULO 'x'\nMEDIDA MILIMETRO\nMEDIDA MILIMETROS\nPAPEL A4\nMARGEN 5 5 5 5\n"
+      "FUENTE ARIAL 9 NEGRITA ITALICA SUBRAYADO MARCADO\n"
+      "BANDA CAB ENCPAGINA ALTO 10 ALPIE AVANCE PAGINA COLUMNA FUENTE ARIAL 8\n"
+      "  CAMPO T VALOR 'y' JUSTIFICACION CENTRO EXPANDE HORIZONTAL VERTICAL PARTIR\n"
+      "  CAMPO S SISTEMA VALOR TOTPAG VALOR 'z'\n"
+      "  CAMPO K CONSTANTE VALOR 'w'\n"
+      "  CAMPO F FIGURA TIPO REDONDO\n"
+      "  CAMPO I IMAGEN CENTRADO AUTOAJUSTE AUTODIMENSION\n"
+      "  CAMPO Q BARRAS TIPO QRM AUTOANCHO 7\n"
+      "  ALTOO 3\n"
+      "BANDA LINEA DETALLE ALTO 5\n  CAMPO A ALPIE\n"
+      "BANDA ENC ENCGRUPO\n"
+      "BANDA LOTES SUBDETALLE MASTER LINEA ENCABEZADO ENC PIE NADA ALTO 4\n"
+      "BANDA SUELTA SUBDETALLE ALTO 4\n"
+      "BANDA H HIJA MASTER LINEA\n");
+  const Outcome outcome = Tool({"check", "mixed.def", "--strict"});
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  ASSERT_NE(outcome.out.find("Notas:"), std::string::npos) << outcome.out;
+  // The definition's own texts are quoted; what is left is the library's.
+  const std::string said =
+      std::regex_replace(outcome.out + outcome.err, std::regex(R"("([^"\\]|\\.)*")"), "\"\"");
+  static const char* const kEnglish[] = {
+      "skipped", "names nothing", "read as", "name",   "notes",  "report", "bands",   "band",
+      "field",   "height",        "size",    "font",   "unit",   "paper",  "margins", "column",
+      "detail",  "title",         "header",  "footer", "master", "none",   "text",    "left",
+      "at",      "with",          "the",     "page",   "bold",   "shape",  "image",   "barcode",
+      "printer", "warning",       "exit",    "status"};
+  for (const char* word : kEnglish) {
+    const std::regex whole(std::string(R"(\b)") + word + R"(\b)", std::regex::icase);
+    EXPECT_FALSE(std::regex_search(said, whole)) << "'" << word << "' in:\n" << said;
+  }
 }
 
 // Every warning on standard error; --strict makes any of them a failure, yet
@@ -475,7 +514,7 @@ TEST_F(ToolTest, WarningsGoToStandardErrorAndStrictFailsOnThem) {
   const Outcome strict =
       Tool({"render", "amounts.def", "--data", "data.json", "-o", "out.pdf", "--strict"});
   EXPECT_EQ(strict.status, 1) << strict.err;
-  EXPECT_NE(strict.err.find("kolvex: --strict: 2 warnings, exit status 1"), std::string::npos)
+  EXPECT_NE(strict.err.find("kolvex: --strict: 2 avisos, estado de salida 1"), std::string::npos)
       << strict.err;
   EXPECT_TRUE(fs::exists(dir_ / "out.pdf"));
 
@@ -507,10 +546,11 @@ TEST_F(ToolTest, DrawerSendsTheDecodedBytes) {
 
   outcome = Tool({"drawer", "port", "1B7"});
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_NE(outcome.err.find("'1B7' is not bytes in hex"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("'1B7' no son bytes en hexadecimal"), std::string::npos)
+      << outcome.err;
   outcome = Tool({"drawer", "no/such/port", "1B"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.err.find("cannot open no/such/port"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("no se puede abrir no/such/port"), std::string::npos) << outcome.err;
 }
 
 // Nothing listens where CUPS is pointed: that is not "no printer installed".
@@ -527,15 +567,15 @@ TEST_F(ToolTest, WithTheServerUnreachablePrintingFailsAndTheListSaysWhy) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
-            "kolvex: the printers are not known: ERROR: No se puede conectar con el servidor de "
-            "impresion 127.0.0.1:1\n");
+            "kolvex: no se conocen las impresoras: ERROR: No se puede conectar con el servidor "
+            "de impresion 127.0.0.1:1\n");
 }
 
 TEST_F(ToolTest, EveryCommandHasHelpAndBadUsageExitsWithTwo) {
   for (const char* command : {"render", "print", "preview", "printers", "check", "drawer"}) {
     const Outcome help = Tool({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
-    EXPECT_EQ(help.out.rfind(std::string("usage: kolvex ") + command, 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind(std::string("uso: kolvex ") + command, 0), 0u) << help.out;
   }
   EXPECT_EQ(Tool({}).status, 2);
   EXPECT_EQ(Tool({"paint"}).status, 2);
@@ -574,9 +614,9 @@ TEST_F(ToolTest, ProgressIsShownOnATerminalOnly) {
   Put("data.json", data + "]}");
   const std::string shown =
       OnTerminal({"render", "lines.def", "--data", "data.json", "-o", "tty.pdf"}, dir_);
-  EXPECT_TRUE(InOrder(shown, {"kolvex: data 10% (150 of 1500 values)", "kolvex: data 50%",
-                              "kolvex: data 100% (1500 of 1500 values)", "kolvex: writing tty.pdf",
-                              "kolvex: tty.pdf: ", " pages"}));
+  EXPECT_TRUE(InOrder(shown, {"kolvex: datos 10% (150 de 1500 valores)", "kolvex: datos 50%",
+                              "kolvex: datos 100% (1500 de 1500 valores)",
+                              "kolvex: escribiendo tty.pdf", "kolvex: tty.pdf: ", " paginas"}));
   const Outcome piped = Tool({"render", "lines.def", "--data", "data.json", "-o", "pipe.pdf"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
@@ -599,7 +639,7 @@ TEST_F(ToolTest, TextsShapedLikeEntriesNeverMoveAValue) {
   fs::copy_file(hostile / "def-line-break-in-quoted-text.def", dir_ / "break.def");
   outcome = Tool({"check", "break.def"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("font \"\\n\""), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("fuente \"\\n\""), std::string::npos) << outcome.out;
   outcome = Tool({"render", "break.def", "-o", "break.pdf"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
 }

@@ -36,7 +36,7 @@ ReportShape Shape() {
         {"CANTIDAD", FieldKind::kText},
         {"PRECIO", FieldKind::kConstant},
         {"FOTO", FieldKind::kImage}}},
-      {"SERIES", BandKind::kSubDetail, "report", {{"SERIE", FieldKind::kText}}},
+      {"SERIES", BandKind::kSubDetail, kReportMaster, {{"SERIE", FieldKind::kText}}},
       {"LOTES",
        BandKind::kSubDetail,
        "LINEA",
@@ -176,28 +176,28 @@ TEST_P(FeedPlanErrors, NameWhatDoesNotFitTheReport) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FeedPlanErrors,
     ::testing::Values(
-        ErrorCase{R"({"LINEAS": []})", "no band LINEAS in def"},
+        ErrorCase{R"({"LINEAS": []})", "no hay banda LINEAS en def"},
         ErrorCase{R"({"LINEA": [{"ARTICULO": "a"}, {"PRECIOS": 1}]})",
-                  "LINEA[1]: no field or band PRECIOS in band LINEA of def"},
-        ErrorCase{R"({"CABECERA": [{"TIENDA": "x"}]})", "CABECERA prints once"},
+                  "LINEA[1]: no hay campo ni banda PRECIOS en la banda LINEA de def"},
+        ErrorCase{R"({"CABECERA": [{"TIENDA": "x"}]})", "CABECERA se imprime una vez"},
         ErrorCase{R"({"LINEA": [{"TOTALES": {"TOTAL": "1"}}]})",
-                  "band TOTALES prints once: its values go at the top level"},
+                  "la banda TOTALES se imprime una vez: sus valores van en el nivel superior"},
         ErrorCase{R"({"LINEA": [{"LOTES": [{"LOTE": "a", "SERIES": []}]}]})",
-                  "band SERIES does not print after LOTES"},
-        ErrorCase{R"({"OTRA": [{"LINEA": []}]})", "band LINEA does not print after OTRA"},
+                  "la banda SERIES no se imprime tras LOTES"},
+        ErrorCase{R"({"OTRA": [{"LINEA": []}]})", "la banda LINEA no se imprime tras OTRA"},
         ErrorCase{R"({"LINEA": [{"ARTICULO": {"a": 1}}]})",
-                  "LINEA[0].ARTICULO: a field takes a text"},
+                  "LINEA[0].ARTICULO: un campo lleva un texto"},
         ErrorCase{R"({"LINEA": [{"ARTICULO": "a", "articulo": "b"}]})",
-                  "field ARTICULO given twice"},
-        ErrorCase{R"({"LINEA": [{"ARTICULO": "a"}, "b"]})", "LINEA[1]: a record is an object"},
-        ErrorCase{R"({"LINEA": "a"})", "LINEA: give a list of records"},
+                  "campo ARTICULO dado dos veces"},
+        ErrorCase{R"({"LINEA": [{"ARTICULO": "a"}, "b"]})", "LINEA[1]: un registro es un objeto"},
+        ErrorCase{R"({"LINEA": "a"})", "LINEA: de una lista de registros"},
         ErrorCase{R"({"TOTALES": {"TOTAL": "12\u0000 EUR"}})",
-                  "TOTALES.TOTAL: a value cannot hold"},
-        ErrorCase{R"(["LINEA"])", "a JSON object with a member per band"},
+                  "TOTALES.TOTAL: un valor no puede llevar"},
+        ErrorCase{R"(["LINEA"])", "un objeto JSON con un miembro por banda"},
         ErrorCase{R"({"FIJA": [{"S": "a"}, {}]})",
-                  "FIJA[1]: an empty record of band FIJA cannot be stored"},
+                  "FIJA[1]: un registro vacio de la banda FIJA no se puede guardar"},
         ErrorCase{R"({"FIJA": [{"S": "a"}, {"V": "b"}]})",
-                  "FIJA[1]: the record would join the record before it"}),
+                  "FIJA[1]: el registro se uniria al anterior"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DataDocument, MalformedJsonIsReportedWithItsPlace) {
@@ -211,7 +211,7 @@ TEST(DataDocument, MalformedJsonIsReportedWithItsPlace) {
       ReadDataText(json);
       ADD_FAILURE() << "no error for " << json;
     } catch (const ToolError& e) {
-      EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("JSON mal formado"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
     }
   }
@@ -235,15 +235,15 @@ TEST(DataDocument, KeepsMembersInTheFilesOrder) {
 
 TEST(ReportShape, ReadsTheDescriptionOfCheckReport) {
   const ReportShape shape = ReadReportShape(
-      "Report \"x\"\n  unit millimetres\nBands:\n"
-      "  [0] (no name)  title, height 10 mm\n"
-      "      [0] (no name)  text \"a  b\", left, at 0,0 size 1x1 mm\n"
-      "  [1] LINEA  detail, height 5 mm\n"
-      "      [0] A  constant 'x', left, at 0,0 size 1x1 mm\n"
-      "      [1] B  barcode EAN-13, at 0,0 size 1x1 mm\n"
-      "  [2] LOTES  sub-detail, height 4 mm, master LINEA, header ENC\n"
-      "  [3] S  sub-detail, height 4 mm, master report\n"
-      "Notes:\n  3:1  skipped  X\n");
+      "Reporte \"x\"\n  unidad milimetros\nBandas:\n"
+      "  [0] (sin nombre)  titulo, alto 10 mm\n"
+      "      [0] (sin nombre)  texto \"a  b\", izquierda, en 0,0 tamano 1x1 mm\n"
+      "  [1] LINEA  detalle, alto 5 mm\n"
+      "      [0] A  constante 'x', izquierda, en 0,0 tamano 1x1 mm\n"
+      "      [1] B  codigo de barras EAN-13, en 0,0 tamano 1x1 mm\n"
+      "  [2] LOTES  subdetalle, alto 4 mm, maestra LINEA, encabezado ENC\n"
+      "  [3] S  subdetalle, alto 4 mm, maestra (reporte)\n"
+      "Notas:\n  3:1  omitido  X\n");
   ASSERT_EQ(shape.bands.size(), 4u);
   EXPECT_EQ(shape.bands[0].name, "");
   EXPECT_EQ(shape.bands[0].fields.size(), 1u);

@@ -187,9 +187,10 @@ TEST_F(QrCodeDefinition, KindsSelectTheLevelAndAreNotedAsAnExtension) {
   const TBarType expected[] = {btQRM, btQRL, btQRM, btQRQ, btQRH, btCode39};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Field<TBarCode>(0, i).BarType, expected[i]) << i;
   EXPECT_DOUBLE_EQ(Field<TBarCode>(0, 5).Size.Height, 3);
-  EXPECT_EQ(Noted(ReadNote::Extension),
-            (std::vector<std::string>{"TIPO QR: QR code", "TIPO QRL: QR code", "TIPO QRM: QR code",
-                                      "TIPO QRQ: QR code", "TIPO QRH: QR code"}));
+  EXPECT_EQ(
+      Noted(ReadNote::Extension),
+      (std::vector<std::string>{"TIPO QR: codigo QR", "TIPO QRL: codigo QR", "TIPO QRM: codigo QR",
+                                "TIPO QRQ: codigo QR", "TIPO QRH: codigo QR"}));
 }
 
 TEST_F(QrCodeDefinition, ValuesOfEanLengthsKeepTheQrKind) {

@@ -13,9 +13,9 @@ TEST_F(Definition, ExtensionsAreReadAndNamedAsSuch) {
   EXPECT_DOUBLE_EQ(report.Page.Width(), 80);
   EXPECT_DOUBLE_EQ(report.Page.Length(), 0);
   EXPECT_EQ(Field<TQRSysData>(0, 1).Data, qrsPageCount);
-  EXPECT_EQ(Noted(ReadNote::Extension),
-            (std::vector<std::string>{"PAPEL with length 0: continuous page",
-                                      "TOTPAG: number of pages"}));
+  EXPECT_EQ(
+      Noted(ReadNote::Extension),
+      (std::vector<std::string>{"PAPEL de largo 0: pagina continua", "TOTPAG: numero de paginas"}));
 }
 
 TEST_F(Definition, TermicaNamesTheReceiptPrinterOrRefusesIt) {
@@ -26,12 +26,14 @@ TEST_F(Definition, TermicaNamesTheReceiptPrinterOrRefusesIt) {
     const char* note;
   };
   const Case cases[] = {
-      {"TERMICA 203 576", ThermalUse::Always, 203, 576, "TERMICA 203 576: ESC/POS thermal printer"},
-      {"TERMICA 180", ThermalUse::Always, 180, 0, "TERMICA 180 0: ESC/POS thermal printer"},
-      {"TERMICA", ThermalUse::Always, 203, 0, "TERMICA 203 0: ESC/POS thermal printer"},
-      {"TERMICA NO", ThermalUse::Never, 203, 0, "TERMICA NO: always PDF to printers"},
+      {"TERMICA 203 576", ThermalUse::Always, 203, 576,
+       "TERMICA 203 576: impresora termica ESC/POS"},
+      {"TERMICA 180", ThermalUse::Always, 180, 0, "TERMICA 180 0: impresora termica ESC/POS"},
+      {"TERMICA", ThermalUse::Always, 203, 0, "TERMICA 203 0: impresora termica ESC/POS"},
+      {"TERMICA NO", ThermalUse::Never, 203, 0, "TERMICA NO: siempre PDF a las impresoras"},
       // Kept as read: the stream's maker names what is wrong with them.
-      {"TERMICA 0 99999", ThermalUse::Always, 0, 99999, "TERMICA 0 99999: ESC/POS thermal printer"},
+      {"TERMICA 0 99999", ThermalUse::Always, 0, 99999,
+       "TERMICA 0 99999: impresora termica ESC/POS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -68,9 +68,8 @@ TEST_F(Graphics, UnknownKindIsConsumedLeavesTheKindAndIsNoted) {
   EXPECT_EQ(Barcode(1).BarType, btEAN13);
   EXPECT_DOUBLE_EQ(Barcode(1).Size.Height, 3);
   EXPECT_DOUBLE_EQ(Image(2).Size.Height, 4);
-  EXPECT_EQ(
-      Noted(ReadNote::UnknownWord),
-      (std::vector<std::string>{"TIPO ESTRELLA, read as CIRCULO", "TIPO PDF417, read as EAN13"}));
+  EXPECT_EQ(Noted(ReadNote::UnknownWord), (std::vector<std::string>{"TIPO ESTRELLA, se usa CIRCULO",
+                                                                    "TIPO PDF417, se usa EAN13"}));
   EXPECT_EQ(Noted(ReadNote::SkippedToken), std::vector<std::string>{"TIPO EAN13"});
 }
 

@@ -616,13 +616,13 @@ static void TestHostileInputs(const char* directory) {
   static char description[1 << 14];
   snprintf(path, sizeof path, "%s\\def-line-break-in-quoted-text.def", directory);
   int length = api.CheckReport(path, description, sizeof description);
-  Check(length > 0 && strstr(description, "\n  [0] C  title, height 10.58 mm, font \"\\n\" 8 pt"),
+  Check(length > 0 && strstr(description, "\n  [0] C  titulo, alto 10.58 mm, fuente \"\\n\" 8 pt"),
         "the line break is escaped in the description: %s", description);
   printf("hostile: def-line-break-in-quoted-text.def: %s\n", length > 0 ? "described" : "failed");
   snprintf(path, sizeof path, "%s\\def-text-that-looks-like-a-field.def", directory);
   length = api.CheckReport(path, description, sizeof description);
-  Check(length > 0 && strstr(description, "\n      [0] A  text \"x\\n      [9] C  text\",") &&
-            strstr(description, "\n      [2] C  text \"\","),
+  Check(length > 0 && strstr(description, "\n      [0] A  texto \"x\\n      [9] C  texto\",") &&
+            strstr(description, "\n      [2] C  texto \"\","),
         "the text shaped like a field is one entry: %s", description);
   ForgetMessages();
   api.InitReport(path, NULL);
@@ -665,7 +665,7 @@ static void TestLastWarnings(void) {
       "MEDIDA MILIMETROS\r\nPAPEL 80 100\r\n"
       "BANDA LINEA DETALLE ALTO 4 SOBRA\r\n"
       "  CAMPO CANT ANCHO 6 ALTO 4 JUSTIFICACION DERECHA\r\n";
-  static const char kSkipped[] = "AVISO: kolvex_avisos.def 3:28 skipped: SOBRA\n";
+  static const char kSkipped[] = "AVISO: kolvex_avisos.def 3:28 omitido: SOBRA\n";
   static const char kCut[] =
       "AVISO: Texto cortado en el campo CANT de la banda LINEA: 1 valor, el primero en la "
       "pagina 1: \"123.456,78\"\n";

@@ -21,10 +21,10 @@ Arguments::Arguments(int argc, char** argv, const std::vector<OptionSpec>& optio
     const OptionSpec* option = nullptr;
     for (const OptionSpec& o : options)
       if (word == o.name || (!o.alias.empty() && word == o.alias)) option = &o;
-    if (!option) throw UsageError("unknown option " + std::string(word));
+    if (!option) throw UsageError("opcion desconocida " + std::string(word));
     if (argc - i - 1 < option->values)
-      throw UsageError(std::string(option->name) + " takes " + std::to_string(option->values) +
-                       (option->values == 1 ? " value" : " values"));
+      throw UsageError(std::string(option->name) + " lleva " + std::to_string(option->values) +
+                       (option->values == 1 ? " valor" : " valores"));
     std::vector<std::string>& values = options_[std::string(option->name)];
     values.assign(argv + i + 1, argv + i + 1 + option->values);
     i += option->values;
@@ -52,7 +52,7 @@ bool ParseWhole(std::string_view text, T& value, int base = 10) {
 }
 
 UsageError NotA(std::string_view what, std::string_view text, std::string_view option) {
-  return UsageError(std::string(option) + ": '" + std::string(text) + "' is not " +
+  return UsageError(std::string(option) + ": '" + std::string(text) + "' no es " +
                     std::string(what));
 }
 
@@ -63,13 +63,13 @@ double ParseNumber(std::string_view text, std::string_view option) {
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || stop != end || text.empty() || !std::isfinite(value) || value < 0)
-    throw NotA("a number of 0 or more", text, option);
+    throw NotA("un numero de 0 o mas", text, option);
   return value;
 }
 
 int32_t ParseWholeNumber(std::string_view text, std::string_view option) {
   int32_t value = 0;
-  if (!ParseWhole(text, value)) throw NotA("a whole number", text, option);
+  if (!ParseWhole(text, value)) throw NotA("un numero entero", text, option);
   return value;
 }
 
@@ -77,13 +77,13 @@ int32_t ParseColour(std::string_view text, std::string_view option) {
   if (!text.empty() && text[0] == '#') {
     uint32_t rgb = 0;
     if (text.size() != 7 || !ParseWhole(text.substr(1), rgb, 16))
-      throw NotA("a colour (#RRGGBB)", text, option);
+      throw NotA("un color (#RRGGBB)", text, option);
     const uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
     return static_cast<int32_t>(blue << 16 | green << 8 | red);
   }
   int32_t value = 0;
   if (!ParseWhole(text, value) || value < 0 || value > 0xFFFFFF)
-    throw NotA("a colour (#RRGGBB or 0 to 16777215)", text, option);
+    throw NotA("un color (#RRGGBB o de 0 a 16777215)", text, option);
   return value;
 }
 

@@ -13,7 +13,7 @@ namespace {
 std::vector<OptionSpec> CheckOptions() { return {{"--strict", "", 0}}; }
 
 int Check(const Arguments& arguments) {
-  if (arguments.Positional().size() != 1) throw UsageError("check takes one definition");
+  if (arguments.Positional().size() != 1) throw UsageError("check lleva una definicion");
   const std::string& definition = arguments.Positional()[0];
   MuteLibraryMessages();  // the notes say it all
   const int32_t length = CheckReport(definition.c_str(), nullptr, 0);
@@ -28,23 +28,25 @@ int Check(const Arguments& arguments) {
     return 1;
   }
   if (arguments.Has("--strict") && LastWarnings(nullptr, 0) > 0) {
-    Say("--strict: the notes above tell of what is read otherwise than written, exit status 1");
+    Say("--strict: las notas de arriba dicen lo que se leyo de otro modo que como esta escrito, "
+        "estado de salida 1");
     return 1;
   }
   return 0;
 }
 
 const char* const kHelp =
-    "usage: kolvex check DEF [--strict]\n"
-    "Reads the definition and prints its settings, bands and fields, and every\n"
-    "token the reader skipped or value word that names nothing (MEDIDA MILIMETRO,\n"
-    "TIPO QRX: a default is used), with line and column. Exit 1 when reading\n"
-    "ended with an error, or with --strict when a token was skipped, a name was\n"
-    "in use or a word named nothing.\n";
+    "uso: kolvex check DEF [--strict]\n"
+    "Lee la definicion e imprime sus ajustes, bandas y campos, y cada palabra que\n"
+    "el lector omitio o palabra de valor desconocida (MEDIDA MILIMETRO, TIPO QRX:\n"
+    "se usa un valor por omision), con linea y columna. Estado de salida 1 cuando\n"
+    "la lectura termino con un error, o con --strict cuando se omitio una palabra,\n"
+    "un nombre estaba en uso o una palabra era desconocida.\n";
 
 }  // namespace
 
-const Command kCheckCommand{"check", "read a definition and report what was read and skipped",
-                            kHelp, CheckOptions, Check};
+const Command kCheckCommand{"check",
+                            "leer una definicion y decir lo que se leyo y lo que se omitio", kHelp,
+                            CheckOptions, Check};
 
 }  // namespace kolvex::tool

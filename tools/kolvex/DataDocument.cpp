@@ -29,7 +29,7 @@ class TreeBuilder {
   }
   bool string(json::string_t& value) { return Add(Text(std::move(value))); }
   bool binary(json::binary_t&) {
-    error_ = "binary values are not JSON text";
+    error_ = "los valores binarios no son texto JSON";
     return false;
   }
   bool start_object(std::size_t) { return Open(DataNode::Kind::kObject); }
@@ -61,7 +61,7 @@ class TreeBuilder {
 
   bool Open(DataNode::Kind kind) {
     if (open_.size() >= kMaxDepth) {
-      error_ = "values nested deeper than " + std::to_string(kMaxDepth) + " levels";
+      error_ = "valores anidados en mas de " + std::to_string(kMaxDepth) + " niveles";
       return false;
     }
     open_.emplace_back();
@@ -99,14 +99,14 @@ class TreeBuilder {
 DataNode ReadDataText(std::string_view json) {
   TreeBuilder builder;
   if (!nlohmann::json::sax_parse(json.begin(), json.end(), &builder))
-    throw ToolError("malformed JSON, " + builder.Error());
+    throw ToolError("JSON mal formado, " + builder.Error());
   return builder.TakeRoot();
 }
 
 DataNode ReadDataFile(const std::string& path) {
   const bool standardInput = path == "-";
   FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) throw ToolError("cannot read " + path + ": " + std::strerror(errno));
+  if (!file) throw ToolError("no se puede leer " + path + ": " + std::strerror(errno));
   std::string text;
   char chunk[65536];
   std::size_t n;
@@ -114,7 +114,7 @@ DataNode ReadDataFile(const std::string& path) {
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   if (!standardInput) std::fclose(file);
-  if (failed) throw ToolError("cannot read " + path + ": " + std::strerror(error));
+  if (failed) throw ToolError("no se puede leer " + path + ": " + std::strerror(error));
   try {
     return ReadDataText(text);
   } catch (const ToolError& e) {

@@ -22,31 +22,33 @@ std::vector<OptionSpec> DocumentOptionSpecs() {
 }
 
 const char* const kDocumentOptionsHelp =
-    "  --data DATA.json      the document's values ('-' reads standard input):\n"
-    "                        {\"BAND\": {\"FIELD\": value}} for a band printed once,\n"
-    "                        {\"BAND\": [{\"FIELD\": value, \"SUBBAND\": [...]}, ...]} for\n"
-    "                        the records of a detail band and of its sub-details;\n"
-    "                        a picture's relative file name is taken from DATA's folder\n"
-    "  --title T             the report's title (print job name, TITREP fields)\n"
-    "  --printer MASK        the printer, by a name mask (* ? [a-z])\n"
-    "  --page W L            page width and length in the report's unit (custom paper)\n"
-    "  --font NAME SIZE COLOUR  the report's font; COLOUR #RRGGBB or a number\n"
-    "  --utf8                the definition and the texts are UTF-8 (else Windows-1252;\n"
-    "                        the data's texts are converted)\n"
-    "  --thermal DPI DOTS    an ESC/POS receipt printer of DPI dots per inch and DOTS\n"
-    "                        across (203 576: 80 mm, 203 384: 58 mm; DOTS 0: the\n"
-    "                        printable width), as TERMICA: prints go out as ESC/POS\n"
-    "  --strict              exit status 1 when there was any warning (a text cut\n"
-    "                        at its field, a barcode not drawn, records not printed,\n"
-    "                        a printer mask matching nothing, a token of DEF\n"
-    "                        skipped); the output is written all the same\n"
-    "Warnings go to standard error as 'kolvex: AVISO: ...'.\n";
+    "  --data DATA.json      los valores del documento ('-' lee la entrada estandar):\n"
+    "                        {\"BANDA\": {\"CAMPO\": valor}} para una banda que se imprime\n"
+    "                        una vez, {\"BANDA\": [{\"CAMPO\": valor, \"SUBBANDA\": [...]},\n"
+    "                        ...]} para los registros de una banda de detalle y de sus\n"
+    "                        subdetalles; el nombre relativo de una imagen se toma de la\n"
+    "                        carpeta de DATA\n"
+    "  --title T             el titulo del reporte (nombre del trabajo, campos TITREP)\n"
+    "  --printer MASCARA     la impresora, por una mascara de nombre (* ? [a-z])\n"
+    "  --page A L            ancho y largo de la pagina en la unidad del reporte (papel\n"
+    "                        propio)\n"
+    "  --font NOMBRE TAMANO COLOR  la fuente del reporte; COLOR #RRGGBB o un numero\n"
+    "  --utf8                la definicion y los textos son UTF-8 (si no, Windows-1252;\n"
+    "                        los textos de los datos se convierten)\n"
+    "  --thermal PPP PUNTOS  una impresora de tickets ESC/POS de PPP puntos por pulgada\n"
+    "                        y PUNTOS de ancho (203 576: 80 mm, 203 384: 58 mm; PUNTOS\n"
+    "                        0: el ancho imprimible), como TERMICA: se imprime en ESC/POS\n"
+    "  --strict              estado de salida 1 cuando hubo algun aviso (un texto cortado\n"
+    "                        en su campo, un codigo de barras no dibujado, registros no\n"
+    "                        impresos, una mascara de impresora que no responde, una\n"
+    "                        palabra de DEF omitida); la salida se escribe igualmente\n"
+    "Los avisos van a la salida de errores como 'kolvex: AVISO: ...'.\n";
 
 DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
   if (arguments.Positional().size() != 1)
     throw UsageError(arguments.Positional().empty()
-                         ? "no definition given"
-                         : "one definition only, not " + arguments.Positional()[1]);
+                         ? "no se dio ninguna definicion"
+                         : "una sola definicion, no " + arguments.Positional()[1]);
   DocumentOptions options;
   options.definition = arguments.Positional()[0];
   options.data = arguments.Value("--data");
@@ -68,9 +70,9 @@ DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
                                                ParseWholeNumber(thermal[1], "--thermal")};
     // 0 and below mean other things to the library; here they are mistakes.
     if (options.thermal->dpi <= 0)
-      throw UsageError("--thermal: the resolution must be above 0 dots per inch");
+      throw UsageError("--thermal: la resolucion debe ser de mas de 0 puntos por pulgada");
     if (options.thermal->dots < 0)
-      throw UsageError("--thermal: the width must be 0 (the printable width) or more dots");
+      throw UsageError("--thermal: el ancho debe ser de 0 (el ancho imprimible) o mas puntos");
   }
   options.utf8 = arguments.Has("--utf8");
   options.strict = arguments.Has("--strict");
@@ -81,11 +83,11 @@ ReportShape DescribeDefinition(const std::string& definition) {
   std::error_code error;
   const auto status = std::filesystem::status(definition, error);
   if (!std::filesystem::exists(status))
-    throw ToolError("cannot read " + definition + ": no such file");
-  if (std::filesystem::is_directory(status)) throw ToolError(definition + " is a directory");
+    throw ToolError("no se puede leer " + definition + ": no existe el archivo");
+  if (std::filesystem::is_directory(status)) throw ToolError(definition + " es una carpeta");
   // A pipe or a device could block the command for ever.
   if (!std::filesystem::is_regular_file(status))
-    throw ToolError("cannot read " + definition + ": not a regular file");
+    throw ToolError("no se puede leer " + definition + ": no es un archivo normal");
 
   MuteLibraryMessages();  // the reader's notes come back in the description
   std::vector<char> text(1 << 16);
@@ -96,14 +98,14 @@ ReportShape DescribeDefinition(const std::string& definition) {
   }
   const std::string failure = LibraryError();
   UnmuteLibraryMessages();
-  if (length < 0) throw ToolError("cannot read " + definition);
+  if (length < 0) throw ToolError("no se puede leer " + definition);
   if (!failure.empty())
     throw ToolError(definition + ": " + failure + " ('kolvex check " + definition +
-                    "' shows where)");
+                    "' muestra donde)");
   ReportShape shape =
       ReadReportShape(std::string_view(text.data(), static_cast<std::size_t>(length)));
   if (shape.bands.empty())
-    throw ToolError(definition + " is not a report definition: no band was read from it");
+    throw ToolError(definition + " no es una definicion de reporte: no se leyo ninguna banda");
   return shape;
 }
 
@@ -120,7 +122,7 @@ void Feed(const FeedPlan& plan, const ReportShape& shape) {
     const FeedValue& value = plan.values[i];
     AgrItem(value.band, value.item, value.value.c_str());
     if (LastError(nullptr, 0) > 0)  // the library has said why
-      throw ToolError("the value of " + plan.Where(value, shape) + " was refused");
+      throw ToolError("el valor de " + plan.Where(value, shape) + " fue rechazado");
     if (LastWarnings(nullptr, 0) > 0) SayLibraryWarnings();
     progress.Fed(i + 1);
   }
@@ -134,8 +136,8 @@ void WarnOfUtf8(const std::string& definition) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (IsMultiByteUtf8(text))
     SayWarning(definition +
-               " is UTF-8 with characters of more than one byte, read as Windows-1252 without "
-               "--utf8 (\"Caf\xC3\x83\xC2\xA9\" for \"Caf\xC3\xA9\"): give --utf8");
+               " es UTF-8 con caracteres de mas de un byte, leido como Windows-1252 sin --utf8 "
+               "(\"Caf\xC3\x83\xC2\xA9\" por \"Caf\xC3\xA9\"): de --utf8");
 }
 
 }  // namespace
@@ -169,7 +171,7 @@ void LoadDocument(const DocumentOptions& options) {
             options.font->colour);
   if (options.thermal && SetThermal(options.thermal->dpi, options.thermal->dots) < 0)
     throw ToolError("--thermal " + std::to_string(options.thermal->dpi) + " " +
-                    std::to_string(options.thermal->dots) + " was refused");
+                    std::to_string(options.thermal->dots) + " fue rechazado");
   Feed(plan, shape);
 }
 
@@ -177,8 +179,8 @@ int StatusAfterWarnings(const DocumentOptions& options) {
   SayLibraryWarnings();
   const std::size_t said = WarningsSaid();
   if (!options.strict || said == 0) return 0;
-  Say("--strict: " + std::to_string(said) + (said == 1 ? " warning" : " warnings") +
-      ", exit status 1");
+  Say("--strict: " + std::to_string(said) + (said == 1 ? " aviso" : " avisos") +
+      ", estado de salida 1");
   return 1;
 }
 

@@ -37,15 +37,15 @@ std::string OutputFormat(const std::string& output, const std::string& format) {
   const std::string extension = Lowered(fs::path(output).extension().string());
   for (const char* known : kFormats)
     if (extension == std::string(".") + known) return known;
-  throw UsageError("cannot tell the format of " + output +
-                   ": end it in .pdf, .png, .html, .xlsx, .kvx or .escpos, or give --format");
+  throw UsageError("no se sabe el formato de " + output +
+                   ": terminelo en .pdf, .png, .html, .xlsx, .kvx o .escpos, o de --format");
 }
 
 // The format with --dpi's resolution, as ExportRep takes it ("png:300").
 std::string WithResolution(const std::string& format, const std::string& dpi) {
   if (dpi.empty()) return format;
   if (Lowered(format) != "png")
-    throw UsageError("--dpi is the resolution of a PNG, not of " + format);
+    throw UsageError("--dpi es la resolucion de un PNG, no de " + format);
   return format + ":" + dpi;  // the library judges the number
 }
 
@@ -62,13 +62,16 @@ void CheckWritable(const std::string& output) {
 #else
   if (output.rfind("/dev/", 0) == 0) return;
 #endif
-  if (fs::is_directory(output, error)) throw ToolError("cannot write " + output + ": a directory");
+  if (fs::is_directory(output, error))
+    throw ToolError("no se puede escribir " + output + ": es una carpeta");
   fs::path directory = fs::path(output).parent_path();
   if (directory.empty()) directory = ".";
   if (!fs::is_directory(directory, error))
-    throw ToolError("cannot write " + output + ": no directory " + directory.string());
+    throw ToolError("no se puede escribir " + output + ": no existe la carpeta " +
+                    directory.string());
   if (access(directory.string().c_str(), W_OK) != 0)
-    throw ToolError("cannot write " + output + ": " + directory.string() + " is not writable");
+    throw ToolError("no se puede escribir " + output + ": " + directory.string() +
+                    " no admite escritura");
 }
 
 std::vector<OptionSpec> RenderOptions() {
@@ -82,33 +85,33 @@ std::vector<OptionSpec> RenderOptions() {
 int Render(const Arguments& arguments) {
   const DocumentOptions options = ReadDocumentOptions(arguments);
   const std::string output = arguments.Value("--output");
-  if (output.empty()) throw UsageError("no output file: give -o OUT");
+  if (output.empty()) throw UsageError("falta el archivo de salida: de -o SALIDA");
   const std::string format =
       WithResolution(OutputFormat(output, arguments.Value("--format")), arguments.Value("--dpi"));
   CheckWritable(output);
   LoadDocument(options);
-  if (StandardErrorIsTerminal()) Say("writing " + output);
+  if (StandardErrorIsTerminal()) Say("escribiendo " + output);
   const int32_t pages = ExportRep(output.c_str(), format.c_str());
   if (pages < 0) {
     SayLibraryWarnings();
-    throw ToolError(output + " was not written");
+    throw ToolError(output + " no se escribio");
   }
   if (StandardErrorIsTerminal())
-    Say(output + ": " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+    Say(output + ": " + std::to_string(pages) + (pages == 1 ? " pagina" : " paginas"));
   return StatusAfterWarnings(options);
 }
 
 int Print(const Arguments& arguments) {
   const DocumentOptions options = ReadDocumentOptions(arguments);
   LoadDocument(options);
-  if (StandardErrorIsTerminal()) Say("printing");
+  if (StandardErrorIsTerminal()) Say("imprimiendo");
   PrintRep();
   if (!LibraryError().empty()) {
     SayLibraryErrorUnlessSaid();
     SayLibraryWarnings();
-    throw ToolError("the document was not printed");
+    throw ToolError("el documento no se imprimio");
   }
-  if (StandardErrorIsTerminal()) Say("sent to the printer");
+  if (StandardErrorIsTerminal()) Say("enviado a la impresora");
   return StatusAfterWarnings(options);
 }
 
@@ -119,7 +122,7 @@ int Preview(const Arguments& arguments) {
   if (!LibraryError().empty()) {
     SayLibraryErrorUnlessSaid();
     SayLibraryWarnings();
-    throw ToolError("the preview could not be shown");
+    throw ToolError("no se pudo mostrar la vista previa");
   }
   return StatusAfterWarnings(options);
 }
@@ -129,40 +132,43 @@ std::string HelpText(const std::string& head, const char* tail = "") {
 }
 
 const std::string kRenderHelp = HelpText(
-    "usage: kolvex render DEF [--data DATA.json] -o OUT [options]\n"
-    "Makes the document of definition DEF with the values of DATA.json and writes\n"
-    "it to OUT as PDF, PNG (a picture per page: out.png, out-2.png...), HTML, an\n"
-    "XLSX spreadsheet, the saved-report format (.kvx) or a receipt printer's ESC/POS\n"
-    "(.escpos), by OUT's extension. No printer is needed.\n"
-    "  -o, --output OUT      the file to write; nothing is left there on failure; with\n"
-    "                        --format escpos also a device (/dev/usb/lp0, COM3)\n"
-    "  --format F            pdf, png, html, xlsx, kvx or escpos, whatever OUT's extension\n"
-    "                        (png:300 is a PNG at 300 dots per inch)\n"
-    "  --dpi N               the resolution of a PNG, 1 to 4800 (default 150)\n",
-    "Exit status: 0 written, 1 the job failed (the reason on standard error) or, with\n"
-    "--strict, there was a warning (OUT is written all the same), 2 bad usage.\n");
+    "uso: kolvex render DEF [--data DATA.json] -o SALIDA [opciones]\n"
+    "Hace el documento de la definicion DEF con los valores de DATA.json y lo\n"
+    "escribe en SALIDA como PDF, PNG (una imagen por pagina: out.png, out-2.png...),\n"
+    "HTML, una hoja de calculo XLSX, el formato de reporte guardado (.kvx) o el\n"
+    "ESC/POS de una impresora de tickets (.escpos), segun la extension de SALIDA.\n"
+    "No hace falta ninguna impresora.\n"
+    "  -o, --output SALIDA   el archivo a escribir; si algo falla no queda nada; con\n"
+    "                        --format escpos tambien un dispositivo (/dev/usb/lp0, COM3)\n"
+    "  --format F            pdf, png, html, xlsx, kvx o escpos, sea cual sea la\n"
+    "                        extension de SALIDA (png:300 es un PNG a 300 puntos por\n"
+    "                        pulgada)\n"
+    "  --dpi N               la resolucion de un PNG, de 1 a 4800 (150 por omision)\n",
+    "Estado de salida: 0 escrito, 1 el trabajo fallo (el motivo en la salida de\n"
+    "errores) o, con --strict, hubo un aviso (SALIDA se escribe igualmente), 2 mal uso.\n");
 const std::string kPrintHelp = HelpText(
-    "usage: kolvex print DEF [--data DATA.json] [options]\n"
-    "Prints the document on the report's printer (IMPRESORA of the definition,\n"
-    "else --printer, else the system's default). 'kolvex printers' lists them.\n"
-    "A printer without a driver (a raw queue) gets ESC/POS; --thermal sends it\n"
-    "ESC/POS whatever the printer.\n",
-    "Exit status: 0 sent, 1 the job failed or, with --strict, there was a warning\n"
-    "(the document is sent all the same), 2 bad usage.\n");
+    "uso: kolvex print DEF [--data DATA.json] [opciones]\n"
+    "Imprime el documento en la impresora del reporte (IMPRESORA de la definicion,\n"
+    "si no --printer, si no la predeterminada del sistema). 'kolvex printers' las\n"
+    "lista. Una impresora sin controlador (una cola raw) recibe ESC/POS; --thermal\n"
+    "envia ESC/POS sea cual sea la impresora.\n",
+    "Estado de salida: 0 enviado, 1 el trabajo fallo o, con --strict, hubo un aviso\n"
+    "(el documento se envia igualmente), 2 mal uso.\n");
 const std::string kPreviewHelp = HelpText(
-    "usage: kolvex preview DEF [--data DATA.json] [options]\n"
-    "Shows the document in the preview window and returns when it is closed.\n"
-    "Needs a screen and an installed printer.\n",
-    "Exit status: 0 closed, 1 the preview could not be shown or, with --strict,\n"
-    "there was a warning, 2 bad usage.\n");
+    "uso: kolvex preview DEF [--data DATA.json] [opciones]\n"
+    "Muestra el documento en la ventana de vista previa y vuelve cuando se cierra.\n"
+    "Necesita una pantalla y una impresora instalada.\n",
+    "Estado de salida: 0 cerrada, 1 no se pudo mostrar la vista previa o, con\n"
+    "--strict, hubo un aviso, 2 mal uso.\n");
 
 }  // namespace
 
-const Command kRenderCommand{"render", "write a document to PDF, PNG, HTML, XLSX, .kvx or ESC/POS",
+const Command kRenderCommand{"render",
+                             "escribir un documento en PDF, PNG, HTML, XLSX, .kvx o ESC/POS",
                              kRenderHelp.c_str(), RenderOptions, Render};
-const Command kPrintCommand{"print", "print a document", kPrintHelp.c_str(), DocumentOptionSpecs,
-                            Print};
-const Command kPreviewCommand{"preview", "show a document in the preview window",
+const Command kPrintCommand{"print", "imprimir un documento", kPrintHelp.c_str(),
+                            DocumentOptionSpecs, Print};
+const Command kPreviewCommand{"preview", "mostrar un documento en la ventana de vista previa",
                               kPreviewHelp.c_str(), DocumentOptionSpecs, Preview};
 
 }  // namespace kolvex::tool

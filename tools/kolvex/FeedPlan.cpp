@@ -24,21 +24,21 @@ class Planner {
 
   FeedPlan Plan(const DataNode& data) {
     if (data.kind != DataNode::Kind::kObject)
-      throw ToolError("the data must be a JSON object with a member per band");
+      throw ToolError("los datos deben ser un objeto JSON con un miembro por banda");
     for (const DataMember& member : data.members) {
       const int band = shape_.FindBand(member.key);
-      if (band < 0) throw ToolError("no band " + member.key + " in " + options_.definition);
+      if (band < 0) throw ToolError("no hay banda " + member.key + " en " + options_.definition);
       const DataNode& value = member.value;
       if (shape_.bands[band].kind == BandKind::kOnce) {
         if (value.kind != DataNode::Kind::kObject)
-          throw ToolError(member.key + " prints once: give it an object of field values");
+          throw ToolError(member.key + " se imprime una vez: dele un objeto de valores de campo");
         Record(band, value, member.key);
       } else if (value.kind == DataNode::Kind::kList) {
         Records(band, value, member.key);
       } else if (value.kind == DataNode::Kind::kObject) {
         Record(band, value, member.key);
       } else {
-        throw ToolError(member.key + ": give a list of records");
+        throw ToolError(member.key + ": de una lista de registros");
       }
     }
     return std::move(plan_);
@@ -65,7 +65,7 @@ class Planner {
   void Record(int band, const DataNode& record, const std::string& place) {
     const BandShape& shape = shape_.bands[band];
     if (record.kind != DataNode::Kind::kObject)
-      throw ToolError(place + ": a record is an object of field values");
+      throw ToolError(place + ": un registro es un objeto de valores de campo");
     std::vector<Given> given;
     std::vector<Nested> nested;
     const std::vector<int> followers = shape_.FollowersOf(band);
@@ -74,29 +74,30 @@ class Planner {
       if (item >= 0) {
         if (member.value.kind != DataNode::Kind::kText)
           throw ToolError(place + "." + member.key +
-                          ": a field takes a text, a number, a boolean or null");
+                          ": un campo lleva un texto, un numero, un booleano o null");
         if (std::any_of(given.begin(), given.end(), [&](const Given& g) { return g.item == item; }))
-          throw ToolError(place + ": field " + shape.fields[item].name + " given twice");
+          throw ToolError(place + ": campo " + shape.fields[item].name + " dado dos veces");
         given.push_back(Given{item, &member.value, &member.key});
         continue;
       }
       const int other = shape_.FindBand(member.key);
       if (other < 0)
-        throw ToolError(place + ": no field or band " + member.key + " in band " + shape.name +
-                        " of " + options_.definition);
+        throw ToolError(place + ": no hay campo ni banda " + member.key + " en la banda " +
+                        shape.name + " de " + options_.definition);
       const auto follower = std::find(followers.begin(), followers.end(), other);
       if (follower == followers.end()) {
         const std::string& name = shape_.bands[other].name;
-        throw ToolError(place + ": " +
-                        (shape_.bands[other].kind == BandKind::kOnce
-                             ? "band " + name + " prints once: its values go at the top level"
-                             : "band " + name + " does not print after " + shape.name +
-                                   " (see its MASTER): its records cannot go inside " + shape.name +
-                                   "'s"));
+        throw ToolError(
+            place + ": " +
+            (shape_.bands[other].kind == BandKind::kOnce
+                 ? "la banda " + name + " se imprime una vez: sus valores van en el nivel superior"
+                 : "la banda " + name + " no se imprime tras " + shape.name +
+                       " (vea su MASTER): sus registros no pueden ir dentro de los de " +
+                       shape.name));
       }
       if (std::any_of(nested.begin(), nested.end(),
                       [&](const Nested& n) { return n.band == other; }))
-        throw ToolError(place + ": band " + shape_.bands[other].name + " given twice");
+        throw ToolError(place + ": banda " + shape_.bands[other].name + " dada dos veces");
       nested.push_back(Nested{static_cast<std::size_t>(follower - followers.begin()), other,
                               &member.value, &member.key});
     }
@@ -125,7 +126,7 @@ class Planner {
       else if (n.value->kind == DataNode::Kind::kObject)
         Record(n.band, *n.value, inner);
       else
-        throw ToolError(inner + ": give a list of records");
+        throw ToolError(inner + ": de una lista de registros");
     }
   }
 
@@ -148,27 +149,28 @@ class Planner {
       return;
     }
     if (given.empty())
-      throw ToolError(place + ": an empty record of band " + shape.name +
-                      " cannot be stored: no field of the band can take an empty value first");
+      throw ToolError(place + ": un registro vacio de la banda " + shape.name +
+                      " no se puede guardar: ningun campo de la banda puede tomar primero un valor "
+                      "vacio");
     throw ToolError(place +
-                    ": the record would join the record before it (its fields all come "
-                    "after that one's); give it a value for " +
-                    (shape.fields.empty() || shape.fields[0].name.empty() ? std::string("item 0")
+                    ": el registro se uniria al anterior (todos sus campos van despues de los de "
+                    "aquel); dele un valor para " +
+                    (shape.fields.empty() || shape.fields[0].name.empty() ? std::string("el item 0")
                                                                           : shape.fields[0].name));
   }
 
   std::string Converted(const DataNode& value, const std::string& place, const std::string& key) {
     // The library takes zero-terminated texts: it would see only what comes before.
     if (value.text.find('\0') != std::string::npos)
-      throw ToolError(place + "." + key + ": a value cannot hold the character U+0000");
+      throw ToolError(place + "." + key + ": un valor no puede llevar el caracter U+0000");
     if (options_.utf8) return value.text;
     std::size_t unmapped = 0;
     std::string text = Utf8ToCp1252(value.text, &unmapped);
     if (unmapped > 0 && !warned_ && options_.warn) {
       warned_ = true;
       options_.warn(place + "." + key +
-                    ": characters that Windows-1252 cannot hold are written as '?' "
-                    "(--utf8 passes UTF-8 to the library)");
+                    ": los caracteres que Windows-1252 no tiene se escriben como '?' "
+                    "(--utf8 pasa UTF-8 a la biblioteca)");
     }
     return text;
   }

@@ -64,7 +64,7 @@ void SayLibraryWarnings() {
 }
 
 void SayWarning(const std::string& text) {
-  Say("warning: " + text);
+  Say("AVISO: " + text);
   ++g_warnings;
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> InstalledPrinters() {
 
 int Printers(const Arguments& arguments) {
   if (!arguments.Positional().empty())
-    throw UsageError("printers takes no arguments, not " + arguments.Positional()[0]);
+    throw UsageError("printers no lleva argumentos, no " + arguments.Positional()[0]);
   RouteLibraryMessages(false);
   const std::vector<std::string> names = InstalledPrinters();
   const int32_t chosen = DefaultPrinter();
@@ -35,24 +35,25 @@ int Printers(const Arguments& arguments) {
   if (names.empty()) {
     // The list is empty also when the print server could not be asked.
     if (const std::string failure = LibraryError(); !failure.empty()) {
-      Say("the printers are not known: " + failure);
+      Say("no se conocen las impresoras: " + failure);
       return 1;
     }
-    Say("no printer is installed");
+    Say("no hay ninguna impresora instalada");
   }
   return 0;
 }
 
 const char* const kHelp =
-    "usage: kolvex printers\n"
-    "Lists the installed printers, one a line, in the order printer masks are\n"
-    "tried; '*' marks the one used when none is chosen (the system's default).\n"
-    "Exit status: 0 listed (none may be installed), 1 the print server or spooler\n"
-    "cannot be reached.\n";
+    "uso: kolvex printers\n"
+    "Lista las impresoras instaladas, una por linea, en el orden en que se prueban\n"
+    "las mascaras de impresora; '*' marca la que se usa cuando no se elige ninguna\n"
+    "(la predeterminada del sistema).\n"
+    "Estado de salida: 0 listadas (puede no haber ninguna), 1 no se puede llegar al\n"
+    "servidor de impresion o a la cola de impresion.\n";
 
 }  // namespace
 
-const Command kPrintersCommand{"printers", "list the installed printers and the default", kHelp,
-                               NoOptions, Printers};
+const Command kPrintersCommand{"printers", "listar las impresoras instaladas y la predeterminada",
+                               kHelp, NoOptions, Printers};
 
 }  // namespace kolvex::tool

@@ -67,7 +67,7 @@ bool SplitEntry(std::string_view line, std::size_t& index, std::string& name,
   const std::size_t gap = after.find("  ");
   if (gap == std::string_view::npos) return false;
   name = std::string(after.substr(0, gap));
-  if (name == "(no name)") name.clear();
+  if (name == "(sin nombre)") name.clear();
   rest = after.substr(gap + 2);
   return true;
 }
@@ -76,29 +76,29 @@ bool SplitEntry(std::string_view line, std::size_t& index, std::string& name,
 // place means the description was not read as it was written.
 void CheckPlace(std::size_t index, std::size_t expected) {
   if (index != expected)
-    throw ToolError("the library's description of the report is out of order (entry " +
-                    std::to_string(index) + " where " + std::to_string(expected) + " was due)");
+    throw ToolError("la descripcion del reporte que dio la biblioteca esta desordenada (entrada " +
+                    std::to_string(index) + " donde tocaba la " + std::to_string(expected) + ")");
 }
 
 BandKind BandKindOf(std::string_view rest) {
-  if (StartsWith(rest, "detail")) return BandKind::kDetail;
-  if (StartsWith(rest, "sub-detail")) return BandKind::kSubDetail;
+  if (StartsWith(rest, "detalle")) return BandKind::kDetail;
+  if (StartsWith(rest, "subdetalle")) return BandKind::kSubDetail;
   return BandKind::kOnce;
 }
 
 std::string MasterOf(std::string_view rest) {
-  constexpr std::string_view kMaster = ", master ";
+  constexpr std::string_view kMaster = ", maestra ";
   const std::size_t at = FindOutsideTexts(rest, kMaster);
-  if (at == std::string_view::npos) return "none";
+  if (at == std::string_view::npos) return kNoMaster;
   std::string_view name = rest.substr(at + kMaster.size());
   return std::string(name.substr(0, name.find(',')));
 }
 
 FieldKind FieldKindOf(std::string_view rest) {
   static const std::pair<std::string_view, FieldKind> kKinds[] = {
-      {"text ", FieldKind::kText},        {"system data", FieldKind::kSystemData},
-      {"constant", FieldKind::kConstant}, {"shape", FieldKind::kShape},
-      {"image", FieldKind::kImage},       {"barcode", FieldKind::kBarcode}};
+      {"texto ", FieldKind::kText},        {"dato del sistema", FieldKind::kSystemData},
+      {"constante", FieldKind::kConstant}, {"figura", FieldKind::kShape},
+      {"imagen", FieldKind::kImage},       {"codigo de barras", FieldKind::kBarcode}};
   for (const auto& [word, kind] : kKinds)
     if (StartsWith(rest, word)) return kind;
   return FieldKind::kOther;
@@ -132,7 +132,7 @@ std::vector<int> ReportShape::FollowersOf(int band) const {
       const BandShape& b = bands[i];
       if (b.kind != BandKind::kSubDetail) continue;
       if (pass == 0 ? b.master == bands[band].name && !b.name.empty()
-                    : reportDetail && b.master == "report")
+                    : reportDetail && b.master == kReportMaster)
         followers.push_back(static_cast<int>(i));
     }
   return followers;
@@ -145,7 +145,7 @@ ReportShape ReadReportShape(std::string_view description) {
     const std::size_t end = description.find('\n');
     std::string_view line = description.substr(0, end);
     description = end == std::string_view::npos ? std::string_view() : description.substr(end + 1);
-    if (line == "Bands:") {
+    if (line == "Bandas:") {
       inBands = true;
       continue;
     }

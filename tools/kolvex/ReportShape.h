@@ -11,6 +11,10 @@ namespace kolvex::tool {
 // ReadReportShape reads: one entry per numbered line, texts quoted and
 // escaped, so no text of the definition can pass for an entry. Throws
 // ToolError when the entries are not in their places.
+// How the description names a sub-detail's master when it is no band.
+inline constexpr const char* kReportMaster = "(reporte)";
+inline constexpr const char* kNoMaster = "(ninguna)";
+
 enum class BandKind { kOnce, kDetail, kSubDetail };
 enum class FieldKind { kText, kSystemData, kConstant, kShape, kImage, kBarcode, kOther };
 
@@ -22,7 +26,7 @@ struct FieldShape {
 struct BandShape {
   std::string name;
   BandKind kind = BandKind::kOnce;
-  std::string master;  // sub-detail: "report", a band's name, or "none"
+  std::string master;  // sub-detail: kReportMaster, a band's name, or kNoMaster
   std::vector<FieldShape> fields;
 };
 

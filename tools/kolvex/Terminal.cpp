@@ -25,8 +25,8 @@ void FeedProgress::Fed(std::size_t done) {
   const int tenths = static_cast<int>(done * 10 / total_);
   if (tenths <= tenths_) return;
   tenths_ = tenths;
-  Say("data " + std::to_string(tenths * 10) + "% (" + std::to_string(done) + " of " +
-      std::to_string(total_) + " values)");
+  Say("datos " + std::to_string(tenths * 10) + "% (" + std::to_string(done) + " de " +
+      std::to_string(total_) + " valores)");
 }
 
 }  // namespace kolvex::tool

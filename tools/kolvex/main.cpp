@@ -17,10 +17,10 @@ const Command* const kCommands[] = {&kolvex::tool::kRenderCommand,  &kolvex::too
                                     &kolvex::tool::kCheckCommand,   &kolvex::tool::kDrawerCommand};
 
 int Usage(FILE* out) {
-  std::fputs("usage: kolvex COMMAND [ARGS]\n", out);
+  std::fputs("uso: kolvex ORDEN [ARGUMENTOS]\n", out);
   for (const Command* command : kCommands)
     std::fprintf(out, "  %-9s %s\n", command->name, command->summary);
-  std::fputs("Run 'kolvex COMMAND --help' for a command's options.\n", out);
+  std::fputs("'kolvex ORDEN --help' muestra las opciones de una orden.\n", out);
   return out == stdout ? 0 : 2;
 }
 
@@ -40,13 +40,13 @@ int Run(const Command& command, int argc, char** argv) {
     return command.run(arguments);
   } catch (const kolvex::tool::UsageError& e) {
     Say(e.what());
-    std::fprintf(stderr, "%s\nRun 'kolvex %s --help' for more.\n", FirstLine(command.help).c_str(),
+    std::fprintf(stderr, "%s\n'kolvex %s --help' dice mas.\n", FirstLine(command.help).c_str(),
                  command.name);
     return 2;
   } catch (const kolvex::tool::ToolError& e) {
     Say(e.what());
   } catch (const std::bad_alloc&) {
-    Say("out of memory");
+    Say("memoria agotada");
   } catch (const std::exception& e) {
     Say(e.what());
   }
@@ -61,6 +61,6 @@ int main(int argc, char** argv) {
   if (name == "--help" || name == "-h" || name == "help") return Usage(stdout);
   for (const Command* command : kCommands)
     if (name == command->name) return Run(*command, argc - 2, argv + 2);
-  kolvex::tool::Say("unknown command '" + name + "'");
+  kolvex::tool::Say("orden desconocida '" + name + "'");
   return Usage(stderr);
 }
