@@ -147,39 +147,78 @@ TEST_F(ToolTest, RenderTakesAPngResolution) {
   }
 }
 
+// What a person reads in a written ticket, as a program that opens the format
+// reads it; empty for formats with no text to read (a picture, a saved
+// report, a printer stream).
+using TextReader = std::string (*)(const fs::path&);
+
+// Debian's own, which has the python3-* packages, before any other on the path.
+std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+std::string HtmlText(const fs::path& html) {
+  // The page's character data, markup left out and references decoded.
+  return Capture(Python() +
+                 " -c 'import sys, html.parser\n"
+                 "class Texts(html.parser.HTMLParser):\n"
+                 "  def handle_data(self, data): print(data)\n"
+                 "Texts().feed(open(sys.argv[1], encoding=\"utf-8\").read())' " +
+                 Quoted(html.string()));
+}
+
+std::string XlsxText(const fs::path& xlsx) {
+  // The sheet's cells row by row, as a spreadsheet shows them.
+  return Capture(
+      Python() +
+      " -c 'import sys, openpyxl\n"
+      "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):\n"
+      "  print(\" \".join(str(v) for v in row if v is not None))' " +
+      Quoted(xlsx.string()));
+}
+
+// The darkest pixel of a picture, 0 (black) to 1 (white), as ImageMagick reads it.
+double DarkestPixel(const fs::path& png) {
+  const std::string value =
+      Capture("convert " + Quoted(png.string()) + " -colorspace Gray -format '%[fx:minima]' info:");
+  return value.empty() ? 1 : std::stod(value);
+}
+
 struct FormatCase {
   const char* extension;
-  std::string head;  // the file's first bytes
+  std::string head;           // the file's first bytes
+  TextReader text = nullptr;  // where the data is read back, when it can be
+  bool picture = false;       // a page drawn in pixels: ink on it
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.extension; }
 
 class ToolFormats : public ToolTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(ToolFormats, EveryFormatIsWrittenWithTheData) {
-  const std::string out = std::string("ticket.") + GetParam().extension;
+  const FormatCase& format = GetParam();
+  const std::string out = std::string("ticket.") + format.extension;
   const Outcome outcome =
       Tool({"render", Example("ticket.def"), "--data", Example("ticket.json"), "-o", out});
   if (outcome.status == 1 && outcome.err.find("no esta disponible") != std::string::npos)
-    GTEST_SKIP() << "the library cannot write " << GetParam().extension << " here: " << outcome.err;
+    GTEST_SKIP() << "the library cannot write " << format.extension << " here: " << outcome.err;
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const std::string bytes = ReadFile(dir_ / out);
-  EXPECT_EQ(bytes.substr(0, GetParam().head.size()), GetParam().head);
-  // Where a person reads the data: the page for HTML, the cells for a spreadsheet.
-  const std::string extension = GetParam().extension;
-  if (extension == "html") {
-    EXPECT_TRUE(InOrder(bytes, {"Panader", "Croissant", "Caf", "1.60"}));
-  } else if (extension == "xlsx") {
-    EXPECT_TRUE(InOrder(Capture("python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                                "print(\"\".join(z.read(n).decode() for n in z.namelist()))' " +
-                                Quoted((dir_ / out).string())),
-                        {"Panader", "Croissant", "Caf", "1.60"}));
+  EXPECT_EQ(bytes.substr(0, format.head.size()), format.head);
+  // Where a person reads the data: the page, the cells of a spreadsheet.
+  if (format.text) {
+    EXPECT_TRUE(InOrder(format.text(dir_ / out),
+                        {"Panadería La Espiga", "Croissant", "Café con leche", "1.60"}));
+  }
+  if (format.picture) {
+    EXPECT_LT(DarkestPixel(dir_ / out), 0.5) << "a blank page";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ToolFormats,
-                         ::testing::Values(FormatCase{"png", "\x89PNG"},
+                         ::testing::Values(FormatCase{"pdf", "%PDF-", PdfText},
+                                           FormatCase{"png", "\x89PNG", nullptr, true},
                                            FormatCase{"kvx", "\x89KVX\r\n\x1A\n"},
-                                           FormatCase{"html", "<!DOCTYPE html"},
-                                           FormatCase{"xlsx", "PK"},
+                                           FormatCase{"html", "<!DOCTYPE html", HtmlText},
+                                           FormatCase{"xlsx", "PK", XlsxText},
                                            FormatCase{"escpos", "\x1B@\x1DP"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 

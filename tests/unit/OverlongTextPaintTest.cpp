@@ -128,99 +128,128 @@ void ExpectWholeWords(const std::vector<std::string>& words) {
     EXPECT_EQ(count(absent), 0) << absent;
 }
 
-class OverlongTextPaintTest : public ::testing::Test {
+// The document laid out with the metrics, as its outputs lay it out.
+std::vector<Page> Lay(TextMetrics& metrics) {
+  TQRep report;
+  LeaDefinicion(report, kFixtures + "importes.def");
+  Fill(report, kFixtures + "importes.data");
+  report.InstaleEventos();
+  report.NuevoRegistro();
+  report.DetalleActual = report.SigBandaDetalle(-1);
+  std::vector<Page> pages;
+  LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
+  EXPECT_EQ(pages.size(), 1u);
+  return pages;
+}
+
+// The PDF's first page at the test's resolution, beside it.
+std::string Rasterised(const std::string& pdf) {
+  const std::string base = pdf + "-raster";
+  RunCommand("pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) + " -singlefile -png '" + pdf +
+             "' '" + base + "'");
+  return base + ".png";
+}
+
+// What one output of the document shows: its page as a picture (PNG pixels,
+// a PDF rasterised by poppler, HTML as Chromium draws it) at a resolution,
+// and for a PDF the file whose words pdftotext reads.
+struct Output {
+  std::string Picture;
+  double PixelsPerMM = kPixelsPerMM;
+  std::string Pdf;  // empty when the output holds no text to extract
+};
+
+using Writer = Output (*)(std::vector<Page>& pages, PangoTextMetrics& fonts,
+                          const std::filesystem::path& dir);
+
+struct OutputCase {
+  const char* Name;
+  Writer Write;
+  bool NeedsChromium = false;
+  const char* Kept = nullptr;  // the picture's name in test-output/overlong/
+  // A picture of the fixtures kept beside it: what the earlier line breaking drew.
+  const char* Before = nullptr;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.Name; }
+
+const OutputCase kOutputs[] = {
+    {"CairoPng",
+     [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
+       const std::string png = dir / "importes.png";
+       EXPECT_EQ(ExportPng(pages, {}, fonts, png, kDpi), 1);
+       return Output{png, kPixelsPerMM, ""};
+     }},
+    // At the default resolution too, kept to be looked at.
+    {"CairoPngAtTheDefaultResolution",
+     [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
+       const std::string png = dir / "shown.png";
+       EXPECT_EQ(ExportPng(pages, {}, fonts, png), 1);
+       return Output{png, kDefaultPngDpi / kMMPerInch, ""};
+     },
+     false, "cairo-after.png", "cairo-before.png"},
+    {"Pdf",
+     [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
+       const std::string pdf = dir / "importes.pdf";
+       EXPECT_EQ(ExportPdf(pages, {}, fonts, pdf, ""), 1);
+       return Output{Rasterised(pdf), kPixelsPerMM, pdf};
+     }},
+    {"PortablePdfWriter",
+     [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
+       const std::string pdf = dir / "importes.pdf";
+       FontconfigPdfPlatform platform(fonts);
+       EXPECT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
+       return Output{Rasterised(pdf), kPixelsPerMM, pdf};
+     }},
+    {"HtmlAsChromiumDrawsIt",
+     [](std::vector<Page>& pages, PangoTextMetrics&, const std::filesystem::path& dir) {
+       // On paper wider and longer than Chromium's smallest window, which would
+       // otherwise centre the page in more room than the screenshot shows.
+       pages[0].WidthMM = 140;
+       pages[0].LengthMM = 100;
+       const std::string html = dir / "importes.html", shot = dir / "shot.png";
+       EXPECT_EQ(ExportHtml(pages, {}, html), 1);
+       // Two screen pixels to the CSS pixel: 192 dpi.
+       RunChromium(
+           html, dir / "profile",
+           "--force-device-scale-factor=2 --window-size=" +
+               std::to_string(static_cast<int>(std::ceil(pages[0].WidthMM / kMMPerPixel))) + "," +
+               std::to_string(static_cast<int>(std::ceil(pages[0].LengthMM / kMMPerPixel))) +
+               " --screenshot='" + shot + "'");
+       return Output{shot, 2 / kMMPerPixel, ""};
+     },
+     true, "html-after.png"},
+};
+
+class OverlongTextPaintTest : public ::testing::TestWithParam<OutputCase> {
  protected:
-  // The document laid out with the metrics, as its outputs lay it out.
-  std::vector<Page> Lay(TextMetrics& metrics) {
-    TQRep report;
-    LeaDefinicion(report, kFixtures + "importes.def");
-    Fill(report, kFixtures + "importes.data");
-    report.InstaleEventos();
-    report.NuevoRegistro();
-    report.DetalleActual = report.SigBandaDetalle(-1);
-    std::vector<Page> pages;
-    LayOutReport(report, metrics, [&pages](Page&& page) { pages.push_back(std::move(page)); });
-    EXPECT_EQ(pages.size(), 1u);
-    return pages;
-  }
-
-  // The PDF's first page at the test's resolution.
-  PngImage Rasterised(const std::string& pdf) {
-    const std::string base = dir_ / "raster";
-    RunCommand("pdftoppm -r " + std::to_string(static_cast<int>(kDpi)) + " -singlefile -png '" +
-               pdf + "' '" + base + "'");
-    return PngImage(base + ".png");
-  }
-
-  void Keep(const std::string& file, const std::string& name) {
-    std::filesystem::create_directories(kPictures);
-    std::filesystem::copy_file(file, kPictures / name,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-
   TempDir dir_;
   PangoTextMetrics fonts_;
 };
 
-TEST_F(OverlongTextPaintTest, CairoPngShowsOnlyWhatFitsTheBoxes) {
-  const std::vector<Page> pages = Lay(fonts_);
-  const std::string png = dir_ / "importes.png";
-  ASSERT_EQ(ExportPng(pages, {}, fonts_, png, kDpi), 1);
-  const PngImage image(png);
-  ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
-
-  // At the default resolution too, kept to be looked at.
-  const std::string shown = dir_ / "shown.png";
-  ASSERT_EQ(ExportPng(pages, {}, fonts_, shown), 1);
-  const PngImage small(shown);
-  EXPECT_EQ(StrayInk(small, kDefaultPngDpi / kMMPerInch, pages[0], BoxesOf(pages[0], fonts_)), "");
-  Keep(shown, "cairo-after.png");
-  Keep(kFixtures + "cairo-before.png", "cairo-before.png");
-}
-
-TEST_F(OverlongTextPaintTest, CairoPdfHoldsWholeWordsClippedToTheBoxes) {
-  const std::vector<Page> pages = Lay(fonts_);
-  const std::string pdf = dir_ / "importes.pdf";
-  ASSERT_EQ(ExportPdf(pages, {}, fonts_, pdf, ""), 1);
-  ExpectWholeWords(WordsOf(pdf));
-  const PngImage image = Rasterised(pdf);
-  ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
-}
-
-TEST_F(OverlongTextPaintTest, PortablePdfWriterHoldsWholeWordsClippedToTheBoxes) {
-  const std::vector<Page> pages = Lay(fonts_);
-  const std::string pdf = dir_ / "importes.pdf";
-  FontconfigPdfPlatform platform(fonts_);
-  ASSERT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
-  ExpectWholeWords(WordsOf(pdf));
-  const PngImage image = Rasterised(pdf);
-  ASSERT_TRUE(image.Ok());
-  EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
-}
-
-TEST_F(OverlongTextPaintTest, HtmlAsChromiumDrawsItShowsOnlyWhatFitsTheBoxes) {
-  if (!OnPath("chromium")) GTEST_SKIP() << "chromium is not installed";
+// No ink outside the boxes or below their lines, and in a PDF every word whole.
+TEST_P(OverlongTextPaintTest, ShowsOnlyWhatFitsTheBoxesAndWholeWords) {
+  const OutputCase& c = GetParam();
+  if (c.NeedsChromium && !OnPath("chromium")) GTEST_SKIP() << "chromium is not installed";
   std::vector<Page> pages = Lay(fonts_);
-  // On paper wider and longer than Chromium's smallest window, which would
-  // otherwise centre the page in more room than the screenshot shows.
-  pages[0].WidthMM = 140;
-  pages[0].LengthMM = 100;
-  const std::string html = dir_ / "importes.html", shot = dir_ / "shot.png";
-  ASSERT_EQ(ExportHtml(pages, {}, html), 1);
-  // Two screen pixels to the CSS pixel: 192 dpi.
-  RunChromium(html, dir_ / "profile",
-              "--force-device-scale-factor=2 --window-size=" +
-                  std::to_string(static_cast<int>(std::ceil(pages[0].WidthMM / kMMPerPixel))) +
-                  "," +
-                  std::to_string(static_cast<int>(std::ceil(pages[0].LengthMM / kMMPerPixel))) +
-                  " --screenshot='" + shot + "'");
-  const PngImage image(shot);
-  ASSERT_TRUE(image.Ok()) << "no screenshot";
-  EXPECT_EQ(StrayInk(image, 2 / kMMPerPixel, pages[0], BoxesOf(pages[0], fonts_)), "");
-  Keep(shot, "html-after.png");
+  ASSERT_EQ(pages.size(), 1u);
+  const Output output = c.Write(pages, fonts_, dir_.Path());
+  if (!output.Pdf.empty()) ExpectWholeWords(WordsOf(output.Pdf));
+  const PngImage image(output.Picture);
+  ASSERT_TRUE(image.Ok()) << "no picture of the page: " << output.Picture;
+  EXPECT_EQ(StrayInk(image, output.PixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
+  if (c.Kept) {
+    std::filesystem::create_directories(kPictures);
+    std::filesystem::copy_file(output.Picture, kPictures / c.Kept,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  if (c.Before)
+    std::filesystem::copy_file(kFixtures + c.Before, kPictures / c.Before,
+                               std::filesystem::copy_options::overwrite_existing);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OverlongTextPaintTest, ::testing::ValuesIn(kOutputs),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kolvex::testing
