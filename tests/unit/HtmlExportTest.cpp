@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "HtmlExportTestTools.h"
-#include "engine/KolvexError.h"
 #include "render/HtmlExportMarkup.h"
 
 namespace kolvex::testing {
@@ -256,25 +255,6 @@ TEST_F(HtmlExportTest, PicturesAreEmbeddedOnceEach) {
       EXPECT_EQ(conversions, (std::vector<std::pair<double, double>>{{40, 15}}));
     }
   }
-}
-
-TEST_F(HtmlExportTest, FailuresLeaveNoFileBehind) {
-  const std::string paths[] = {dir_ / "missing/out.html", dir_.Path().string()};
-  for (const std::string& path : paths) {
-    EXPECT_THROW(
-        try {
-          ExportHtml({OnePage({MakeText("a", 20, 45, kField)})}, {}, path);
-        } catch (const KolvexError& e) {
-          EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
-          throw;
-        },
-        KolvexError)
-        << path;
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
-  std::string temporary = dir_.Path().filename().string() + ".tmp-";
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path().parent_path()))
-    EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <sstream>
 
 #include "PictureFixtures.h"
+#include "XlsxOracle.h"
+#include "XlsxTestTools.h"
 #include "engine/KolvexError.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PdfExport.h"
 #include "platform/posix/PngExport.h"
+#include "render/HtmlExport.h"
+#include "render/XlsxWorkbookWriter.h"
 
 namespace kolvex {
 namespace {
@@ -109,6 +113,44 @@ TEST_P(PaintFailureTest, ASuccessfulExportReplacesTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PaintFailureTest, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Every writer of a file, the painted ones and the portable ones: a path that
+// cannot be written is an error, and neither the file nor a temporary is left.
+const FormatCase kWriters[] = {
+    kFormats[0],
+    kFormats[1],
+    {"Html", [](const std::vector<Page>& pages, PangoTextMetrics&,
+                const std::string& path) { return ExportHtml(pages, {}, path); }},
+    {"Xlsx", [](const std::vector<Page>& pages, PangoTextMetrics&,
+                const std::string& path) { return ExportXlsxWorkbook(pages, {}, path, ""); }},
+    // libxlsxwriter, the spreadsheet writer ours is held to.
+    {"XlsxLibxlsxwriter", [](const std::vector<Page>& pages, PangoTextMetrics&,
+                             const std::string& path) { return ExportXlsx(pages, {}, path, ""); }},
+};
+
+class FileWriterFailureTest : public PaintFailureTest {};
+
+TEST_P(FileWriterFailureTest, FailuresLeaveNoFileBehind) {
+  const std::string paths[] = {dir_ / "missing/out", dir_.Path().string()};
+  for (const std::string& path : paths) {
+    EXPECT_THROW(
+        try {
+          GetParam().Export(testing::TwoPageTable({"Pan"}), fonts_, path);
+        } catch (const KolvexError& e) {
+          EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
+          throw;
+        },
+        KolvexError)
+        << path;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
+  const std::string temporary = dir_.Path().filename().string() + ".tmp-";
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path().parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FileWriterFailureTest, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

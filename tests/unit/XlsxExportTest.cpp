@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,7 +8,6 @@
 
 #include "XlsxOracle.h"
 #include "XlsxTestTools.h"
-#include "engine/KolvexError.h"
 #include "render/XlsxExportGrid.h"
 #include "render/XlsxWorkbookWriter.h"
 
@@ -142,23 +140,6 @@ TEST_P(XlsxExportTest, OverlongCellsAreCutBetweenCharacters) {
   for (char c : value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   EXPECT_EQ(characters, 32767u);
   EXPECT_EQ(value.substr(value.size() - 2), "\xC3\xB1");  // a whole last character
-}
-
-TEST_P(XlsxExportTest, FailuresLeaveNoFileBehind) {
-  const std::string paths[] = {dir_ / "missing/out.xlsx", dir_.Path().string()};
-  for (const std::string& path : paths) {
-    EXPECT_THROW(
-        try { Export(TwoPageTable({"Pan"}), path); } catch (const KolvexError& e) {
-          EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
-          throw;
-        },
-        KolvexError)
-        << path;
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
-  std::string temporary = dir_.Path().filename().string() + ".tmp-";
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path().parent_path()))
-    EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(
