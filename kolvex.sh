@@ -72,7 +72,8 @@ run_tests() {
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || failed=1
   echo "== sanitizer run"
   configure_build build-asan -DKOLVEX_SANITIZE=ON -DKOLVEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  # Whole stacks and a block per GObject: tests/lsan.supp names functions, not libraries.
+  (cd build-asan && G_SLICE=always-malloc ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0 \
      ctest --output-on-failure -j "$JOBS" --timeout 900) || failed=1
   echo "== thread sanitizer: the tests that start workers"

@@ -22,6 +22,7 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}
+export G_SLICE=${G_SLICE:-always-malloc}  # a block per GObject, as lsan.supp expects
 
 # "N executions, cov: C ft: F" from the last status line of a log.
 summary() {
