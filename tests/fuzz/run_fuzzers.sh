@@ -35,6 +35,11 @@ summary() {
 # library itself runs the decoders in a process of their own).
 CHECKS_ONLY=${CHECKS_ONLY-}
 
+# Targets that reach fontconfig (text laid out, fonts embedded): lsan.supp
+# names functions, and fontconfig's frames have no frame pointers, so their
+# allocations need whole stacks. Slow (a sixth of the executions), so only there.
+WHOLE_STACKS=${WHOLE_STACKS-picture_wmf saved_report_export}
+
 declare -A pids
 for target in "${targets[@]}"; do
   only=0
@@ -48,7 +53,9 @@ for target in "${targets[@]}"; do
   [ -d "$here/regressions/$target" ] && inputs+=("$here/regressions/$target")
   # -timeout: a single input that takes this long is a hang; -rss_limit_mb: a
   # process this large is an allocation the input should not have caused.
-  (cd "$run" && KOLVEX_FUZZ_CHECKS_ONLY=$only exec "$fuzzer" -max_total_time="$seconds" \
+  options=$ASAN_OPTIONS
+  [[ " $WHOLE_STACKS " == *" $target "* ]] && options+=:fast_unwind_on_malloc=0
+  (cd "$run" && ASAN_OPTIONS=$options KOLVEX_FUZZ_CHECKS_ONLY=$only exec "$fuzzer" -max_total_time="$seconds" \
      -timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=768 -print_final_stats=1 \
      -artifact_prefix="$run/" ${FUZZ_OPTIONS:-} "${inputs[@]}" >"$run/log" 2>&1) &
   pids[$target]=$!
