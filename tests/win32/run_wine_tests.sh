@@ -117,7 +117,7 @@ timeout 120 wineserver -w || true
 # folder: Windows finds Kolvex.dll beside it.
 if [[ -f $tool ]]; then
   if (cd "$work" && timeout -k 10 120 wine "$tool" --help </dev/null >"$work/help.txt" 2>&1) &&
-    grep -q "usage: kolvex" "$work/help.txt"; then
+    grep -q "uso: kolvex" "$work/help.txt"; then
     echo "ok: kolvex.exe runs from the build tree"
   else
     fail "kolvex.exe does not run from the build tree: $(head -c 300 "$work/help.txt")"
@@ -125,7 +125,7 @@ if [[ -f $tool ]]; then
   if cmake --install "$build" --prefix "$work/installed" >"$work/install.log" 2>&1 &&
     [[ -f $work/installed/bin/kolvex.exe && -f $work/installed/bin/Kolvex.dll ]] &&
     (cd "$work" && timeout -k 10 120 wine "$work/installed/bin/kolvex.exe" --help </dev/null \
-      >"$work/help.txt" 2>&1) && grep -q "usage: kolvex" "$work/help.txt"; then
+      >"$work/help.txt" 2>&1) && grep -q "uso: kolvex" "$work/help.txt"; then
     echo "ok: kolvex.exe and Kolvex.dll install into one folder and run from there"
   else
     fail "kolvex.exe installed: $(ls "$work/installed/bin" 2>&1 | tr '\n' ' ') $(tail -c 300 "$work/install.log")"
