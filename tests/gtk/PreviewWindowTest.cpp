@@ -158,6 +158,25 @@ class PreviewWindowTest : public ::testing::Test {
     return passed;
   }
 
+  // Gives a file dialog the file's name and confirms it, again while the
+  // dialog stays open: keys sent before it is ready are lost (a loaded
+  // machine, the sanitizers). `reveal` brings the name entry up first.
+  void EnterFileName(const std::string& dialog, const std::string& name, const std::string& file,
+                     const char* reveal = nullptr) {
+    const auto open = [&] { return !screen_->Windows(name).empty(); };
+    for (int tries = 1; tries <= 4 && open(); ++tries) {
+      if (reveal) screen_->Keys(dialog, reveal);
+      std::this_thread::sleep_for(tries * 300ms);
+      screen_->Keys(dialog, "ctrl+a");
+      screen_->Type(dialog, file);
+      // The first Return may only take the completion the entry offers.
+      for (int enter = 0; enter < 2 && open(); ++enter) {
+        screen_->Keys(dialog, "Return");
+        WaitUntil([&] { return !open(); }, 2s);
+      }
+    }
+  }
+
   static double Dark(const PngImage& shot, const ShownPage& page, const PaperArea& area) {
     return DarkShare(shot, page, area.X, area.Y, area.W, area.H);
   }
@@ -252,9 +271,7 @@ TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamaged
     screen_->Keys(window, "ctrl+s");
     const auto dialog = screen_->WaitForWindow("^Guardar informe");
     ASSERT_TRUE(dialog);
-    screen_->Keys(*dialog, "ctrl+a");
-    screen_->Type(*dialog, saved);
-    screen_->Keys(*dialog, "Return");
+    EnterFileName(*dialog, "^Guardar informe", saved);
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }));
     screen_->Keys(window, "Escape");
   });
@@ -281,15 +298,8 @@ TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamaged
       screen_->Keys(window, "ctrl+o");
       const auto dialog = screen_->WaitForWindow("^Abrir informe");
       ASSERT_TRUE(dialog);
-      // The location entry opens on ctrl+l; what is typed before it shows is lost.
-      screen_->Keys(*dialog, "ctrl+l");
-      std::this_thread::sleep_for(300ms);
-      screen_->Type(*dialog, file);
-      // The first Return may only take the completion the entry offers.
-      for (int tries = 0; tries < 3 && !screen_->Windows("^Abrir informe").empty(); ++tries) {
-        screen_->Keys(*dialog, "Return");
-        WaitUntil([&] { return screen_->Windows("^Abrir informe").empty(); }, 1s);
-      }
+      // The location entry opens on ctrl+l.
+      EnterFileName(*dialog, "^Abrir informe", file, "ctrl+l");
       if (file == saved) {
         EXPECT_TRUE(WaitForShownPage(window, "open-saved", IsFirstPage))
             << "the saved report's first page, with its mark";
@@ -305,9 +315,7 @@ TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamaged
     screen_->Keys(window, "ctrl+e");
     const auto dialog = screen_->WaitForWindow("^Exportar$");
     ASSERT_TRUE(dialog);
-    screen_->Keys(*dialog, "ctrl+a");
-    screen_->Type(*dialog, exported);
-    screen_->Keys(*dialog, "Return");
+    EnterFileName(*dialog, "^Exportar$", exported);
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }));
     screen_->Keys(window, "Escape");
   });
