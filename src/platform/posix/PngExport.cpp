@@ -27,7 +27,6 @@ constexpr int kStripRows = 1024;
 // What the pages of one export draw into, kept from page to page.
 struct Drawing {
   CairoSurfacePtr Surface;
-  std::vector<uint8_t> Rgb;
   PngScratch Png;
 };
 
@@ -45,8 +44,6 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
   CheckCairoStatus(cairo_surface_status(surface), file.Target());
   PngStreamWriter png(file, width, height, dpi, &drawing.Png);
   PageStrips strips(page);
-  std::vector<uint8_t>& rgb = drawing.Rgb;
-  rgb.resize(static_cast<std::size_t>(width) * 3 * stripRows);
   for (int top = 0; top < height; top += stripRows) {
     const int rows = std::min(stripRows, height - top);
     {
@@ -60,19 +57,8 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
       CheckCairoStatus(cairo_status(cr.get()), file.Target());
     }
     cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < rows; ++y) {
-      const auto* pixel =
-          reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-      uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * width * 3;
-      for (int x = 0; x < width; ++x, out += 3) {
-        out[0] = static_cast<uint8_t>(pixel[x] >> 16);
-        out[1] = static_cast<uint8_t>(pixel[x] >> 8);
-        out[2] = static_cast<uint8_t>(pixel[x]);
-      }
-    }
-    png.AddRows(rgb.data(), rows);
+    png.AddPixelRows(cairo_image_surface_get_data(surface),
+                     static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), rows);
   }
   png.Finish();
 }
