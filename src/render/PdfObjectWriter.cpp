@@ -25,18 +25,34 @@ double RoundedPdfNumber(double value) {
 }
 
 void AppendPdfNumber(std::string& out, double value) {
-  const double rounded = RoundedPdfNumber(value);
-  char digits[32];
-  auto [end, ec] =
-      std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 4);
-  if (ec != std::errc()) {
+  // Whole ten-thousandths, written as digits: what the decimal of
+  // RoundedPdfNumber shows, without a formatter's cost on every coordinate.
+  const double scaled = std::round(RoundedPdfNumber(value) * 10000);
+  const auto tenThousandths = static_cast<long long>(scaled);
+  if (tenThousandths == 0) {
     out += '0';
     return;
   }
-  char* last = end;
-  while (last > digits && last[-1] == '0') --last;
-  if (last > digits && last[-1] == '.') --last;
-  out.append(digits, last);
+  unsigned long long magnitude = tenThousandths < 0
+                                     ? 0ULL - static_cast<unsigned long long>(tenThousandths)
+                                     : static_cast<unsigned long long>(tenThousandths);
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* at = end;
+  unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+  magnitude /= 10000;
+  if (fraction) {
+    int places = 4;
+    while (fraction % 10 == 0) fraction /= 10, --places;
+    for (; places > 0; --places, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+    *--at = '.';
+  }
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (tenThousandths < 0) *--at = '-';
+  out.append(at, end);
 }
 
 std::string PdfLiteralString(std::string_view bytes) {

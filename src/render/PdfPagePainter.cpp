@@ -140,10 +140,17 @@ void PdfPagePainter::Draw(const TextItem& item) {
   const ShownLine shown = LineToShow(item, totals_, platform_.Metrics(), completed_);
   if (shown.Text.empty()) return;
   const double x = shown.X;
-  const std::shared_ptr<const TrueTypeFont> face = platform_.Face(item.Font);
-  if (!face)
-    throw KolvexError("ERROR: No se puede incluir la fuente " + item.Font.Family + " en el PDF");
-  const std::size_t slot = fonts_.Slot(face);
+  // Texts come in runs of one font.
+  if (!face_ || !(faceFont_ == item.Font)) {
+    std::shared_ptr<const TrueTypeFont> face = platform_.Face(item.Font);
+    if (!face)
+      throw KolvexError("ERROR: No se puede incluir la fuente " + item.Font.Family + " en el PDF");
+    faceSlot_ = fonts_.Slot(face);
+    face_ = std::move(face);
+    faceFont_ = item.Font;
+  }
+  const TrueTypeFont* const face = face_.get();
+  const std::size_t slot = faceSlot_;
 
   units_.clear();
   AppendUtf16(shown.Text, units_);
@@ -253,31 +260,36 @@ void PdfPagePainter::Draw(const TextItem& item) {
   out_ += "[(";
   // Each glyph at the face's own advance while that stays within half a
   // thousandth of an em of where the layout put it; an adjustment, in those
-  // thousandths, brings it back.
+  // thousandths, brings it back. The string's bytes gather in `run` first.
+  char run[256];
+  std::size_t used = 0;
   double drawn = 0;  // thousandths of an em from the line's left end
   for (std::size_t g = 0; g < glyphs_.size(); ++g) {
     if (g > 0) {
       const double drift = drawn - pens_[g] / sizeMM * 1000;
       if (std::abs(drift) >= 0.5) {
         const double adjust = std::round(drift);
-        out_ += ") ";
+        out_.append(run, used).append(") ");
+        used = 0;
         Number(adjust);
         out_ += '(';
         drawn -= adjust;
       }
     }
+    if (used > sizeof run - 4) out_.append(run, std::exchange(used, 0));
     const uint16_t glyph = glyphs_[g];
     for (const char byte : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)}) {
-      if (byte == '(' || byte == ')' || byte == '\\') out_ += '\\';
+      if (byte == '(' || byte == ')' || byte == '\\') run[used++] = '\\';
       if (byte == '\r') {
-        out_ += "\\r";
+        run[used++] = '\\';
+        run[used++] = 'r';
         continue;
       }
-      out_ += byte;
+      run[used++] = byte;
     }
     drawn += face->Advance(glyph) / emUnits * 1000;
   }
-  out_ += ")] TJ\n";
+  out_.append(run, used).append(")] TJ\n");
   // Lines under and through the text, as the face places them.
   auto stroke = [&](int position, int thickness) {
     const double thick = std::max(thickness / emUnits * sizeMM, kThinnestMM);

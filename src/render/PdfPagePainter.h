@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace kolvex {
 
 class PdfFontSet;
+class TrueTypeFont;
 class PdfImageSet;
 class PdfPlatform;
 
@@ -81,6 +83,10 @@ class PdfPagePainter {
   std::u16string units_;
   std::vector<double> advances_;
   std::string completed_;
+  // The face of the last text's font, and its slot in the set.
+  PageFont faceFont_;
+  std::shared_ptr<const TrueTypeFont> face_;
+  std::size_t faceSlot_ = 0;
 };
 
 }  // namespace kolvex

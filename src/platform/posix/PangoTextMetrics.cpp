@@ -193,8 +193,9 @@ bool PangoTextMetrics::PlaceGlyphs(const PageFont& font, std::string_view utf8, 
 
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
-  std::lock_guard lock(FontMapLock());
   if (!entry.HasMetrics) {
+    // The entry is this object's; only pango's font map is shared.
+    std::lock_guard lock(FontMapLock());
     PangoFontMetrics* metrics = pango_context_get_metrics(
         context_.get(), entry.Description, pango_context_get_language(context_.get()));
     entry.Metrics.AscentMM = UnitsToMM(pango_font_metrics_get_ascent(metrics));
