@@ -1,7 +1,6 @@
 #include "render/PdfObjectWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,21 +13,30 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
+// `value` in whole ten-thousandths, halves away from zero (as std::round,
+// without its call).
+long long TenThousandths(double value) {
+  if (!std::isfinite(value)) return 0;
+  // Far beyond any page (PDF readers stop near 32767 points a side anyway).
+  const double scaled = std::fmax(-1e9, std::fmin(1e9, value)) * 10000;
+  auto whole = static_cast<long long>(scaled);  // exact below 2^53
+  const double rest = scaled - static_cast<double>(whole);
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
+}
+
 }  // namespace
 
 double RoundedPdfNumber(double value) {
-  if (!std::isfinite(value)) value = 0;
-  // Far beyond any page (PDF readers stop near 32767 points a side anyway).
-  value = std::fmax(-1e9, std::fmin(1e9, value));
-  const double rounded = std::round(value * 10000) / 10000;
-  return rounded == 0 ? 0 : rounded;  // no "-0"
+  const long long whole = TenThousandths(value);
+  return whole == 0 ? 0 : static_cast<double>(whole) / 10000;  // no "-0"
 }
 
 void AppendPdfNumber(std::string& out, double value) {
-  // Whole ten-thousandths, written as digits: what the decimal of
-  // RoundedPdfNumber shows, without a formatter's cost on every coordinate.
-  const double scaled = std::round(RoundedPdfNumber(value) * 10000);
-  const auto tenThousandths = static_cast<long long>(scaled);
+  // Written as digits: the decimal of RoundedPdfNumber, without a
+  // formatter's cost on every coordinate.
+  const long long tenThousandths = TenThousandths(value);
   if (tenThousandths == 0) {
     out += '0';
     return;
