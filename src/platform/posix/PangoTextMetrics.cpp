@@ -133,8 +133,11 @@ bool PangoTextMetrics::ForEachGlyph(FontEntry& entry, std::string_view utf8, OnG
   if (!cache.ScaledFont()) return false;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    char32_t codePoint;
-    if (!NextCodePoint(utf8, i, codePoint)) return false;
+    char32_t codePoint = static_cast<unsigned char>(utf8[i]);
+    if (codePoint < 0x80)
+      ++i;
+    else if (!NextCodePoint(utf8, i, codePoint))
+      return false;
     const CachedGlyph* glyph = cache.Find(codePoint);
     if (!glyph) return false;
     if (glyph->Kind == CachedGlyph::Use::Unseen) {
