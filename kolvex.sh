@@ -82,7 +82,7 @@ run_tests() {
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_core_tests \
     --gtest_filter='PreviewDocument*:ReportRun*' || failed=1
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_unit_tests \
-    --gtest_filter='PrintProgress*:*Cancel*' || failed=1
+    --gtest_filter='PrintProgress*:*Cancel*:PngPageWriters*' || failed=1
   echo "== fuzz targets, a short run of each"
   run_fuzz 30 || failed=1
   echo "== Win32 DLL under Wine"
