@@ -77,8 +77,7 @@ class PdfPagePainter {
   double lengthMM_ = 0;
   bool inText_ = false;  // within BT ... ET
   TextState state_;
-  std::vector<uint16_t> glyphs_;
-  std::vector<double> pens_;  // each glyph's left end from the line's, mm
+  std::string glyphRun_;  // the text's glyphs and adjustments, as TJ shows them
   std::string out_;
   std::u16string units_;
   std::vector<double> advances_;
