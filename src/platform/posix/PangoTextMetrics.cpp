@@ -256,7 +256,7 @@ double PangoTextMetrics::DrawnWidth(const PageFont& font, std::string_view utf8)
 
 void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
                                 std::vector<double>& out) {
-  out.clear();
+  out.resize(text.size());  // one advance a unit, the second of a pair 0
   FontEntry& entry = Entry(font);
   GlyphCache& cache = *entry.Glyphs;
   bool plain = cache.ScaledFont() != nullptr;
@@ -274,8 +274,8 @@ void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
       plain = false;
       break;
     }
-    out.push_back(UnitsToMM(glyph->Advance));
-    if (pair) out.push_back(0), ++u;
+    out[u] = UnitsToMM(glyph->Advance);
+    if (pair) out[++u] = 0;
   }
   if (plain) return;
   // Shaped by pango: each character's share of the line as the layout sets it.
