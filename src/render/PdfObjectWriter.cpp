@@ -18,7 +18,7 @@ constexpr std::size_t kFlushAt = 1 << 16;
 long long TenThousandths(double value) {
   if (!std::isfinite(value)) return 0;
   // Far beyond any page (PDF readers stop near 32767 points a side anyway).
-  const double scaled = std::fmax(-1e9, std::fmin(1e9, value)) * 10000;
+  const double scaled = (value < -1e9 ? -1e9 : value > 1e9 ? 1e9 : value) * 10000;
   auto whole = static_cast<long long>(scaled);  // exact below 2^53
   const double rest = scaled - static_cast<double>(whole);
   if (rest >= 0.5) ++whole;
