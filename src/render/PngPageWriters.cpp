@@ -55,7 +55,9 @@ void PngPageWriters::Finish(std::unique_ptr<PngStreamWriter> png, OutputFile& fi
 
 void PngPageWriters::Wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return free_.size() == scratch_.size(); });
+  // Buffers handed out and never finished are not waited for.
+  const std::size_t out = current_ ? 1 : 0;
+  changed_.wait(lock, [this, out] { return free_.size() + out == scratch_.size(); });
   if (failure_) std::rethrow_exception(failure_);
 }
 
