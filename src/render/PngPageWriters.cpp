@@ -1,6 +1,7 @@
 #include "render/PngPageWriters.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "base/OutputFile.h"
@@ -17,7 +18,13 @@ PngPageWriters::PngPageWriters(unsigned threads) {
     scratch_.push_back(std::make_unique<PngScratch>());
     free_.push_back(scratch_.back().get());
   }
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  // A process out of threads finishes its pages on fewer, or itself. No
+  // growth of threads_ may throw once one runs.
+  threads_.reserve(threads);
+  try {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 PngPageWriters::~PngPageWriters() {
