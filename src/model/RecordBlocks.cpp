@@ -8,17 +8,6 @@ namespace kolvex {
 
 RecordBlocks::~RecordBlocks() { Free(); }
 
-int64_t RecordBlocks::FreeBehind(int32_t committed) const {
-  if (blocks_.empty()) return 0;
-  const Block& last = blocks_.back();
-  return int64_t{last.size} - (committed - last.start);
-}
-
-uint8_t* RecordBlocks::End(int32_t committed) {
-  Block& last = blocks_.back();
-  return last.bytes + (committed - last.start);
-}
-
 bool RecordBlocks::GrowsInPlace(int32_t committed) const {
   // A last block that holds no committed record yet moves nothing that a
   // new block would not move too.
@@ -50,22 +39,11 @@ void RecordBlocks::Grow(int32_t n, int32_t committed, int32_t pending) {
   size_ += n;
 }
 
-std::size_t RecordBlocks::Find(int32_t at) const {
+std::size_t RecordBlocks::SeekBlock(int32_t at) const {
   std::size_t k = cursor_ < blocks_.size() && blocks_[cursor_].start <= at ? cursor_ : 0;
   while (k + 1 < blocks_.size() && blocks_[k + 1].start <= at) ++k;
   cursor_ = k;
   return k;
-}
-
-const uint8_t* RecordBlocks::At(int32_t at, int32_t committed, int32_t& end) const {
-  const std::size_t k = Find(at);
-  end = k + 1 < blocks_.size() ? blocks_[k + 1].start : committed;
-  return blocks_[k].bytes + (at - blocks_[k].start);
-}
-
-const uint8_t* RecordBlocks::At(int32_t at) const {
-  const std::size_t k = Find(at);
-  return blocks_[k].bytes + (at - blocks_[k].start);
 }
 
 void RecordBlocks::ShrinkTo(int32_t size) {

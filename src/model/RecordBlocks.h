@@ -30,10 +30,15 @@ class RecordBlocks {
   int32_t Size() const { return size_; }
   std::size_t Count() const { return blocks_.size(); }
 
-  // Bytes the last block has behind `committed` bytes of records; 0 without a block.
-  int64_t FreeBehind(int32_t committed) const;
+  // Bytes the last block has behind `committed` bytes of records; 0 without a
+  // block. Inline, as End is: the store asks both for every value.
+  int64_t FreeBehind(int32_t committed) const {
+    return blocks_.empty() ? 0 : int64_t{blocks_.back().size} - (committed - blocks_.back().start);
+  }
   // The last block's byte at offset `committed`: where the record being built begins.
-  uint8_t* End(int32_t committed);
+  uint8_t* End(int32_t committed) {
+    return blocks_.back().bytes + (committed - blocks_.back().start);
+  }
   // Whether Grow will extend the last block rather than add one.
   bool GrowsInPlace(int32_t committed) const;
   // Adds n bytes: to the last block in place (GrowsInPlace), or as a new block
@@ -45,8 +50,15 @@ class RecordBlocks {
   // The committed byte at offset `at`, and in `end` the offset where its
   // block's committed bytes end (a record read from `at` lies before it).
   // `committed` is the store's committed length.
-  const uint8_t* At(int32_t at, int32_t committed, int32_t& end) const;
-  const uint8_t* At(int32_t at) const;
+  const uint8_t* At(int32_t at, int32_t committed, int32_t& end) const {
+    const std::size_t k = Find(at);
+    end = k + 1 < blocks_.size() ? blocks_[k + 1].start : committed;
+    return blocks_[k].bytes + (at - blocks_[k].start);
+  }
+  const uint8_t* At(int32_t at) const {
+    const std::size_t k = Find(at);
+    return blocks_[k].bytes + (at - blocks_[k].start);
+  }
 
   // Keeps the first block, resized to `size` bytes when larger, and frees the others.
   void ShrinkTo(int32_t size);
@@ -58,7 +70,13 @@ class RecordBlocks {
     int32_t size;
     int32_t start;  // offset of its first committed byte
   };
-  std::size_t Find(int32_t at) const;
+  // Inline for the block the reader is in; SeekBlock walks to another.
+  std::size_t Find(int32_t at) const {
+    const std::size_t k = cursor_;
+    if (blocks_[k].start <= at && (k + 1 == blocks_.size() || at < blocks_[k + 1].start)) return k;
+    return SeekBlock(at);
+  }
+  std::size_t SeekBlock(int32_t at) const;
 
   std::vector<Block> blocks_;
   int32_t size_ = 0;
