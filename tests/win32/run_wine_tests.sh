@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Win32 build of Kolvex.dll: its exports and imports, then the C
 # host under Wine in a temporary prefix of its own, first without printers or
-# screen, then with whole documents printed, previewed and exported
-# (wine_documents.sh), compared with the Linux build's (default: build/).
+# screen, then the core's unit tests and the Windows painters' (gdi/), then
+# with whole documents printed, previewed and exported (wine_documents.sh),
+# compared with the Linux build's (default: build/).
 # Usage: run_wine_tests.sh BUILD_WIN32_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -172,6 +173,20 @@ if [[ -f $core_tests ]]; then
   fi
 else
   fail "no $core_tests: built with GoogleTest's source in /usr/src/googletest"
+fi
+
+# --- The Windows painters, rasters and conversions on their own, on GDI. ---
+gdi_tests=$build/tests/win32/kolvex_gdi_tests.exe
+if [[ -f $gdi_tests ]]; then
+  if (cd "$work" && timeout -k 10 600 wine "$gdi_tests" --gtest_brief=1 </dev/null) \
+    >"$work/gdi_tests.log" 2>&1; then
+    echo "ok: the GDI unit tests pass under Wine ($(grep -o '[0-9]* tests\?' "$work/gdi_tests.log" | tail -1))"
+  else
+    cat "$work/gdi_tests.log"
+    fail "the GDI unit tests under Wine"
+  fi
+else
+  fail "no $gdi_tests: built with GoogleTest's source in /usr/src/googletest"
 fi
 
 # --- Whole documents: printers, a screen and the Linux build's output. ---
