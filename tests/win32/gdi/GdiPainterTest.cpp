@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GdiTestTools.h"
+#include "PictureBytes.h"
 #include "engine/Font.h"
 
 namespace kolvex {
@@ -328,6 +329,53 @@ TEST_F(GdiPainterTest, BarcodeModulesGetWholePixels) {
   }
 }
 
+std::shared_ptr<const TPicture> Picture(PictureFormat format, testing::ByteVector bytes) {
+  auto picture = std::make_shared<TPicture>();
+  picture->Format = format;
+  picture->Bytes = std::move(bytes);
+  return picture;
+}
+
+// Pictures drawn by DrawablePicture: a bitmap stretched over its
+// destination, a metafile played into it, both cut at the field's edge.
+TEST_F(GdiPainterTest, PicturesFillTheirDestinationWithinTheirField) {
+  Page page = SmallPage();
+  // A 4 x 2 green bitmap stretched over 8 x 4 mm, its field only the left half.
+  page.Items.push_back(ImageItem{{2, 20, 8, 4},
+                                 {2, 20, 4, 4},
+                                 Picture(PictureFormat::Bitmap, testing::MakeBmp(4, 2, 0x00FF00))});
+  // Stored top row first, drawn at its own size of 3 x 3 screen pixels.
+  page.Items.push_back(
+      ImageItem{{20, 5, 3 * kMMPerPixel, 3 * kMMPerPixel},
+                {20, 5, 10, 10},
+                Picture(PictureFormat::Bitmap, testing::MakeBmp(3, 3, 0x0000FF, true))});
+  // Red rectangles with a black outline over the whole picture.
+  page.Items.push_back(ImageItem{
+      {25, 15, 10, 5}, {0, 0, 40, 30}, Picture(PictureFormat::Metafile, testing::MakeEmf())});
+  page.Items.push_back(ImageItem{
+      {25, 22, 10, 5}, {0, 0, 40, 30}, Picture(PictureFormat::Metafile, testing::MakeWmf(true))});
+  // Bytes that decode as nothing are left out; the rest of the page is drawn.
+  page.Items.push_back(ImageItem{
+      {2, 2, 5, 5}, {0, 0, 40, 30}, Picture(PictureFormat::Jpeg, testing::ByteVector(64, 0x5A))});
+  const Pixels png = Draw(page, kDpi, metrics_);
+  const Probe probes[] = {
+      {"bitmap's top left", 21, 201, 0x00FF00},
+      {"bitmap's middle, inside the field", 50, 220, 0x00FF00},
+      {"bitmap, outside the field", 70, 220, kWhite},
+      {"above the bitmap", 30, 198, kWhite},
+      {"small bitmap", 201, 51, 0x0000FF},
+      {"past the small bitmap", 203 + static_cast<int>(30 * kMMPerPixel), 51, kWhite},
+      {"EMF's middle", 300, 175, 0xFF0000},
+      {"left of the EMF", 245, 175, kWhite},
+      {"below the EMF", 300, 203, kWhite},
+      {"WMF's middle", 300, 245, 0xFF0000},
+      {"right of the WMF", 355, 245, kWhite},
+      {"where the damaged picture would be", 40, 40, kWhite},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(png.At(p.X, p.Y), p.Rgb) << p.What << std::hex << " got " << png.At(p.X, p.Y);
+}
+
 // Every pen, brush and font the painter makes is deleted again: a host
 // that previews all day keeps its GDI handles.
 TEST_F(GdiPainterTest, PaintingLeavesNoGdiObjectBehind) {
@@ -337,6 +385,11 @@ TEST_F(GdiPainterTest, PaintingLeavesNoGdiObjectBehind) {
   page.Items.push_back(LineItem{0, 20, 40, 25, Pen(psDashDot, 0.2)});
   page.Items.push_back(MakeText("Texto 123", 2, 28, {0, 22, 40, 8}, Sans(9, fsBold)));
   page.Items.push_back(BarsItem{{{30, 12, 0.5, 5}}, clBlack, {}, {}});
+  page.Items.push_back(ImageItem{{2, 12, 8, 4},
+                                 {2, 12, 8, 4},
+                                 Picture(PictureFormat::Bitmap, testing::MakeBmp(4, 2, 0x00FF00))});
+  page.Items.push_back(ImageItem{
+      {12, 12, 8, 4}, {0, 0, 40, 30}, Picture(PictureFormat::Metafile, testing::MakeEmf())});
   GdiTextMetrics metrics;
   Draw(page, kDpi, metrics);  // the font cache's first entries are made here
   const DWORD before = testing::LiveGdiObjects();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "GdiTestTools.h"
+#include "TempDir.h"
 #include "engine/KolvexError.h"
 #include "platform/win32/GdiPngExport.h"
 

@@ -189,27 +189,6 @@ inline PngFile ReadPng(const std::filesystem::path& path) {
   return png;
 }
 
-// A directory of its own for a test, removed after it.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("kolvex-gdi-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 inline TextItem MakeText(std::string text, double x, double baseline, PageRect clip,
                          PageFont font) {
   TextItem item;
