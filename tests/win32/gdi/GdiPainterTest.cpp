@@ -19,17 +19,16 @@ using testing::kWhite;
 using testing::MakeText;
 using testing::Pen;
 using testing::Pixels;
+using testing::Probe;
 using testing::Sans;
 using testing::Scale;
+using testing::SmallPage;
 
-// 254 dpi: ten pixels to the millimetre, pixel n covers [n/10, (n+1)/10) mm.
-constexpr double kDpi = 254;
+constexpr double kDpi = testing::kTenPixelsPerMM;
 
-Page SmallPage() {
-  Page page;
-  page.WidthMM = 40;
-  page.LengthMM = 30;
-  return page;
+void ExpectProbes(const Pixels& pixels, const std::vector<Probe>& probes) {
+  for (const Probe& p : probes)
+    EXPECT_EQ(pixels.At(p.X, p.Y), p.Rgb) << p.What << std::hex << " got " << pixels.At(p.X, p.Y);
 }
 
 class GdiPainterTest : public ::testing::Test {
@@ -37,53 +36,12 @@ class GdiPainterTest : public ::testing::Test {
   GdiTextMetrics metrics_;
 };
 
-struct Probe {
-  const char* What;
-  int X, Y;
-  uint32_t Rgb;
-};
-
+// Every painter draws this page to the same pixels (PaintedPages.h).
 TEST_F(GdiPainterTest, ShapesLandOnTheirPixels) {
-  Page page = SmallPage();
-  page.Items.push_back(RectItem{{10, 10, 20, 10}, Pen(), true, clWhite});
-  page.Items.push_back(RectItem{{2, 2, 5, 5}, Pen(psClear), true, 0x0000FF});  // red, no outline
-  page.Items.push_back(LineItem{5, 25, 35, 25, Pen()});
-  page.Items.push_back(LineItem{0, 28, 40, 28, Pen(psClear)});
-  page.Items.push_back(EllipseItem{{25, 2, 10, 6}, Pen(psSolid, 0.3, 0x00FF00), true, 0xFF0000});
-  page.Items.push_back(BarsItem{{{30, 20, 0.5, 4}, {31, 20, 0.2, 4}}, clBlack, {}, {}});
-  const Pixels png = Draw(page, kDpi, metrics_);
-  ASSERT_EQ(png.Width(), 400);
-  ASSERT_EQ(png.Height(), 300);
-
-  const Probe probes[] = {
-      {"rectangle's left edge", 100, 150, kBlack},
-      {"rectangle's right edge", 300, 150, kBlack},
-      {"rectangle's top edge", 200, 100, kBlack},
-      {"rectangle's bottom edge", 200, 200, kBlack},
-      {"inside the rectangle", 150, 150, kWhite},
-      {"beside the rectangle", 98, 150, kWhite},
-      {"red fill, BGR colour", 40, 40, 0xFF0000},
-      {"red fill's first column", 20, 40, 0xFF0000},
-      {"red fill's last column", 69, 40, 0xFF0000},
-      {"left of the red fill", 19, 40, kWhite},
-      {"right of the red fill", 70, 40, kWhite},
-      {"below the red fill", 40, 70, kWhite},
-      {"line through y = 25", 200, 250, kBlack},
-      {"line's first pixel", 50, 250, kBlack},
-      {"before the line", 48, 250, kWhite},
-      {"above the line", 200, 248, kWhite},
-      {"below the line", 200, 252, kWhite},
-      {"clear pen draws nothing", 200, 280, kWhite},
-      {"ellipse's centre, blue fill", 300, 50, 0x0000FF},
-      {"ellipse's bounding corner", 252, 22, kWhite},
-      {"ellipse's outline", 300, 21, 0x00FF00},
-      {"first bar", 302, 220, kBlack},
-      {"between the bars", 307, 220, kWhite},
-      {"second bar", 311, 220, kBlack},
-      {"below the bars", 302, 241, kWhite},
-  };
-  for (const Probe& p : probes)
-    EXPECT_EQ(png.At(p.X, p.Y), p.Rgb) << p.What << std::hex << " got " << png.At(p.X, p.Y);
+  const Pixels pixels = Draw(testing::ShapesPage(), kDpi, metrics_);
+  ASSERT_EQ(pixels.Width(), 400);
+  ASSERT_EQ(pixels.Height(), 300);
+  ExpectProbes(pixels, testing::ShapesProbes());
 }
 
 // The same rectangle and line at the resolutions of a screen, a receipt
@@ -357,23 +315,21 @@ TEST_F(GdiPainterTest, PicturesFillTheirDestinationWithinTheirField) {
   // Bytes that decode as nothing are left out; the rest of the page is drawn.
   page.Items.push_back(ImageItem{
       {2, 2, 5, 5}, {0, 0, 40, 30}, Picture(PictureFormat::Jpeg, testing::ByteVector(64, 0x5A))});
-  const Pixels png = Draw(page, kDpi, metrics_);
-  const Probe probes[] = {
-      {"bitmap's top left", 21, 201, 0x00FF00},
-      {"bitmap's middle, inside the field", 50, 220, 0x00FF00},
-      {"bitmap, outside the field", 70, 220, kWhite},
-      {"above the bitmap", 30, 198, kWhite},
-      {"small bitmap", 201, 51, 0x0000FF},
-      {"past the small bitmap", 203 + static_cast<int>(30 * kMMPerPixel), 51, kWhite},
-      {"EMF's middle", 300, 175, 0xFF0000},
-      {"left of the EMF", 245, 175, kWhite},
-      {"below the EMF", 300, 203, kWhite},
-      {"WMF's middle", 300, 245, 0xFF0000},
-      {"right of the WMF", 355, 245, kWhite},
-      {"where the damaged picture would be", 40, 40, kWhite},
-  };
-  for (const Probe& p : probes)
-    EXPECT_EQ(png.At(p.X, p.Y), p.Rgb) << p.What << std::hex << " got " << png.At(p.X, p.Y);
+  ExpectProbes(Draw(page, kDpi, metrics_),
+               {
+                   {"bitmap's top left", 21, 201, 0x00FF00},
+                   {"bitmap's middle, inside the field", 50, 220, 0x00FF00},
+                   {"bitmap, outside the field", 70, 220, kWhite},
+                   {"above the bitmap", 30, 198, kWhite},
+                   {"small bitmap", 201, 51, 0x0000FF},
+                   {"past the small bitmap", 203 + static_cast<int>(30 * kMMPerPixel), 51, kWhite},
+                   {"EMF's middle", 300, 175, 0xFF0000},
+                   {"left of the EMF", 245, 175, kWhite},
+                   {"below the EMF", 300, 203, kWhite},
+                   {"WMF's middle", 300, 245, 0xFF0000},
+                   {"right of the WMF", 355, 245, kWhite},
+                   {"where the damaged picture would be", 40, 40, kWhite},
+               });
 }
 
 // Every pen, brush and font the painter makes is deleted again: a host

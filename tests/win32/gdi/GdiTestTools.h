@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PaintedPages.h"
 #include "engine/Page.h"
 #include "engine/Units.h"
 #include "platform/win32/GdiPainter.h"
@@ -21,8 +22,6 @@
 #include "platform/win32/GdiTextMetrics.h"
 
 namespace kolvex::testing {
-
-constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 // Pixels as 0xRRGGBB, top row first.
 class Pixels {
@@ -187,21 +186,6 @@ inline PngFile ReadPng(const std::filesystem::path& path) {
   }
   png.Ok = true;
   return png;
-}
-
-inline TextItem MakeText(std::string text, double x, double baseline, PageRect clip,
-                         PageFont font) {
-  TextItem item;
-  item.Text = std::move(text);
-  item.X = x;
-  item.Baseline = baseline;
-  item.Clip = clip;
-  item.Font = std::move(font);
-  return item;
-}
-
-inline PenSpec Pen(TPenStyle style = psSolid, double widthMM = 0.1, TColor color = clBlack) {
-  return {style, widthMM, color};
 }
 
 // The GDI objects this process holds. Wine answers 0 to GetGuiResources
