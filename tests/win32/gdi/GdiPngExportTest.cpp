@@ -27,6 +27,10 @@ std::size_t FilesIn(const fs::path& dir) {
 
 class GdiPngExportTest : public ::testing::Test {
  protected:
+  int Export(const std::vector<Page>& pages, const std::string& path, double dpi) {
+    return ExportPngWithGdi(pages, {}, metrics_, path, dpi);
+  }
+
   GdiTextMetrics metrics_;
   TempDir dir_;
 };
@@ -58,7 +62,7 @@ TEST_F(GdiPngExportTest, EachFileIsItsPageDrawnWhole) {
     for (double y = 100; y < c.LengthMM - 20; y += 250)
       page.Items.push_back(RectItem{{10, y, 40, 15}, Pen(psSolid, 0.3), true, fill});
     const std::string path = dir_ / "page.png";
-    ASSERT_EQ(ExportPngWithGdi({page}, {}, metrics_, path, c.Dpi), 1);
+    ASSERT_EQ(Export({page}, path, c.Dpi), 1);
     const testing::PngFile png = ReadPng(path);
     ASSERT_TRUE(png.Ok);
     const testing::Pixels whole = Draw(page, c.Dpi, metrics_);
@@ -78,7 +82,7 @@ TEST_F(GdiPngExportTest, EveryPageGetsItsFileNamedAfterThePath) {
   std::vector<Page> pages(3);
   for (Page& page : pages) page.WidthMM = 40, page.LengthMM = 30;
   pages[1].WidthMM = 20;
-  EXPECT_EQ(ExportPngWithGdi(pages, {}, metrics_, dir_ / "doc.png", 254), 3);
+  EXPECT_EQ(Export(pages, dir_ / "doc.png", 254), 3);
   const std::pair<const char*, int> files[] = {
       {"doc.png", 400}, {"doc-2.png", 200}, {"doc-3.png", 400}};
   for (auto [name, width] : files) {
@@ -116,7 +120,7 @@ TEST_F(GdiPngExportTest, ARefusedDocumentLeavesNoFile) {
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.What);
     try {
-      ExportPngWithGdi(r.Pages, {}, metrics_, dir_ / "refused.png", r.Dpi);
+      Export(r.Pages, dir_ / "refused.png", r.Dpi);
       ADD_FAILURE() << "written";
     } catch (const KolvexError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u) << e.what();
@@ -132,14 +136,14 @@ TEST_F(GdiPngExportTest, AnOlderFileIsReplacedOnlyByAWholeOne) {
   page.WidthMM = 40;
   page.LengthMM = 30;
   const std::string path = dir_ / "kept.png";
-  ASSERT_EQ(ExportPngWithGdi({page}, {}, metrics_, path, 96), 1);
+  ASSERT_EQ(Export({page}, path, 96), 1);
   const std::string before = testing::ReadFile(path);
   Page tooWide = page;
   tooWide.WidthMM = 5000;
-  EXPECT_THROW(ExportPngWithGdi({page, tooWide}, {}, metrics_, path, 254), KolvexError);
+  EXPECT_THROW(Export({page, tooWide}, path, 254), KolvexError);
   EXPECT_EQ(testing::ReadFile(path), before);
   page.Items.push_back(RectItem{{1, 1, 10, 10}, Pen(psClear), true, clBlack});
-  ASSERT_EQ(ExportPngWithGdi({page}, {}, metrics_, path, 96), 1);
+  ASSERT_EQ(Export({page}, path, 96), 1);
   EXPECT_NE(testing::ReadFile(path), before);
   EXPECT_EQ(FilesIn(dir_.Path()), 1u);
 }
