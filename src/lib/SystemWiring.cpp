@@ -35,13 +35,13 @@ ReportDefaults SystemReportDefaults() {
   const bool us = UsesUSMeasurement();
   ReportDefaults defaults;
   defaults.Units = us ? TQRUnit::Inches : TQRUnit::MM;
-  if (auto paper = DefaultPrinterPaper()) {
-    defaults.PaperSize = paper->Size;
-    defaults.WidthMM = paper->WidthMM;
-    defaults.LengthMM = paper->LengthMM;
-  } else {
-    defaults.PaperSize = us ? TQRPaperSize::Letter : TQRPaperSize::A4;
-  }
+  defaults.PaperSize = us ? TQRPaperSize::Letter : TQRPaperSize::A4;
+  // Only a report that does not name its paper asks the print server.
+  defaults.SystemPaper = []() -> std::optional<PaperChoice> {
+    const std::optional<DefaultPaper> paper = DefaultPrinterPaper();
+    if (!paper) return std::nullopt;
+    return PaperChoice{paper->Size, paper->WidthMM, paper->LengthMM};
+  };
   return defaults;
 }
 
