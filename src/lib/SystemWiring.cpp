@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "engine/KolvexError.h"
 #include "engine/Progress.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureDecoder.h"
@@ -36,9 +37,16 @@ ReportDefaults SystemReportDefaults() {
   ReportDefaults defaults;
   defaults.Units = us ? TQRUnit::Inches : TQRUnit::MM;
   defaults.PaperSize = us ? TQRPaperSize::Letter : TQRPaperSize::A4;
-  // Only a report that does not name its paper asks the print server.
+  // Only a report that does not name its paper asks the print server. A
+  // system without the print server's library has no printer's paper: the
+  // locale's stands, and only printing names the missing library.
   defaults.SystemPaper = []() -> std::optional<PaperChoice> {
-    const std::optional<DefaultPaper> paper = DefaultPrinterPaper();
+    std::optional<DefaultPaper> paper;
+    try {
+      paper = DefaultPrinterPaper();
+    } catch (const KolvexError&) {
+      return std::nullopt;
+    }
     if (!paper) return std::nullopt;
     return PaperChoice{paper->Size, paper->WidthMM, paper->LengthMM};
   };
