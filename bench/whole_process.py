@@ -15,9 +15,7 @@ under Wine at 100,000 and 1,000,000 lines (its own figures, from inside the
 32-bit process: GetProcessMemoryInfo). --cases keeps the named ones (kind-lines:
 pdf-1000, png-10000, reportlab-100000, wine-1000000). --before DIR runs every
 Linux and Wine case also with DIR/libkolvex.so and DIR/Kolvex.dll (an earlier
-build), interleaved with the current one, so a change is measured in one run.
-"cpu s" is the median of user + system time (the Linux cases and ReportLab;
-threads that overlap make it more than the time)."""
+build), interleaved with the current one, so a change is measured in one run."""
 import argparse
 import os
 import re
@@ -177,19 +175,23 @@ def main():
                         shutil.copy(dll, os.path.join(work, "Kolvex.dll"))
                         t, mem, pages, filled = run_wine(exe, dll, lines, work, prefix)
                         results.setdefault((label, "wine-pdf", lines), []).append(
-                            (t, mem, pages, 0, filled, t))
+                            (t, mem, pages, 0, filled, float("nan")))
         print(f"library: {lib}")
         # "filled": the peak before the export, the record store's share of it.
-        print(f"{'build':<8}{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'cpu s':>8}"
-              f"{'peak MiB':>10}{'filled MiB':>12}{'size KiB':>10}")
+        # "cpu s": user and system time of the whole process, steadier than
+        # the wall clock on a machine others share (none for Wine's figures).
+        print(f"{'build':<8}{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'cpu s':>10}"
+              f"{'peak MiB':>10}"
+              f"{'filled MiB':>12}{'size KiB':>10}")
         order = sorted(results.items(), key=lambda r: (r[0][1], r[0][2], r[0][0] != "before"))
         for (label, kind, lines), rows in order:
             t = statistics.median(r[0] for r in rows)
+            cpu = statistics.median(r[5] for r in rows)
             mem = statistics.median(r[1] for r in rows)
             filled = statistics.median(r[4] for r in rows)
-            cpu = statistics.median(r[5] for r in rows)
-            print(f"{label or 'now':<8}{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{cpu:>8.3f}"
-                  f"{mem:>10.1f}{filled:>12.1f}{rows[0][3] / 1024:>10.0f}")
+            print(f"{label or 'now':<8}{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{cpu:>10.3f}"
+                  f"{mem:>10.1f}"
+                  f"{filled:>12.1f}{rows[0][3] / 1024:>10.0f}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
