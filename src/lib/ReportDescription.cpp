@@ -226,7 +226,7 @@ std::string DescribeReport(const TQRep& r, const std::vector<ReadNote>& notes) {
          " " + Num(r.Page.BottomMargin) + " mm, " + std::to_string(r.Page.Columns()) +
          " columna(s)\n";
   out += "  fuente " + FontText(r.Font) + "\n";
-  out += "  impresora numero " + std::to_string(r.PrinterSettings.PrinterIndex) + "\n";
+  out += "  impresora numero " + std::to_string(r.PrinterSettings.PrinterIndex()) + "\n";
   out += "Bandas:\n";
   const auto& bands = r.Bands();
   for (std::size_t i = 0; i < bands.size(); ++i) {
