@@ -143,7 +143,6 @@ void PutFields(Out& out, const Page& page) {
   }
 }
 
-
 // ---- Reading, in the same order
 
 // The smallest bar: four one-byte number indexes.
