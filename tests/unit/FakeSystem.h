@@ -29,15 +29,19 @@ class FakeScratchFile final : public ScratchFile {
   ~FakeScratchFile() override { disk_->BytesHeld -= bytes_.size(); }
 
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
-    const std::size_t end = static_cast<std::size_t>(offset) + bytes.size();
-    const std::size_t room = disk_->Capacity - (disk_->BytesHeld - bytes_.size());
+    const auto at = static_cast<std::size_t>(offset);
+    const std::size_t end = at + bytes.size();
+    const std::size_t others = disk_->BytesHeld - bytes_.size();
+    const std::size_t room = disk_->Capacity > others ? disk_->Capacity - others : 0;
     Grow(std::min(end, std::max(room, bytes_.size())));
-    std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size() - offset),
-                bytes_.begin() + offset);
-    if (end > bytes_.size())
+    if (at < bytes_.size()) {
+      std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size() - at), bytes_.begin() + at);
+    }
+    if (end > bytes_.size()) {
       throw KolvexError(
-          "ERROR: No se puede escribir el archivo temporal de las paginas en "
-          "/fake (No queda espacio en el dispositivo)");
+          "ERROR: No se puede escribir el archivo temporal de las paginas en /fake (No queda "
+          "espacio en el dispositivo)");
+    }
   }
   void ReadAt(uint64_t offset, std::span<uint8_t> bytes) override {
     if (offset + bytes.size() > bytes_.size())

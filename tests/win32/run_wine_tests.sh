@@ -174,6 +174,19 @@ else
   fail "no $core_tests: built with GoogleTest's source in /usr/src/googletest"
 fi
 
+# --- The scratch file of long documents' pages. ---
+scratch=$build/tests/win32/kolvex_scratch_file.exe
+if [[ -f $scratch ]]; then
+  if (cd "$work" && timeout -k 10 120 wine "$scratch" </dev/null) >"$work/scratch.log" 2>&1; then
+    grep -a '^ok' "$work/scratch.log" | tr -d '\r'
+  else
+    cat "$work/scratch.log"
+    fail "the scratch file under Wine"
+  fi
+else
+  fail "no $scratch"
+fi
+
 # --- Whole documents: printers, a screen and the Linux build's output. ---
 documents=0
 "$(dirname "$0")/wine_documents.sh" "$build" "$work" $linux_build || documents=$?
