@@ -2,15 +2,19 @@
 // report built in memory: no screen, no system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LayoutFixture.h"
+#include "SavedReportTestTools.h"
+#include "engine/Layout.h"
 #include "engine/PreviewDocument.h"
 
 namespace kolvex::testing {
@@ -100,6 +104,31 @@ TEST_F(PreviewDocumentTest, PagesArriveOneByOneAndTheCommandsWaitForTheEnd) {
   document.Print();
   document.Export("x.pdf", "pdf");
   EXPECT_EQ(calls, (std::vector<std::string>{"print 2 1", "export x.pdf pdf"}));
+}
+
+TEST_F(PreviewDocumentTest, ThePagesShownAreThoseTheLayoutMadeInAnyOrder) {
+  PreviewDocument document = Document();
+  Whole(document);
+  FixedPitchMetrics metrics;
+  SavedDocument laidOut;
+  laidOut.Totals = LayOutReport(laid.report, metrics,
+                                [&laidOut](Page&& page) { laidOut.Pages.push_back(page); });
+  ASSERT_EQ(document.Current().Pages, 40);
+
+  const std::shared_ptr<const Page> first = document.PageAt(0);
+  std::vector<int> order(40);
+  for (int i = 0; i < 40; ++i) order[static_cast<std::size_t>(i)] = 39 - i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(3));
+  SavedDocument shown{std::vector<Page>(40), document.Totals()};
+  for (int index : order) {
+    const std::shared_ptr<const Page> page = document.PageAt(index);
+    ASSERT_NE(page, nullptr);
+    shown.Pages[static_cast<std::size_t>(index)] = *page;
+  }
+  testing::ExpectSameDocument(laidOut, shown);
+  // A page the window still holds is never decoded over.
+  testing::ExpectSameDocument(SavedDocument{{laidOut.Pages[0]}, {}}, SavedDocument{{*first}, {}});
+  testing::ExpectSameDocument(laidOut, SavedDocument{document.Copy(), document.Totals()});
 }
 
 TEST_F(PreviewDocumentTest, CancellingKeepsThePagesMadeAndIsNoError) {
