@@ -12,26 +12,43 @@ void PageSpool::Append(const Page& page) {
   std::lock_guard<std::mutex> lock(mutex_);
   encoded_.Clear();
   codec_.Encode(page, encoded_);
-  const auto bytes = encoded_.Bytes();
-  memory_.insert(memory_.end(), bytes.begin(), bytes.end());
-  starts_.push_back(starts_.back() + bytes.size());
   // Kept before anything is written out: a failed write loses no page.
-  if (!file_ && !noFile_ && memory_.size() > memoryLimit_) {
+  Keep(encoded_.Bytes());
+  if (!file_ && !noFile_ && memoryBytes_ > memoryLimit_) {
     file_ = SystemScratchFile();
     noFile_ = !file_;
   }
-  if (file_ && memory_.size() >= std::min(kWriteBytes, memoryLimit_ + 1)) WriteOut();
+  if (file_ && memoryBytes_ >= std::min(kWriteBytes, memoryLimit_ + 1)) WriteOut();
+}
+
+void PageSpool::Keep(std::span<const uint8_t> bytes) {
+  if (blocks_.empty() ||
+      blocks_.back().bytes.capacity() - blocks_.back().bytes.size() < bytes.size()) {
+    Block block;
+    block.start = starts_.back();
+    block.bytes.reserve(std::max(bytes.size(), file_ ? kWriteBytes : kBlockBytes));
+    blocks_.push_back(std::move(block));
+  }
+  blocks_.back().bytes.insert(blocks_.back().bytes.end(), bytes.begin(), bytes.end());
+  memoryBytes_ += bytes.size();
+  starts_.push_back(starts_.back() + bytes.size());
 }
 
 void PageSpool::WriteOut() {
-  // Written again from the same place after a failure.
-  file_->WriteAt(fileBytes_, memory_);
-  fileBytes_ += memory_.size();
-  if (memory_.capacity() > 2 * kWriteBytes) {
-    std::vector<uint8_t>().swap(memory_);  // the block that held every page before
-    memory_.reserve(kWriteBytes + (kWriteBytes >> 2));
+  // All again from the same place after a failure.
+  uint64_t at = fileBytes_;
+  for (const Block& block : blocks_) {
+    file_->WriteAt(at, block.bytes);
+    at += block.bytes.size();
   }
-  memory_.clear();
+  fileBytes_ = at;
+  memoryBytes_ = 0;
+  // One buffer stays for the next pages, unless it is one of the large blocks.
+  blocks_.resize(1);
+  Block& kept = blocks_.front();
+  if (kept.bytes.capacity() > kWriteBytes) std::vector<uint8_t>().swap(kept.bytes);
+  kept.bytes.clear();
+  kept.start = fileBytes_;
 }
 
 std::size_t PageSpool::Count() const {
@@ -47,8 +64,11 @@ void PageSpool::Read(std::size_t index, Page& page) const {
   const uint64_t start = starts_[index], end = starts_[index + 1];
   const auto size = static_cast<std::size_t>(end - start);
   if (start >= fileBytes_) {
-    codec_.Decode(std::span(memory_).subspan(static_cast<std::size_t>(start - fileBytes_), size),
-                  page);
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), start,
+                                        [](uint64_t at, const Block& b) { return at < b.start; });
+    const Block& block = *(after - 1);
+    codec_.Decode(
+        std::span(block.bytes).subspan(static_cast<std::size_t>(start - block.start), size), page);
     return;
   }
   read_.resize(size);
@@ -58,7 +78,9 @@ void PageSpool::Read(std::size_t index, Page& page) const {
 
 PageSpool::Usage PageSpool::Measure() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Usage{starts_.back(), memory_.capacity(), file_ != nullptr};
+  std::size_t memory = 0;
+  for (const Block& block : blocks_) memory += block.bytes.capacity();
+  return Usage{starts_.back(), memory, file_ != nullptr};
 }
 
 }  // namespace kolvex

@@ -21,7 +21,10 @@ namespace kolvex {
 // encodes or decodes one page, so a run may append while a window reads.
 class PageSpool final : public PageSource {
  public:
-  static constexpr std::size_t kDefaultMemoryLimit = std::size_t{24} << 20;
+  static constexpr std::size_t kDefaultMemoryLimit = std::size_t{16} << 20;
+  // Pages in memory lie in blocks of this size, never moved once there: no
+  // block of twice the bytes while one grows.
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
   // Bytes gathered before each write to the scratch file.
   static constexpr std::size_t kWriteBytes = std::size_t{64} << 10;
 
@@ -43,6 +46,7 @@ class PageSpool final : public PageSource {
   Usage Measure() const;
 
  private:
+  void Keep(std::span<const uint8_t> bytes);
   void WriteOut();
 
   const std::size_t memoryLimit_;
@@ -52,7 +56,13 @@ class PageSpool final : public PageSource {
   // Where each page begins, and the end of the last: offsets in the file the
   // pages make together, of which the file holds those before fileBytes_.
   std::vector<uint64_t> starts_{0};
-  std::vector<uint8_t> memory_;  // the bytes from fileBytes_ on
+  // The bytes from fileBytes_ on; a page lies whole in one block.
+  struct Block {
+    uint64_t start = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Block> blocks_;
+  std::size_t memoryBytes_ = 0;
   uint64_t fileBytes_ = 0;
   std::unique_ptr<ScratchFile> file_;
   bool noFile_ = false;  // the system has none: memory it is
