@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/KolvexError.h"
 
@@ -24,33 +25,32 @@ class PosixScratchFile final : public ScratchFile {
   PosixScratchFile& operator=(const PosixScratchFile&) = delete;
 
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
-    const uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t written = ::pwrite(fd_, data, left, static_cast<off_t>(offset));
-      if (written < 0 && errno == EINTR) continue;
-      // A full disk may first take part of the bytes, then refuse the rest.
-      if (written <= 0) Fail("escribir", written < 0 ? errno : ENOSPC);
-      data += written;
-      left -= static_cast<std::size_t>(written);
-      offset += static_cast<uint64_t>(written);
-    }
+    // A full disk may first take part of the bytes, then refuse the rest.
+    Repeat("escribir", ENOSPC, bytes.size(), offset, [&](std::size_t done, uint64_t at) {
+      return ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at));
+    });
   }
 
   void ReadAt(uint64_t offset, std::span<uint8_t> bytes) override {
-    uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const ssize_t got = ::pread(fd_, data, left, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) Fail("leer", got < 0 ? errno : EIO);
-      data += got;
-      left -= static_cast<std::size_t>(got);
-      offset += static_cast<uint64_t>(got);
-    }
+    Repeat("leer", EIO, bytes.size(), offset, [&](std::size_t done, uint64_t at) {
+      return ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at));
+    });
   }
 
  private:
+  // Transfers until every byte has gone; none at all is the error given.
+  template <class Transfer>
+  void Repeat(const char* what, int none, std::size_t count, uint64_t offset,
+              Transfer transfer) const {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t moved = transfer(done, offset + done);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved <= 0) Fail(what, moved < 0 ? errno : none);
+      done += static_cast<std::size_t>(moved);
+    }
+  }
+
   [[noreturn]] void Fail(const char* what, int error) const {
     throw KolvexError(std::string("ERROR: No se puede ") + what +
                       " el archivo temporal de las paginas en " + folder_ + " (" + Reason(error) +

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/KolvexError.h"
 #include "platform/win32/LibraryText.h"
@@ -22,45 +23,38 @@ class WindowsScratchFile final : public ScratchFile {
   WindowsScratchFile& operator=(const WindowsScratchFile&) = delete;
 
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
-    const uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-      OVERLAPPED at = At(offset);
-      DWORD written = 0;
-      if (!WriteFile(file_, data, chunk, &written, &at) || written == 0) {
-        const DWORD error = GetLastError();
-        Fail("escribir", error == ERROR_SUCCESS ? ERROR_DISK_FULL : error);
-      }
-      data += written;
-      left -= written;
-      offset += written;
-    }
+    Repeat("escribir", ERROR_DISK_FULL, bytes.size(), offset,
+           [&](std::size_t done, DWORD chunk, OVERLAPPED& at, DWORD& moved) {
+             return WriteFile(file_, bytes.data() + done, chunk, &moved, &at);
+           });
   }
 
   void ReadAt(uint64_t offset, std::span<uint8_t> bytes) override {
-    uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-      OVERLAPPED at = At(offset);
-      DWORD got = 0;
-      if (!ReadFile(file_, data, chunk, &got, &at) || got == 0) {
-        const DWORD error = GetLastError();
-        Fail("leer", error == ERROR_SUCCESS ? ERROR_HANDLE_EOF : error);
-      }
-      data += got;
-      left -= got;
-      offset += got;
-    }
+    Repeat("leer", ERROR_HANDLE_EOF, bytes.size(), offset,
+           [&](std::size_t done, DWORD chunk, OVERLAPPED& at, DWORD& moved) {
+             return ReadFile(file_, bytes.data() + done, chunk, &moved, &at);
+           });
   }
 
  private:
-  static OVERLAPPED At(uint64_t offset) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return at;
+  // Transfers at the offset until every byte has gone; none at all is the
+  // error given.
+  template <class Transfer>
+  void Repeat(const char* what, DWORD none, std::size_t count, uint64_t offset,
+              Transfer transfer) const {
+    std::size_t done = 0;
+    while (done < count) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset + done);
+      at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+      DWORD moved = 0;
+      if (!transfer(done, chunk, at, moved) || moved == 0) {
+        const DWORD error = GetLastError();
+        Fail(what, error == ERROR_SUCCESS ? none : error);
+      }
+      done += moved;
+    }
   }
 
   [[noreturn]] void Fail(const char* what, DWORD error) const {
