@@ -80,7 +80,7 @@ run_tests() {
     -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-tsan -j "$JOBS" --target kolvex_core_tests kolvex_unit_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_core_tests \
-    --gtest_filter='PreviewDocument*:ReportRun*' || failed=1
+    --gtest_filter='PreviewDocument*:ReportRun*:PageSpool*' || failed=1
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_unit_tests \
     --gtest_filter='PrintProgress*:*Cancel*' || failed=1
   echo "== fuzz targets, a short run of each"
