@@ -210,20 +210,28 @@ void PreviewDocument::Export(const std::string& path, const std::string& format)
   if (commands_.ExportPages) commands_.ExportPages(Copy(), Totals(), path, format);
 }
 
-void PreviewDocument::Open(const std::string& path) { Show(LoadReport(path)); }
+void PreviewDocument::Open(const std::string& path) {
+  // Into a spool of its own, a page at a time: a damaged file or a failing
+  // scratch file leaves the pages shown as they were.
+  auto spool = std::make_shared<PageSpool>();
+  const DocumentTotals totals = LoadReport(path, [&spool](Page&& page) { spool->Append(page); });
+  ShowSpool(std::move(spool), totals);
+}
 
 void PreviewDocument::Show(SavedDocument saved) {
-  Stop();
-  // Whole before it replaces anything: a scratch file that fails leaves the
-  // pages shown as they were.
   auto spool = std::make_shared<PageSpool>();
   for (Page& page : saved.Pages) {
     spool->Append(page);
     page = Page{};
   }
+  ShowSpool(std::move(spool), saved.Totals);
+}
+
+void PreviewDocument::ShowSpool(std::shared_ptr<PageSpool> spool, const DocumentTotals& totals) {
+  Stop();
   std::lock_guard<std::mutex> lock(mutex_);
   ReplacePagesLocked(std::move(spool));
-  totals_ = saved.Totals;
+  totals_ = totals;
   failure_ = nullptr;
   generating_ = false;
   saved_ = true;

@@ -92,8 +92,8 @@ class PreviewDocument {
   void Print();
   void Save(const std::string& path);
   void Export(const std::string& path, const std::string& format);
-  // Reads the file whole before anything changes, then stops the run and
-  // shows it: a damaged file leaves the pages shown as they were.
+  // Reads the file before anything changes, then stops the run and shows
+  // it: a damaged file leaves the pages shown as they were.
   void Open(const std::string& path);
   void Show(SavedDocument saved);
 
@@ -103,6 +103,7 @@ class PreviewDocument {
   // Commands that need every page refuse while the run goes on.
   void CheckIdleLocked(const char* command) const;
   void ReplacePagesLocked(std::shared_ptr<PageSpool> spool);
+  void ShowSpool(std::shared_ptr<PageSpool> spool, const DocumentTotals& totals);
 
   TQuickRep& report_;
   PreviewCommands commands_;

@@ -240,7 +240,8 @@ std::span<const uint8_t> CheckEnvelope(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
+DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
+                            const std::function<void(Page&& page)>& take) {
   Sections sections = SplitSections(ByteReader(CheckEnvelope(bytes)));
 
   Tables tables;
@@ -254,10 +255,15 @@ SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
         GetEntryTable<std::shared_ptr<const TPicture>>(*sections.pictures, 5, tables, GetPicture);
   }
 
+  const DocumentTotals totals = sections.totals ? GetTotals(*sections.totals) : DocumentTotals{};
+  for (const ByteReader& page : sections.pages) take(GetPage(page, tables));
+  return totals;
+}
+
+SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
   SavedDocument document;
-  if (sections.totals) document.Totals = GetTotals(*sections.totals);
-  document.Pages.reserve(sections.pages.size());
-  for (const ByteReader& page : sections.pages) document.Pages.push_back(GetPage(page, tables));
+  document.Totals =
+      DecodeReport(bytes, [&document](Page&& page) { document.Pages.push_back(std::move(page)); });
   return document;
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -129,6 +132,41 @@ TEST_F(PreviewDocumentTest, ThePagesShownAreThoseTheLayoutMadeInAnyOrder) {
   // A page the window still holds is never decoded over.
   testing::ExpectSameDocument(SavedDocument{{laidOut.Pages[0]}, {}}, SavedDocument{{*first}, {}});
   testing::ExpectSameDocument(laidOut, SavedDocument{document.Copy(), document.Totals()});
+}
+
+TEST_F(PreviewDocumentTest, ASavedReportOpensPageByPageAndADamagedOneChangesNothing) {
+  PreviewDocument document = Document();
+  Whole(document);
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("kolvex-preview-open-" + std::to_string(std::random_device{}()) + ".kvx"))
+          .string();
+  document.Save(path);
+  const SavedDocument made{document.Copy(), document.Totals()};
+
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  SavedDocument three;
+  three.Pages.resize(3);
+  document.Show(std::move(three));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 9));  // cut short
+  }
+  EXPECT_THROW(document.Open(path), KolvexError);
+  EXPECT_EQ(document.Current().Pages, 3);
+
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  document.Open(path);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(document.Current().Saved);
+  testing::ExpectSameDocument(made, SavedDocument{document.Copy(), document.Totals()});
 }
 
 TEST_F(PreviewDocumentTest, CancellingKeepsThePagesMadeAndIsNoError) {
