@@ -16,7 +16,7 @@ PreviewDocument::PreviewDocument(TQuickRep& report, PreviewCommands commands, Me
       commands_(std::move(commands)),
       metrics_(std::move(metrics)),
       spool_(std::make_shared<PageSpool>()),
-      printerIndex_(report.PrinterSettings.PrinterIndex),
+      printerIndex_(report.PrinterSettings.PrinterIndex()),
       copies_(report.PrinterSettings.Copies) {}
 
 PreviewDocument::~PreviewDocument() { Stop(); }
