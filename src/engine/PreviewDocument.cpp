@@ -11,11 +11,13 @@
 
 namespace kolvex {
 
-PreviewDocument::PreviewDocument(TQuickRep& report, PreviewCommands commands, MetricsMaker metrics)
+PreviewDocument::PreviewDocument(TQuickRep& report, PreviewCommands commands, MetricsMaker metrics,
+                                 std::size_t spoolMemory)
     : report_(report),
       commands_(std::move(commands)),
       metrics_(std::move(metrics)),
-      spool_(std::make_shared<PageSpool>()),
+      spoolMemory_(spoolMemory),
+      spool_(std::make_shared<PageSpool>(spoolMemory)),
       printerIndex_(report.PrinterSettings.PrinterIndex()),
       copies_(report.PrinterSettings.Copies) {}
 
@@ -27,7 +29,7 @@ void PreviewDocument::Generate(std::function<void()> changed) {
   changed_ = std::move(changed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ReplacePagesLocked(std::make_shared<PageSpool>());
+    ReplacePagesLocked(std::make_shared<PageSpool>(spoolMemory_));
     totals_ = DocumentTotals{};
     failure_ = nullptr;
     generating_ = true;
@@ -213,13 +215,13 @@ void PreviewDocument::Export(const std::string& path, const std::string& format)
 void PreviewDocument::Open(const std::string& path) {
   // Into a spool of its own, a page at a time: a damaged file or a failing
   // scratch file leaves the pages shown as they were.
-  auto spool = std::make_shared<PageSpool>();
+  auto spool = std::make_shared<PageSpool>(spoolMemory_);
   const DocumentTotals totals = LoadReport(path, [&spool](Page&& page) { spool->Append(page); });
   ShowSpool(std::move(spool), totals);
 }
 
 void PreviewDocument::Show(SavedDocument saved) {
-  auto spool = std::make_shared<PageSpool>();
+  auto spool = std::make_shared<PageSpool>(spoolMemory_);
   for (Page& page : saved.Pages) {
     spool->Append(page);
     page = Page{};

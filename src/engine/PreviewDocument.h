@@ -33,7 +33,10 @@ class PreviewDocument {
   // (a system's fonts may belong to the thread that made them).
   using MetricsMaker = std::function<std::unique_ptr<TextMetrics>()>;
 
-  PreviewDocument(TQuickRep& report, PreviewCommands commands, MetricsMaker metrics);
+  // spoolMemory: the encoded pages kept in memory before they go to a
+  // scratch file (PageSpool).
+  PreviewDocument(TQuickRep& report, PreviewCommands commands, MetricsMaker metrics,
+                  std::size_t spoolMemory = PageSpool::kDefaultMemoryLimit);
   ~PreviewDocument();  // stops the run
   PreviewDocument(const PreviewDocument&) = delete;
   PreviewDocument& operator=(const PreviewDocument&) = delete;
@@ -108,6 +111,7 @@ class PreviewDocument {
   TQuickRep& report_;
   PreviewCommands commands_;
   MetricsMaker metrics_;
+  const std::size_t spoolMemory_;
   std::function<void()> changed_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};

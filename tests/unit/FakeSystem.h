@@ -17,6 +17,7 @@ namespace kolvex {
 // as on a full disk, after taking what still fits.
 struct FakeDisk {
   std::size_t Capacity = std::numeric_limits<std::size_t>::max();
+  bool FailReads = false;  // as a disk that has gone away
   int FilesOpened = 0;
   std::size_t BytesHeld = 0;  // by the files open now
 };
@@ -44,6 +45,10 @@ class FakeScratchFile final : public ScratchFile {
     }
   }
   void ReadAt(uint64_t offset, std::span<uint8_t> bytes) override {
+    if (disk_->FailReads) {
+      throw KolvexError(
+          "ERROR: No se puede leer el archivo temporal de las paginas en /fake (Error de E/S)");
+    }
     if (offset + bytes.size() > bytes_.size())
       throw KolvexError("ERROR: lectura fuera del archivo");
     std::copy_n(bytes_.begin() + offset, bytes.size(), bytes.begin());

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeSystem.h"
 #include "LayoutFixture.h"
 #include "SavedReportTestTools.h"
 #include "engine/Layout.h"
@@ -34,7 +35,7 @@ class PreviewDocumentTest : public ::testing::Test {
     laid.report.DetalleActual = laid.report.SigBandaDetalle(-1);
   }
 
-  PreviewDocument Document() {
+  PreviewDocument Document(std::size_t spoolMemory = PageSpool::kDefaultMemoryLimit) {
     PreviewCommands commands;
     commands.Export = [this](const std::string& path, const std::string& format) {
       calls.push_back("export " + path + " " + format);
@@ -46,8 +47,8 @@ class PreviewDocumentTest : public ::testing::Test {
     commands.Print = [this](int printer, int copies) {
       calls.push_back("print " + std::to_string(printer) + " " + std::to_string(copies));
     };
-    return PreviewDocument(laid.report, commands,
-                           [] { return std::make_unique<FixedPitchMetrics>(); });
+    return PreviewDocument(
+        laid.report, commands, [] { return std::make_unique<FixedPitchMetrics>(); }, spoolMemory);
   }
 
   // Generates to the end and waits.
@@ -132,6 +133,22 @@ TEST_F(PreviewDocumentTest, ThePagesShownAreThoseTheLayoutMadeInAnyOrder) {
   // A page the window still holds is never decoded over.
   testing::ExpectSameDocument(SavedDocument{{laidOut.Pages[0]}, {}}, SavedDocument{{*first}, {}});
   testing::ExpectSameDocument(laidOut, SavedDocument{document.Copy(), document.Totals()});
+}
+
+TEST_F(PreviewDocumentTest, APageTheScratchFileCannotGiveBackIsMissingAndItsErrorReported) {
+  FakeSystem system;
+  const auto disk = system.UseScratchFiles();
+  PreviewDocument document = Document(200);
+  Whole(document);
+  ASSERT_EQ(document.Current().Pages, 40);
+  disk->FailReads = true;
+  EXPECT_EQ(document.PageAt(0), nullptr);
+  const std::exception_ptr failure = document.TakeFailure();
+  ASSERT_NE(failure, nullptr);
+  EXPECT_THROW(std::rethrow_exception(failure), KolvexError);
+  disk->FailReads = false;
+  ASSERT_NE(document.PageAt(0), nullptr);
+  EXPECT_EQ(document.TakeFailure(), nullptr);
 }
 
 TEST_F(PreviewDocumentTest, ASavedReportOpensPageByPageAndADamagedOneChangesNothing) {
