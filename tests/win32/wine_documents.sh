@@ -130,6 +130,18 @@ for doc in ticket factura imagenes; do
   fi
 done
 cp "$docs/w-factura.pdf" "$docs/w-imagenes.pdf" "$shots/" 2>/dev/null
+
+# The spooler, the dialogs and the preview's controls come in with the calls
+# that need them, never with the library: a PDF export leaves the dialogs and
+# controls out, a printer list brings the spooler in.
+out=$(host 120 modules factura.def factura.data w-modules.pdf)
+if [[ $out == *"after load: winspool.drv:no comdlg32.dll:no comctl32.dll:no"* &&
+  $out =~ "after pdf: winspool.drv:"[a-z]+" comdlg32.dll:no comctl32.dll:no (pages: 3)" &&
+  $out == *"after printer list: winspool.drv:yes "* && $out != *"message:"* ]]; then
+  ok "winspool.drv, comdlg32 and comctl32 load on first need ($(grep -a '^after pdf' <<<"$out" | tr -d '\r'))"
+else
+  fail "system DLLs loaded before they are needed: $out"
+fi
 fonts=$(pdffonts "$docs/w-factura.pdf" 2>&1 | tail -n +3)
 if [[ -n $fonts ]] && ! grep -vq "CID TrueType .* yes yes yes" <<<"$fonts"; then
   ok "the invoice's fonts are embedded as subsets: $(awk '{printf "%s ", $1}' <<<"$fonts")"
