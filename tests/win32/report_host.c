@@ -309,9 +309,11 @@ int main(int argc, char** argv) {
     if (!Fill(argv[3], argv[4], "modules")) return 1;
     int pages = api.ExportRep(argv[5], "pdf");
     printf("after pdf: %s (pages: %d)\n", LoadedOnNeed(), pages);
-    char name[256] = "";
-    api.PrinterName(0, name, sizeof name);
+    char name[256] = "", error[256] = "";
+    int length = api.PrinterName(0, name, sizeof name);
+    if (length < 0) api.LastError(error, sizeof error);
     printf("after printer list: %s\n", LoadedOnNeed());
+    printf("printer list: %s\n", length < 0 ? error : name);
     return pages > 0 && g_messages == 0 ? 0 : 1;
   }
   if (strcmp(command, "messagebox") == 0 && argc == 3) {

@@ -143,6 +143,17 @@ if [[ $out == *"after load: winspool.drv:no comdlg32.dll:no comctl32.dll:no"* &&
 else
   fail "system DLLs loaded before they are needed: $out"
 fi
+# Without the spooler at all the PDF is still made, and the printer list
+# says what is missing instead of the host going down.
+out=$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winspool.drv=d" host 120 modules factura.def factura.data \
+  w-nospooler.pdf)
+if [[ $out == *"after pdf: winspool.drv:no comdlg32.dll:no comctl32.dll:no (pages: 3)"* &&
+  $out == *"printer list: ERROR: No se puede cargar el servicio de impresion (winspool.drv)"* &&
+  $out != *"message:"* ]] && qpdf --check "$docs/w-nospooler.pdf" >/dev/null 2>&1; then
+  ok "without winspool.drv a PDF is made and the printer list names what is missing"
+else
+  fail "without winspool.drv: $out"
+fi
 fonts=$(pdffonts "$docs/w-factura.pdf" 2>&1 | tail -n +3)
 if [[ -n $fonts ]] && ! grep -vq "CID TrueType .* yes yes yes" <<<"$fonts"; then
   ok "the invoice's fonts are embedded as subsets: $(awk '{printf "%s ", $1}' <<<"$fonts")"

@@ -1,7 +1,8 @@
 #include "platform/win32/CommonControls.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <commctrl.h>
 
 #include "platform/win32/SystemLibrary.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <commdlg.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <commdlg.h>
 
 namespace kolvex {
 
