@@ -132,12 +132,12 @@ done
 cp "$docs/w-factura.pdf" "$docs/w-imagenes.pdf" "$shots/" 2>/dev/null
 
 # The spooler, the dialogs and the preview's controls come in with the calls
-# that need them, never with the library. A new report asks the spooler for
-# its printer and paper (and Wine's spooler brings comctl32 with it); a PDF
-# export leaves the dialogs out; a printer list has the spooler in.
+# that need them, never with the library: a PDF export of a report that
+# names its paper loads none of them; a printer list brings the spooler in
+# (and Wine's spooler comctl32 with it).
 out=$(host 120 modules factura.def factura.data w-modules.pdf)
 if [[ $out == *"after load: winspool.drv:no comdlg32.dll:no comctl32.dll:no"* &&
-  $out =~ "after pdf: winspool.drv:"[a-z]+" comdlg32.dll:no comctl32.dll:"[a-z]+" (pages: 3)" &&
+  $out == *"after pdf: winspool.drv:no comdlg32.dll:no comctl32.dll:no (pages: 3)"* &&
   $out == *"after printer list: winspool.drv:yes "* && $out != *"message:"* ]]; then
   ok "winspool.drv, comdlg32 and comctl32 load on first need ($(grep -a '^after pdf' <<<"$out" | tr -d '\r'))"
 else
