@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ std::vector<uint8_t> EncodeReport(const std::vector<Page>& pages, const Document
 // major version, or is damaged in any way; never reads past the bytes given
 // nor allocates more than they can describe.
 SavedDocument DecodeReport(std::span<const uint8_t> bytes);
+// The same, each page handed to take as it is read: only the bytes are held
+// whole. Every check on the whole file comes before the first page.
+DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
+                            const std::function<void(Page&& page)>& take);
 
 void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals, std::ostream& out);
 
@@ -33,5 +38,6 @@ void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
                 const std::string& path);
 
 SavedDocument LoadReport(const std::string& path);
+DocumentTotals LoadReport(const std::string& path, const std::function<void(Page&& page)>& take);
 
 }  // namespace kolvex
