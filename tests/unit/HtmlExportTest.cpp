@@ -141,7 +141,7 @@ TEST_F(HtmlExportTest, ColoursAreWrittenRedFirst) {
     rect.Fill = color;
     rect.Pen.Style = psClear;
     std::string raw;
-    ExportHtml({OnePage({rect})}, {}, html_);
+    ExportHtml(PageList({OnePage({rect})}), {}, html_);
     raw = ReadFile(html_);
     EXPECT_NE(raw.find(std::string("fill=\"") + hex + "\""), std::string::npos) << hex;
   }
@@ -263,7 +263,7 @@ TEST_F(HtmlExportTest, FailuresLeaveNoFileBehind) {
   for (const std::string& path : paths) {
     EXPECT_THROW(
         try {
-          ExportHtml({OnePage({MakeText("a", 20, 45, kField)})}, {}, path);
+          ExportHtml(PageList({OnePage({MakeText("a", 20, 45, kField)})}), {}, path);
         } catch (const KolvexError& e) {
           EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
           throw;

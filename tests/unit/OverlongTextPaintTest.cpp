@@ -165,14 +165,14 @@ class OverlongTextPaintTest : public ::testing::Test {
 TEST_F(OverlongTextPaintTest, CairoPngShowsOnlyWhatFitsTheBoxes) {
   const std::vector<Page> pages = Lay(fonts_);
   const std::string png = dir_ / "importes.png";
-  ASSERT_EQ(ExportPng(pages, {}, fonts_, png, kDpi), 1);
+  ASSERT_EQ(ExportPng(PageList(pages), {}, fonts_, png, kDpi), 1);
   const PngImage image(png);
   ASSERT_TRUE(image.Ok());
   EXPECT_EQ(StrayInk(image, kPixelsPerMM, pages[0], BoxesOf(pages[0], fonts_)), "");
 
   // At the default resolution too, kept to be looked at.
   const std::string shown = dir_ / "shown.png";
-  ASSERT_EQ(ExportPng(pages, {}, fonts_, shown), 1);
+  ASSERT_EQ(ExportPng(PageList(pages), {}, fonts_, shown), 1);
   const PngImage small(shown);
   EXPECT_EQ(StrayInk(small, kDefaultPngDpi / kMMPerInch, pages[0], BoxesOf(pages[0], fonts_)), "");
   Keep(shown, "cairo-after.png");
@@ -182,7 +182,7 @@ TEST_F(OverlongTextPaintTest, CairoPngShowsOnlyWhatFitsTheBoxes) {
 TEST_F(OverlongTextPaintTest, CairoPdfHoldsWholeWordsClippedToTheBoxes) {
   const std::vector<Page> pages = Lay(fonts_);
   const std::string pdf = dir_ / "importes.pdf";
-  ASSERT_EQ(ExportPdf(pages, {}, fonts_, pdf, ""), 1);
+  ASSERT_EQ(ExportPdf(PageList(pages), {}, fonts_, pdf, ""), 1);
   ExpectWholeWords(WordsOf(pdf));
   const PngImage image = Rasterised(pdf);
   ASSERT_TRUE(image.Ok());
@@ -193,7 +193,7 @@ TEST_F(OverlongTextPaintTest, PortablePdfWriterHoldsWholeWordsClippedToTheBoxes)
   const std::vector<Page> pages = Lay(fonts_);
   const std::string pdf = dir_ / "importes.pdf";
   FontconfigPdfPlatform platform(fonts_);
-  ASSERT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
+  ASSERT_EQ(WritePdfDocument(PageList(pages), {}, platform, pdf, ""), 1);
   ExpectWholeWords(WordsOf(pdf));
   const PngImage image = Rasterised(pdf);
   ASSERT_TRUE(image.Ok());
@@ -208,7 +208,7 @@ TEST_F(OverlongTextPaintTest, HtmlAsChromiumDrawsItShowsOnlyWhatFitsTheBoxes) {
   pages[0].WidthMM = 140;
   pages[0].LengthMM = 100;
   const std::string html = dir_ / "importes.html", shot = dir_ / "shot.png";
-  ASSERT_EQ(ExportHtml(pages, {}, html), 1);
+  ASSERT_EQ(ExportHtml(PageList(pages), {}, html), 1);
   // Two screen pixels to the CSS pixel: 192 dpi.
   RunChromium(html, dir_ / "profile",
               "--force-device-scale-factor=2 --window-size=" +

@@ -94,7 +94,7 @@ TEST_F(PdfStreamingTest, PagesWrittenAsTheyComeEqualTheDocumentLaidOutWhole) {
   const SavedDocument whole = LoadReport(saved);
   ASSERT_EQ(whole.Totals.PageCount, pages);
   const std::string written = dir_ / "whole.pdf";
-  ASSERT_EQ(ExportPages(whole.Pages, whole.Totals, written, "pdf", ""), pages);
+  ASSERT_EQ(ExportPages(PageList(whole.Pages), whole.Totals, written, "pdf", ""), pages);
 
   // The totals of the streamed file are form objects; the whole one has none.
   const std::string raw = RunCommand("cat '" + streamed + "'");
