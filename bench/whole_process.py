@@ -108,6 +108,7 @@ class PrintServer:
             self.port = probe.getsockname()[1]
         device = f"socket://127.0.0.1:{self.listener.getsockname()[1]}"
         os.makedirs(self.dir)
+        os.chmod(work, 0o755)  # cupsd's filters and backends run as lp
         subprocess.run([os.path.join(ROOT, "tests", "fixtures", "cups_server.sh"), "start",
                         self.dir, str(self.port), f"KolvexBench={device}"], check=True,
                        capture_output=True)
