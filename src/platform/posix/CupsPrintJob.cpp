@@ -135,7 +135,6 @@ class CupsPrintJob : public PrintJob {
         document.Bytes = EscPosDocument(pages, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
-        if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
         JobPdf pdf(metrics_, document.Path, settings_.Title, PrinterDotsPerInch(settings_.Printer));
         pdf.SetKnownTotals(totals);
         for (std::size_t i = 0; i < pages.Count(); ++i) {
