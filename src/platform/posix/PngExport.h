@@ -10,8 +10,9 @@ namespace kolvex {
 class PangoTextMetrics;
 
 // Writes one PNG per page at the resolution, on white paper, reading one
-// page at a time. The files appear only once every page has been drawn. `fonts` must be the metrics
-// that laid the pages out. Returns the pages written; throws KolvexError.
+// page at a time. The files appear only once every page has been drawn.
+// `fonts` must be the metrics that laid the pages out. Returns the pages
+// written; throws KolvexError.
 int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, double dpi = kDefaultPngDpi);
 
