@@ -5,15 +5,20 @@ A measurement, not a test: rounds are interleaved and the median is shown;
 the pages and the last line's text are checked in every output.
 
   bench/whole_process.py [--lib build/libkolvex.so] [--dll build-win32/Kolvex.dll]
-                         [--rounds 5] [--quick] [--print]
+                         [--rounds 5] [--quick] [--cases pdf-1000000,wine-100000,...]
+                         [--before DIR] [--print]
 
 Cases: PDF at 1,000 / 10,000 / 100,000 / 1,000,000 lines, PNG at 10,000 lines
 (205 pages), the one-line document, ReportLab's canvas writing the same
 strings at the same places (when python3-reportlab is there), and the DLL
 under Wine at 100,000 and 1,000,000 lines (its own figures, from inside the
-32-bit process: GetProcessMemoryInfo). --print adds a print job of 100,000
-lines (PrintRep, PDF) to a raw queue of a private CUPS server (as root, like
-the tests' tests/fixtures/cups_server.sh), whose listener keeps the bytes."""
+32-bit process: GetProcessMemoryInfo). --cases keeps the named ones (kind-lines:
+pdf-1000, png-10000, reportlab-100000, wine-1000000). --before DIR runs every
+Linux and Wine case also with DIR/libkolvex.so and DIR/Kolvex.dll (an earlier
+build), interleaved with the current one, so a change is measured in one run.
+--print adds a print job of 100,000 lines (PrintRep, PDF) to a raw queue of
+a private CUPS server (as root, like the tests' tests/fixtures/cups_server.sh),
+whose listener keeps the bytes: print-100000."""
 import argparse
 import os
 import re
@@ -173,68 +178,87 @@ def main():
     parser.add_argument("--dll", default=os.path.join(ROOT, "build-win32", "Kolvex.dll"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="no 1,000,000 lines, no Wine")
+    parser.add_argument("--cases", help="comma-separated kind-lines names to run, all when absent")
+    parser.add_argument("--before", help="a directory with an earlier build's libraries")
     parser.add_argument("--print", action="store_true", help="a print job of 100,000 lines")
-    parser.add_argument("--only", help="these kinds alone, as pdf,png,print")
     args = parser.parse_args()
     lib = os.path.abspath(args.lib)
+    wanted = set(args.cases.split(",")) if args.cases else None
+
+    def chosen(kind, lines):
+        return wanted is None or f"{kind}-{lines}" in wanted
+
+    builds = [("", lib, os.path.abspath(args.dll))]
+    if args.before:
+        before = os.path.abspath(args.before)
+        builds.insert(0, ("before", os.path.join(before, "libkolvex.so"),
+                          os.path.join(before, "Kolvex.dll")))
     work = tempfile.mkdtemp(prefix="kolvex-bench-")
     server = None
     try:
-        want_wine = (not args.quick and not args.only and os.path.exists(args.dll)
-                     and shutil.which("wine"))
+        want_wine = (not args.quick and os.path.exists(args.dll) and shutil.which("wine") and
+                     any(chosen("wine", n) for n in (100_000, 1_000_000)))
         host, exe = build_hosts(work, want_wine)
         cases = [("pdf", 1), ("pdf", 1_000), ("pdf", 10_000), ("pdf", 100_000), ("png", 10_000)]
         if not args.quick:
             cases.append(("pdf", 1_000_000))
-        only = set(args.only.split(",")) if args.only else None
-        if only:
-            cases = [case for case in cases if case[0] in only]
-        has_reportlab = (not only or "reportlab" in only) and subprocess.run(
-            [SYSTEM_PYTHON, "-c", "import reportlab"], capture_output=True).returncode == 0
-        rl_cases = [1_000, 10_000, 100_000] if has_reportlab else []
+        cases = [c for c in cases if chosen(*c)]
+        has_reportlab = subprocess.run([SYSTEM_PYTHON, "-c", "import reportlab"],
+                                       capture_output=True).returncode == 0
+        rl_cases = [n for n in (1_000, 10_000, 100_000)
+                    if has_reportlab and chosen("reportlab", n)]
         results = {}
         if args.print:
             server = PrintServer(work)
         for round_ in range(args.rounds):
-            if server:
-                results.setdefault(("print", 100_000), []).append(
-                    run_print(host, lib, 100_000, server))
+            if server and chosen("print", 100_000):
+                for label, build_lib, _ in builds:
+                    results.setdefault((label, "print", 100_000), []).append(
+                        run_print(host, build_lib, 100_000, server))
             for fmt, lines in cases:
                 if lines == 1_000_000 and round_ >= 3:
                     continue
-                out = os.path.join(work, f"out.{fmt}")
-                t, mem, pages, filled = run_linux(host, lib, lines, fmt, out)
-                (check_pdf if fmt == "pdf" else lambda p, n, k: check_png(p, k))(out, lines, pages)
-                size = sum(os.path.getsize(os.path.join(work, f)) for f in os.listdir(work)
-                           if f.startswith("out") and f.endswith("." + fmt))
-                results.setdefault((fmt, lines), []).append((t, mem, pages, size, filled))
+                for label, build_lib, _ in builds:
+                    out = os.path.join(work, f"out.{fmt}")
+                    t, mem, pages, filled = run_linux(host, build_lib, lines, fmt, out)
+                    (check_pdf if fmt == "pdf" else lambda p, n, k: check_png(p, k))(out, lines,
+                                                                                   pages)
+                    size = sum(os.path.getsize(os.path.join(work, f)) for f in os.listdir(work)
+                               if f.startswith("out") and f.endswith("." + fmt))
+                    results.setdefault((label, fmt, lines), []).append(
+                        (t, mem, pages, size, filled))
             for lines in rl_cases:
                 if round_ >= 3:
                     continue
                 out = os.path.join(work, "rl.pdf")
                 t, mem = run_reportlab(lines, out)
-                results.setdefault(("reportlab", lines), []).append(
+                results.setdefault(("", "reportlab", lines), []).append(
                     (t, mem, 0, os.path.getsize(out), 0))
         if want_wine and exe:
             prefix = os.path.join(work, "prefix")
-            shutil.copy(args.dll, work)
             shutil.copy(DEF, work)
             subprocess.run(["wineboot", "-i"], env=dict(os.environ, WINEPREFIX=prefix,
                            WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml="),
                            capture_output=True)
             for round_ in range(3):
                 for lines in (100_000, 1_000_000):
-                    t, mem, pages, filled = run_wine(exe, args.dll, lines, work, prefix)
-                    results.setdefault(("wine-pdf", lines), []).append((t, mem, pages, 0, filled))
+                    if not chosen("wine", lines):
+                        continue
+                    for label, _, dll in builds:
+                        shutil.copy(dll, os.path.join(work, "Kolvex.dll"))
+                        t, mem, pages, filled = run_wine(exe, dll, lines, work, prefix)
+                        results.setdefault((label, "wine-pdf", lines), []).append(
+                            (t, mem, pages, 0, filled))
         print(f"library: {lib}")
         # "filled": the peak before the export, the record store's share of it.
-        print(f"{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'peak MiB':>10}"
+        print(f"{'build':<8}{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'peak MiB':>10}"
               f"{'filled MiB':>12}{'size KiB':>10}")
-        for (kind, lines), rows in results.items():
+        order = sorted(results.items(), key=lambda r: (r[0][1], r[0][2], r[0][0] != "before"))
+        for (label, kind, lines), rows in order:
             t = statistics.median(r[0] for r in rows)
             mem = statistics.median(r[1] for r in rows)
             filled = statistics.median(r[4] for r in rows)
-            print(f"{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{mem:>10.1f}"
+            print(f"{label or 'now':<8}{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{mem:>10.1f}"
                   f"{filled:>12.1f}{rows[0][3] / 1024:>10.0f}")
     finally:
         if server:

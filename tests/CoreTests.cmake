@@ -8,7 +8,7 @@ set(KOLVEX_CORE_TESTS
   ValueApplicationTest ValueReadersTest)
 set(KOLVEX_CORE_POSIX_TESTS
   DefinitionBandTest DefinitionExtensionTest DefinitionFieldTest DefinitionFuzzTest
-  DefinitionReportTest SavedReportTest)
+  DefinitionReportTest RecordStoreMemoryTest SavedReportTest)
 foreach(list KOLVEX_CORE_TESTS KOLVEX_CORE_POSIX_TESTS)
   list(TRANSFORM ${list} PREPEND ${CMAKE_CURRENT_LIST_DIR}/unit/)
   list(TRANSFORM ${list} APPEND .cpp)

@@ -41,7 +41,7 @@ void CopyText(char* out, const std::string& text, std::size_t from, std::size_t 
 
 TQRep::TQRep(const ReportDefaults& defaults, TComponent* owner) : TQuickRep(defaults, owner) {}
 
-TQRep::~TQRep() { std::free(Datos); }
+TQRep::~TQRep() = default;
 
 bool TQRep::ItemExiste(int32_t band, int32_t item) const {
   if (band < 0 || band >= static_cast<int32_t>(Bands().size())) return false;
@@ -164,20 +164,21 @@ void TQRep::RevobineDatos() {
 
 void TQRep::InicieDatos() {
   RevobineDatos();
-  Datos = nullptr;
+  // A report starts with no block; one that has blocks loses none of them.
+  Datos.Free();
   Capacidad = 0;
   Longitud = 0;
 }
 
 void TQRep::LibereDatos() {
-  std::free(Datos);
+  Datos.Free();
   InicieDatos();
 }
 
 void TQRep::LimpieDatos() {
   RevobineDatos();
-  if (Datos && Capacidad > kGrowthStep) {
-    if (void* smaller = std::realloc(Datos, kGrowthStep)) Datos = static_cast<uint8_t*>(smaller);
+  if (!Datos.Empty() && Capacidad > kGrowthStep) {
+    Datos.ShrinkTo(kGrowthStep);
     Capacidad = kGrowthStep;
   }
   Longitud = 0;
@@ -185,8 +186,9 @@ void TQRep::LimpieDatos() {
 
 void TQRep::NuevoRegistro() {
   if (LongRegistro > 0) {
-    Datos[Longitud] = BandaRegistro;
-    Datos[Longitud + 1] = ItemsRegistro;
+    uint8_t* header = Datos.End(Longitud);
+    header[0] = BandaRegistro;
+    header[1] = ItemsRegistro;
     Longitud += LongRegistro + 2;
     LongRegistro = 0;
   }
@@ -194,10 +196,7 @@ void TQRep::NuevoRegistro() {
 }
 
 void TQRep::ExpandaDatos(int32_t n) {
-  if (n <= 0 || Capacidad > std::numeric_limits<int32_t>::max() - n) throw std::bad_alloc();
-  void* grown = std::realloc(Datos, static_cast<std::size_t>(Capacidad) + n);
-  if (!grown) throw std::bad_alloc();  // the block and Capacidad stay as they were
-  Datos = static_cast<uint8_t*>(grown);
+  Datos.Grow(n, Longitud, LongRegistro);  // throws, and changes nothing, when memory runs out
   Capacidad += n;
 }
 
@@ -230,22 +229,24 @@ void TQRep::AlmaceneItem(int32_t band, int32_t item, const char* value) {
     return;
   }
 
-  const int64_t needed = int64_t{Longitud} + LongRegistro + static_cast<int64_t>(length) + 6;
-  if (needed > Capacidad) {
-    // In steps, but at least a quarter of the block once it is large: grown a
-    // step at a time, the block is copied whole at every step where realloc
-    // cannot grow it in place (the Windows heap), and a long document went
-    // quadratic.
+  // The pending record's header and entries, this entry's header, its bytes
+  // and the zero behind them, all in the last block.
+  const int64_t entryBytes = int64_t{LongRegistro} + static_cast<int64_t>(length) + 6;
+  const int64_t room = Datos.FreeBehind(Longitud);
+  if (entryBytes > room) {
+    // In steps, but at least a quarter of the store once it is large: the
+    // blocks stay few, and a small block grown in place is not copied at
+    // every step. A new block holds the pending record and the entry whole.
     constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
-    const int64_t wanted = std::max(needed - Capacidad, int64_t{Capacidad} / 4);
+    const int64_t least = Datos.GrowsInPlace(Longitud) ? entryBytes - room : entryBytes;
+    const int64_t wanted = std::max(least, int64_t{Capacidad} / 4);
     int64_t steps = (wanted + kGrowthStep - 1) / kGrowthStep;
-    if (Capacidad + steps * kGrowthStep > kLimit)
-      steps = (needed - Capacidad + kGrowthStep - 1) / kGrowthStep;
-    if (steps * kGrowthStep > kLimit) throw std::bad_alloc();
+    if (Capacidad + steps * kGrowthStep > kLimit) steps = (least + kGrowthStep - 1) / kGrowthStep;
+    if (Capacidad + steps * kGrowthStep > kLimit) throw std::bad_alloc();
     ExpandaDatos(static_cast<int32_t>(steps * kGrowthStep));
   }
 
-  uint8_t* entry = Datos + Longitud + 2 + LongRegistro;
+  uint8_t* entry = Datos.End(Longitud) + 2 + LongRegistro;
   entry[0] = static_cast<uint8_t>(item);
   entry[1] = static_cast<uint8_t>(length >> 8);
   entry[2] = static_cast<uint8_t>(length & 0xFF);
@@ -264,25 +265,29 @@ void TQRep::ExtraeRegistro(TQRBand& band, int32_t index) {
     Posicion = Longitud + 1;
     return;
   }
-  BandaRegistro = Datos[Posicion];
+  // A record lies whole in one block, which ends at `end`.
+  const int32_t start = Posicion;
+  int32_t end = 0;
+  const uint8_t* record = Datos.At(start, Longitud, end);
+  BandaRegistro = record[0];
   // A band above 255 owns no records: comparing the whole index keeps it from
   // taking the records of the band its low byte names.
   if (BandaRegistro != index) return;
-  ItemsRegistro = Datos[Posicion + 1];
+  ItemsRegistro = record[1];
   Posicion += 2;
   int taken = 0;
   const auto& controls = band.Controls();
   for (std::size_t i = 0; i < controls.size(); ++i) {
     TQRPrintable& field = *controls[i];
-    if (taken < ItemsRegistro && Posicion + 3 <= Longitud &&
-        static_cast<std::size_t>(Datos[Posicion]) == i) {
-      UltimoItem = Datos[Posicion];
-      const int32_t length = (Datos[Posicion + 1] << 8) | Datos[Posicion + 2];
+    const uint8_t* at = record + (Posicion - start);
+    if (taken < ItemsRegistro && Posicion + 3 <= end && static_cast<std::size_t>(at[0]) == i) {
+      UltimoItem = at[0];
+      const int32_t length = (at[1] << 8) | at[2];
       Posicion += 3;
-      const int32_t available = Longitud - Posicion;
+      const int32_t available = end - Posicion;
       const int32_t used = length <= available ? length : available;
       // Values are handed over whole, also beyond 2000 characters.
-      FijarValor(field, std::string_view(reinterpret_cast<const char*>(Datos + Posicion), used));
+      FijarValor(field, std::string_view(reinterpret_cast<const char*>(at + 3), used));
       Posicion += used;
       ++taken;
     } else if (field.Kind() == ControlKind::Label || field.Kind() == ControlKind::BarCode ||
@@ -304,7 +309,7 @@ void TQRep::RepNecDatos(TComponent&, bool& moreData) {
   } else if (Posicion >= Longitud) {
     Posicion = Longitud + 1;
   } else {
-    BandaRegistro = Datos[Posicion];
+    BandaRegistro = *Datos.At(Posicion);
   }
   moreData = BandaRegistro == DetalleActual && Posicion <= Longitud;
   if (!moreData) DetalleActual = SigBandaDetalle(DetalleActual);
@@ -321,12 +326,14 @@ void TQRep::CuenteRegistrosPendientes(std::array<std::size_t, 256>& counts) cons
   counts.fill(0);
   int64_t at = Posicion;
   while (at + 2 <= Longitud) {
-    const uint8_t band = Datos[at];
-    const int items = Datos[at + 1];
-    at += 2;
-    for (int i = 0; i < items && at + 3 <= Longitud; ++i)
-      at += 3 + ((Datos[at + 1] << 8) | Datos[at + 2]);
-    ++counts[band];
+    int32_t end = 0;
+    const uint8_t* record = Datos.At(static_cast<int32_t>(at), Longitud, end);
+    const int items = record[1];
+    int64_t length = 2;
+    for (int i = 0; i < items && at + length + 3 <= end; ++i)
+      length += 3 + ((record[length + 1] << 8) | record[length + 2]);
+    ++counts[record[0]];
+    at += length;
   }
 }
 

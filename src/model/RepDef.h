@@ -7,6 +7,7 @@
 
 #include "engine/Controls.h"
 #include "engine/QuickRep.h"
+#include "model/RecordBlocks.h"
 
 namespace kolvex {
 
@@ -20,7 +21,8 @@ class TQRep : public TQuickRep {
   ~TQRep() override;
 
   // Record store (byte format: band, count, then entries of item, length
-  // high, length low, bytes).
+  // high, length low, bytes). Capacidad is the blocks' size together;
+  // Longitud and Posicion count committed bytes across them.
   int32_t Capacidad = 0;
   int32_t Longitud = 0;
   int32_t Posicion = 0;
@@ -28,7 +30,7 @@ class TQRep : public TQuickRep {
   uint8_t UltimoItem = 0;
   uint8_t ItemsRegistro = 0;
   int32_t LongRegistro = 0;
-  uint8_t* Datos = nullptr;
+  RecordBlocks Datos;
   int32_t DetalleActual = -1;
 
   bool ItemExiste(int32_t band, int32_t item) const;

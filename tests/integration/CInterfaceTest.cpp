@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,35 @@ TEST_F(CInterface, UnknownItemReachesTheHandlerAndLastError) {
   EXPECT_STREQ(small, "ERROR: ");
   lib->AgrItem(0, 1, "ok");
   EXPECT_EQ(lib->LastError(nullptr, 0), 0);
+}
+
+// With the address space capped (in a child process), the value that no
+// longer fits is the host's error as the store's own failures are, and the
+// store takes values again once there is memory.
+TEST_F(CInterface, MemoryRunningOutIsTheLastErrorAndTheStoreGoesOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  lib->InitReport(Write("memory.def", "BANDA B DETALLE CAMPO A").c_str(), nullptr);
+  auto fill = [] {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    rlimit capped = old;
+    capped.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (48 << 20);
+    setrlimit(RLIMIT_AS, &capped);
+    const std::string value(20000, 'v');
+    for (int i = 0; i < 100000 && messages.empty(); ++i) lib->AgrItem(0, 0, value.c_str());
+    setrlimit(RLIMIT_AS, &old);
+    if (messages != std::vector<std::string>{"ERROR: Memoria insuficiente"}) _exit(2);
+    if (lib->Error() != "ERROR: Memoria insuficiente") _exit(3);
+    lib->AgrItem(0, 0, "after");
+    _exit(lib->LastError(nullptr, 0) == 0 && messages.size() == 1 ? 0 : 4);
+  };
+  EXPECT_EXIT(fill(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CInterface, WithoutPrinterPreviewAndPrintSaySoOncePerCall) {

@@ -19,19 +19,21 @@ class RecordStore : public ::testing::Test {
     AddBand(report, rbDetail, "C", 3);
   }
   std::vector<uint8_t> Bytes(int from, int count) const {
-    return std::vector<uint8_t>(report.Datos + from, report.Datos + from + count);
+    const uint8_t* bytes = report.Datos.At(from);
+    return std::vector<uint8_t>(bytes, bytes + count);
   }
   // Committed records as "band:item,item,..." in buffer order.
   std::vector<std::string> Records() const {
     std::vector<std::string> out;
     for (int p = 0; p < report.Longitud;) {
-      std::string r = std::to_string(report.Datos[p]) + ":";
-      int n = report.Datos[p + 1];
-      p += 2;
+      const uint8_t* record = report.Datos.At(p);  // a record lies in one block
+      std::string r = std::to_string(record[0]) + ":";
+      int n = record[1], at = 2;
       for (int i = 0; i < n; ++i) {
-        r += (i ? "," : "") + std::to_string(report.Datos[p]);
-        p += 3 + ((report.Datos[p + 1] << 8) | report.Datos[p + 2]);
+        r += (i ? "," : "") + std::to_string(record[at]);
+        at += 3 + ((record[at + 1] << 8) | record[at + 2]);
       }
+      p += at;
       out.push_back(r);
     }
     return out;
@@ -55,7 +57,7 @@ TEST_F(RecordStore, WorkedExampleBytes) {
 TEST_F(RecordStore, ValueForOncePrintedBandGoesToFieldAndAllocatesNothing) {
   report.AlmaceneItem(0, 0, "Mi tienda");
   EXPECT_EQ(report.Capacidad, 0);
-  EXPECT_EQ(report.Datos, nullptr);
+  EXPECT_TRUE(report.Datos.Empty());
   EXPECT_EQ(static_cast<TQRLabel*>(report.Item(0, 0))->Caption, "Mi tienda");
 }
 
@@ -160,7 +162,7 @@ TEST(RecordStoreLimits, IndexesAboveOneByteAndTheEntryAfter255AreRefused) {
   for (int i = 0; i < 257; ++i) small.AlmaceneItem(0, i, "v");
   ASSERT_EQ(capture.messages.size(), 3u);  // the 256th entry and item 256 are refused
   small.NuevoRegistro();
-  EXPECT_EQ(small.Datos[1], 255);
+  EXPECT_EQ(small.Datos.At(0)[1], 255);
   EXPECT_EQ(small.Longitud, 2 + 255 * 4);
 }
 
@@ -195,7 +197,80 @@ TEST_F(RecordStore, ClearingShrinksABlockAboveOneStep) {
   report.AlmaceneItem(1, 0, "a");
   report.LimpieDatos();
   EXPECT_EQ(report.Capacidad, 8192);
-  EXPECT_NE(report.Datos, nullptr);
+  EXPECT_FALSE(report.Datos.Empty());
+}
+
+// Past one block the store grows by new blocks: nothing committed moves, and
+// the record pending when a block fills moves whole into the next one. Each
+// record's values, read back through a run, say which record it is.
+TEST_F(RecordStore, RecordsReadBackWholeAcrossBlocks) {
+  const std::string filler(300, 'f');
+  const uint8_t* first = nullptr;
+  int records = 0;
+  auto store = [&](int n) {
+    // Three values a record, the middle one long, so blocks end mid-record.
+    report.AlmaceneItem(1, 0, ("r" + std::to_string(n)).c_str());
+    report.AlmaceneItem(1, 1, (filler + std::to_string(n)).c_str());
+    report.AlmaceneItem(1, 2, std::to_string(n * 7).c_str());
+  };
+  while (report.Datos.Count() < 4) {
+    store(records++);
+    if (!first && report.Capacidad >= RecordBlocks::kInPlaceLimit) first = report.Datos.At(0);
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(report.Datos.At(0), first) << "a committed record moved";
+  EXPECT_EQ(report.Capacidad % 8192, 0);
+  EXPECT_EQ(report.Datos.Size(), report.Capacidad);
+
+  std::vector<std::string> printed = RunAll(report);
+  ASSERT_EQ(printed.front(), "TIT[]");
+  printed.erase(printed.begin());
+  ASSERT_EQ(printed.size(), static_cast<std::size_t>(records));
+  for (int n : {0, records / 2, records - 2, records - 1})
+    EXPECT_EQ(printed[n], "A[r" + std::to_string(n) + "|" + filler + std::to_string(n) + "|" +
+                              std::to_string(n * 7) + "]");
+  for (int n = 0; n < records; ++n)
+    ASSERT_EQ(printed[n].rfind("A[r" + std::to_string(n) + "|", 0), 0u) << n;
+}
+
+// Entries larger than the quarter step: the new block takes the record whole,
+// with the entries given before the one that did not fit.
+TEST_F(RecordStore, LongEntriesBeyondTheLastBlockMoveTheirRecordWhole) {
+  const std::string filler(60000, 'f');
+  // Into the second block, then until it has less room than the record needs.
+  while (report.Datos.Count() < 2 || report.Datos.FreeBehind(report.Longitud) > 100000) {
+    report.AlmaceneItem(1, 0, "x");
+    report.AlmaceneItem(1, 1, filler.c_str());
+    report.NuevoRegistro();
+  }
+  const std::size_t blocks = report.Datos.Count();
+  const int32_t at = report.Longitud;
+  report.AlmaceneItem(3, 0, "head");
+  for (int i = 1; i < 3; ++i)
+    report.AlmaceneItem(3, i, std::string(65535, static_cast<char>('a' + i)).c_str());
+  report.NuevoRegistro();
+  EXPECT_GT(report.Datos.Count(), blocks);
+  EXPECT_EQ(report.Longitud - at, 2 + 3 + 4 + 2 * (3 + 65535));
+  EXPECT_EQ(Records().back(), "3:0,1,2");
+  EXPECT_EQ(Bytes(at, 9), (std::vector<uint8_t>{3, 3, 0, 0, 4, 'h', 'e', 'a', 'd'}));
+  const uint8_t* record = report.Datos.At(at);
+  EXPECT_EQ(record[report.Longitud - at - 1], 'c');
+  EXPECT_EQ(record[9 + 3 + 65534], 'b');
+}
+
+TEST_F(RecordStore, ClearingAfterManyBlocksKeepsOneOfOneStep) {
+  const std::string value(500, 'v');
+  while (report.Datos.Count() < 3) report.AlmaceneItem(1, 0, value.c_str());
+  report.LimpieDatos();
+  EXPECT_EQ(report.Datos.Count(), 1u);
+  EXPECT_EQ(report.Capacidad, 8192);
+  EXPECT_EQ(report.Datos.Size(), 8192);
+  EXPECT_EQ(report.Longitud, 0);
+  report.AlmaceneItem(1, 0, "a");
+  report.AlmaceneItem(1, 1, "b");
+  report.NuevoRegistro();
+  EXPECT_EQ(Bytes(0, 10), (std::vector<uint8_t>{1, 2, 0, 0, 1, 97, 1, 0, 1, 98}));
+  EXPECT_EQ(RunAll(report), (std::vector<std::string>{"TIT[]", "A[a|b| ]"}));
 }
 
 TEST_F(RecordStore, ValuesAfterARunStartANewRecord) {
