@@ -78,11 +78,15 @@ run_tests() {
   echo "== thread sanitizer: the tests that start workers"
   cmake -S "$ROOT" -B build-tsan -DKOLVEX_WERROR=ON -DKOLVEX_TSAN=ON -DKOLVEX_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build build-tsan -j "$JOBS" --target kolvex_core_tests kolvex_unit_tests
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_core_tests \
-    --gtest_filter='PreviewDocument*:ReportRun*' || failed=1
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp build-tsan/tests/kolvex_unit_tests \
-    --gtest_filter='PrintProgress*:*Cancel*' || failed=1
+  cmake --build build-tsan -j "$JOBS" --target kolvex_core_tests kolvex_unit_tests kolvex_gtk_tests
+  # Why these options and no more: tests/tsan.supp.
+  local tsan=(env G_SLICE=always-malloc
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$ROOT/tests/tsan.supp)
+  "${tsan[@]}" build-tsan/tests/kolvex_core_tests --gtest_filter='PreviewDocument*' || failed=1
+  "${tsan[@]}" build-tsan/tests/kolvex_unit_tests --gtest_filter='PrintProgress*:*Cancel*:PreviewSession*' || failed=1
+  # The preview window on a virtual screen: pages made on the document's
+  # thread while GTK's paints them, the window closed in mid-run.
+  "${tsan[@]}" build-tsan/tests/kolvex_gtk_tests || failed=1
   echo "== fuzz targets, a short run of each"
   run_fuzz 30 || failed=1
   echo "== Win32 DLL under Wine"

@@ -60,7 +60,7 @@ def run_linux(host, lib, lines, fmt, out):
         sys.exit(f"{lines} lines to {fmt} failed: {stderr}{stdout}")
     pages = int(re.search(r"pages=(\d+)", stdout).group(1))
     filled = int(re.search(r"filled_kib=(\d+)", stdout).group(1)) / 1024.0
-    return elapsed, usage.ru_maxrss / 1024.0, pages, filled
+    return elapsed, usage.ru_maxrss / 1024.0, pages, filled, usage.ru_utime + usage.ru_stime
 
 
 def run_wine(exe, dll, lines, work, prefix):
@@ -169,7 +169,7 @@ def run_reportlab(lines, out):
     elapsed = time.monotonic() - start
     if status != 0:
         sys.exit("ReportLab failed: " + proc.stderr.read().decode())
-    return elapsed, usage.ru_maxrss / 1024.0
+    return elapsed, usage.ru_maxrss / 1024.0, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -220,20 +220,20 @@ def main():
                     continue
                 for label, build_lib, _ in builds:
                     out = os.path.join(work, f"out.{fmt}")
-                    t, mem, pages, filled = run_linux(host, build_lib, lines, fmt, out)
+                    t, mem, pages, filled, cpu = run_linux(host, build_lib, lines, fmt, out)
                     (check_pdf if fmt == "pdf" else lambda p, n, k: check_png(p, k))(out, lines,
                                                                                    pages)
                     size = sum(os.path.getsize(os.path.join(work, f)) for f in os.listdir(work)
                                if f.startswith("out") and f.endswith("." + fmt))
                     results.setdefault((label, fmt, lines), []).append(
-                        (t, mem, pages, size, filled))
+                        (t, mem, pages, size, filled, cpu))
             for lines in rl_cases:
                 if round_ >= 3:
                     continue
                 out = os.path.join(work, "rl.pdf")
-                t, mem = run_reportlab(lines, out)
+                t, mem, cpu = run_reportlab(lines, out)
                 results.setdefault(("", "reportlab", lines), []).append(
-                    (t, mem, 0, os.path.getsize(out), 0))
+                    (t, mem, 0, os.path.getsize(out), 0, cpu))
         if want_wine and exe:
             prefix = os.path.join(work, "prefix")
             shutil.copy(DEF, work)
@@ -248,17 +248,22 @@ def main():
                         shutil.copy(dll, os.path.join(work, "Kolvex.dll"))
                         t, mem, pages, filled = run_wine(exe, dll, lines, work, prefix)
                         results.setdefault((label, "wine-pdf", lines), []).append(
-                            (t, mem, pages, 0, filled))
+                            (t, mem, pages, 0, filled, float("nan")))
         print(f"library: {lib}")
         # "filled": the peak before the export, the record store's share of it.
-        print(f"{'build':<8}{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'peak MiB':>10}"
+        # "cpu s": user and system time of the whole process, steadier than
+        # the wall clock on a machine others share (none for Wine's figures).
+        print(f"{'build':<8}{'case':<12}{'lines':>10}{'pages':>8}{'time s':>10}{'cpu s':>10}"
+              f"{'peak MiB':>10}"
               f"{'filled MiB':>12}{'size KiB':>10}")
         order = sorted(results.items(), key=lambda r: (r[0][1], r[0][2], r[0][0] != "before"))
         for (label, kind, lines), rows in order:
             t = statistics.median(r[0] for r in rows)
+            cpu = statistics.median(r[5] for r in rows)
             mem = statistics.median(r[1] for r in rows)
             filled = statistics.median(r[4] for r in rows)
-            print(f"{label or 'now':<8}{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{mem:>10.1f}"
+            print(f"{label or 'now':<8}{kind:<12}{lines:>10,}{rows[0][2]:>8}{t:>10.3f}{cpu:>10.3f}"
+                  f"{mem:>10.1f}"
                   f"{filled:>12.1f}{rows[0][3] / 1024:>10.0f}")
     finally:
         if server:

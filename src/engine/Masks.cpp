@@ -182,7 +182,7 @@ int IndiceImpresora(const std::string& mask) {
 
 void ResuelvaImpresora(TQuickRep& report) {
   if (const auto& mask = report.PrinterSettings.PrinterMask)
-    report.PrinterSettings.PrinterIndex = IndiceImpresora(*mask);
+    report.PrinterSettings.SetPrinterIndex(IndiceImpresora(*mask));
 }
 
 }  // namespace kolvex

@@ -24,6 +24,12 @@ struct PaperDimensions {
   double LengthMM;
 };
 
+// A paper size with its dimensions (those of a standard size, or any for Default and Custom).
+struct PaperChoice {
+  TQRPaperSize Size = TQRPaperSize::A4;
+  double WidthMM = 210, LengthMM = 297;
+};
+
 // Portrait dimensions of a standard size; none for Default and Custom.
 std::optional<PaperDimensions> DimensionsOf(TQRPaperSize size);
 

@@ -15,7 +15,7 @@ PreviewDocument::PreviewDocument(TQuickRep& report, PreviewCommands commands, Me
     : report_(report),
       commands_(std::move(commands)),
       metrics_(std::move(metrics)),
-      printerIndex_(report.PrinterSettings.PrinterIndex),
+      printerIndex_(report.PrinterSettings.PrinterIndex()),
       copies_(report.PrinterSettings.Copies) {}
 
 PreviewDocument::~PreviewDocument() { Stop(); }

@@ -19,38 +19,60 @@ class TQuickRep;
 // Lengths in millimetres. Width and Length change only while PaperSize is Custom.
 class TQRPage {
  public:
-  TQRPaperSize PaperSize() const { return paperSize_; }
+  TQRPaperSize PaperSize() const { return Paper().Size; }
   // A standard size brings its dimensions; Default and Custom keep the current ones.
   void SetPaperSize(TQRPaperSize size);
-  double Width() const { return width_; }
-  double Length() const { return length_; }
+  double Width() const { return Paper().WidthMM; }
+  double Length() const { return Paper().LengthMM; }
   void SetWidth(double mm) {
-    if (paperSize_ == TQRPaperSize::Custom) width_ = mm;
+    Settle();
+    if (paper_.Size == TQRPaperSize::Custom) paper_.WidthMM = mm;
   }
   void SetLength(double mm) {
-    if (paperSize_ == TQRPaperSize::Custom) length_ = mm;
+    Settle();
+    if (paper_.Size == TQRPaperSize::Custom) paper_.LengthMM = mm;
   }
   int Columns() const { return columns_; }
   void SetColumns(int n) {
     if (n > 0) columns_ = n;
   }
+  // The paper until the page is first changed: `fallback`, or what `source`
+  // gives, asked only when that paper is needed.
+  void SetPendingPaper(const PaperChoice& fallback,
+                       std::function<std::optional<PaperChoice>()> source);
 
   double LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
 
  private:
-  TQRPaperSize paperSize_ = TQRPaperSize::A4;
-  double width_ = 210, length_ = 297;
+  PaperChoice Paper() const;
+  void Settle();  // the pending paper made the page's own
+
+  PaperChoice paper_;
+  std::function<std::optional<PaperChoice>()> pending_;
   int columns_ = 1;
 };
 
 enum TQRZoomState : uint8_t { qrZoomToFit = 0, qrZoomToWidth = 1, qrZoomOther = 2 };
 
 struct TQRPrinterSettings {
-  int PrinterIndex = -1;  // -1: the system's default printer
+  // -1: the system's default printer. A report that follows the current
+  // printer gives the index of the engine's current printer when asked, so
+  // that the printer list is read only by calls that need a printer.
+  int PrinterIndex() const;
+  void SetPrinterIndex(int index) {
+    index_ = index;
+    followsCurrent_ = false;
+  }
+  void FollowCurrentPrinter() { followsCurrent_ = true; }
+
   int Copies = 1;
   // The mask the definition named the printer by; the library looks it up
   // among the installed printers once the definition is read.
   std::optional<std::string> PrinterMask;
+
+ private:
+  int index_ = -1;
+  bool followsCurrent_ = false;
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <optional>
+
 #include "engine/Paper.h"
 #include "engine/Units.h"
 
@@ -10,6 +13,11 @@ struct ReportDefaults {
   TQRUnit Units = TQRUnit::MM;
   TQRPaperSize PaperSize = TQRPaperSize::A4;
   double WidthMM = 0, LengthMM = 0;  // used when PaperSize is Custom
+  // When set, the paper it gives replaces the three above. It is asked only
+  // when the page is read or changed before the definition names a standard
+  // size, so that a report that names its paper never asks the system (the
+  // default printer's paper comes from the print server).
+  std::function<std::optional<PaperChoice>()> SystemPaper{};
 };
 
 }  // namespace kolvex

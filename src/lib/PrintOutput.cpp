@@ -42,7 +42,7 @@ std::string PrinterAt(int index) {
 
 void PrintReport(TQRep& report) {
   PrintJobSettings settings;
-  settings.Printer = PrinterAt(report.PrinterSettings.PrinterIndex);
+  settings.Printer = PrinterAt(report.PrinterSettings.PrinterIndex());
   settings.Title = JobTitle(report.ReportTitle);
   settings.Copies = report.PrinterSettings.Copies;
   settings.PaperWidthMM = report.Page.Width();

@@ -160,8 +160,9 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
     lib.report = std::make_unique<TQRep>(SystemReportDefaults());
     TQRep& report = *lib.report;
     report.InicieDatos();
-    TQRPrinter& printer = TQRPrinter::Instance();
-    if (printer.HasPrinters()) report.PrinterSettings.PrinterIndex = printer.CurrentIndex();
+    // The current printer's index, read when a call needs it: exporting a
+    // file asks no print server.
+    report.PrinterSettings.FollowCurrentPrinter();
     report.PrevInitialZoom = qrZoomToWidth;
     report.ShowProgress = true;
     report.PrevShowThumbs = false;
@@ -253,7 +254,7 @@ void KOLVEX_API SetPrinter(const char* mask) {
     if (!printer.HasPrinters()) return;
     printer.SelectPrinter(IndiceImpresora(Cut(mask, kMaxName)));
     if (TQRep* report = ReporteActual())
-      report->PrinterSettings.PrinterIndex = printer.CurrentIndex();
+      report->PrinterSettings.SetPrinterIndex(printer.CurrentIndex());
   });
 }
 

@@ -209,7 +209,7 @@ std::string DescribeReport(const TQRep& r, const std::vector<ReadNote>& notes) {
          " " + Num(r.Page.BottomMargin) + " mm, " + std::to_string(r.Page.Columns()) +
          " column(s)\n";
   out += "  font " + FontText(r.Font) + "\n";
-  out += "  printer index " + std::to_string(r.PrinterSettings.PrinterIndex) + "\n";
+  out += "  printer index " + std::to_string(r.PrinterSettings.PrinterIndex()) + "\n";
   out += "Bands:\n";
   const auto& bands = r.Bands();
   for (std::size_t i = 0; i < bands.size(); ++i) {

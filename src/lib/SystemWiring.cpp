@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "engine/KolvexError.h"
 #include "engine/Progress.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureDecoder.h"
@@ -35,13 +36,20 @@ ReportDefaults SystemReportDefaults() {
   const bool us = UsesUSMeasurement();
   ReportDefaults defaults;
   defaults.Units = us ? TQRUnit::Inches : TQRUnit::MM;
-  if (auto paper = DefaultPrinterPaper()) {
-    defaults.PaperSize = paper->Size;
-    defaults.WidthMM = paper->WidthMM;
-    defaults.LengthMM = paper->LengthMM;
-  } else {
-    defaults.PaperSize = us ? TQRPaperSize::Letter : TQRPaperSize::A4;
-  }
+  defaults.PaperSize = us ? TQRPaperSize::Letter : TQRPaperSize::A4;
+  // Only a report that does not name its paper asks the print server. A
+  // system without the print server's library has no printer's paper: the
+  // locale's stands, and only printing names the missing library.
+  defaults.SystemPaper = []() -> std::optional<PaperChoice> {
+    std::optional<DefaultPaper> paper;
+    try {
+      paper = DefaultPrinterPaper();
+    } catch (const KolvexError&) {
+      return std::nullopt;
+    }
+    if (!paper) return std::nullopt;
+    return PaperChoice{paper->Size, paper->WidthMM, paper->LengthMM};
+  };
   return defaults;
 }
 

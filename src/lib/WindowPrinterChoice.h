@@ -9,7 +9,7 @@ class WindowPrinterChoice {
  public:
   WindowPrinterChoice(TQRep& report, int printerIndex, int copies)
       : report_(report), saved_(report.PrinterSettings) {
-    report.PrinterSettings.PrinterIndex = printerIndex;
+    report.PrinterSettings.SetPrinterIndex(printerIndex);
     report.PrinterSettings.Copies = copies;
   }
   ~WindowPrinterChoice() { report_.PrinterSettings = saved_; }

@@ -96,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(r.Font, (TFont{"Courier New", 9, 0xFF0000, fsUnderline}));
                    }},
         ReportCase{"PrinterMask", "IMPRESORA '*TERMICA*'",
-                   [](const TQRep& r) { EXPECT_EQ(r.PrinterSettings.PrinterIndex, 1); }},
+                   [](const TQRep& r) { EXPECT_EQ(r.PrinterSettings.PrinterIndex(), 1); }},
         ReportCase{"PrinterWordFindsNameInAnyCase", "IMPRESORA 'laser oficina'",
-                   [](const TQRep& r) { EXPECT_EQ(r.PrinterSettings.PrinterIndex, 2); }},
+                   [](const TQRep& r) { EXPECT_EQ(r.PrinterSettings.PrinterIndex(), 2); }},
         ReportCase{"PrinterNoMatchIsDefault", "IMPRESORA 1 IMPRESORA NINGUNA",
-                   [](const TQRep& r) { EXPECT_EQ(r.PrinterSettings.PrinterIndex, -1); }},
+                   [](const TQRep& r) { EXPECT_EQ(r.PrinterSettings.PrinterIndex(), -1); }},
         // A misspelt keyword costs only itself; its value is skipped or acted on.
         ReportCase{"MisspeltKeyword", "TITULOS 'x' MEDIDA PULGADAS TITULO y",
                    [](const TQRep& r) {
@@ -134,18 +134,18 @@ TEST_F(Definition, TheReaderKeepsThePrinterMaskAndAsksForNoPrinter) {
   state.SigToken();
   LeaReporte(report, state);
   EXPECT_EQ(report.PrinterSettings.PrinterMask, "*TERMICA*");
-  EXPECT_EQ(report.PrinterSettings.PrinterIndex, -1);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), -1);
   EXPECT_EQ(report.ReportTitle, "T");
   EXPECT_EQ(lists, 0);
   ResuelvaImpresora(report);
-  EXPECT_EQ(report.PrinterSettings.PrinterIndex, 0);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), 0);
   EXPECT_EQ(lists, 1);
 }
 
 TEST_F(Definition, PrinterWithNoPrinterInstalledIsDefault) {
   InstallPrinters({});
   Read("IMPRESORA '*'");
-  EXPECT_EQ(report.PrinterSettings.PrinterIndex, -1);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), -1);
 }
 
 TEST_F(Definition, StatementsAfterTheFirstBandAreNotTheReport) {
@@ -263,7 +263,7 @@ TEST_F(DefinitionFile, ReceiptExample) {
   EXPECT_EQ(report.Page.Columns(), 1);
   EXPECT_EQ(report.Font, (TFont{"Courier New", 9, clBlack, 0}));
   ResuelvaImpresora(report);
-  EXPECT_EQ(report.PrinterSettings.PrinterIndex, 1);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), 1);
 
   struct Expected {
     std::string name;

@@ -15,16 +15,15 @@
 namespace kolvex {
 namespace {
 
+using testing::kBlack;
+using testing::kWhite;
 using testing::MakeText;
+using testing::Pen;
 using testing::PngImage;
+using testing::Probe;
+using testing::SmallPage;
 
-// 254 dpi: ten pixels to the millimetre, pixel n covers [n/10, (n+1)/10) mm.
-constexpr double kDpi = 254;
-constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
-
-PenSpec Pen(TPenStyle style = psSolid, double widthMM = 0.1, TColor color = clBlack) {
-  return {style, widthMM, color};
-}
+constexpr double kDpi = testing::kTenPixelsPerMM;
 
 std::shared_ptr<const TPicture> Decoded(PictureFormat format, testing::ByteVector bytes) {
   auto picture = std::make_shared<TPicture>();
@@ -45,62 +44,17 @@ class PaintPngTest : public ::testing::Test {
     EXPECT_EQ(ExportPng(PageList({page}), {}, fonts_, path, kDpi), 1);
     return PngImage(path);
   }
-  static Page SmallPage() {
-    Page page;
-    page.WidthMM = 40;
-    page.LengthMM = 30;
-    return page;
-  }
 
   testing::TempDir dir_;
   PangoTextMetrics fonts_;
 };
 
-struct Probe {
-  const char* What;
-  int X, Y;
-  uint32_t Rgb;
-};
-
 TEST_F(PaintPngTest, ShapesLandOnTheirPixels) {
-  Page page = SmallPage();
-  page.Items.push_back(RectItem{{10, 10, 20, 10}, Pen(), true, clWhite});
-  page.Items.push_back(RectItem{{2, 2, 5, 5}, Pen(psClear), true, 0x0000FF});  // red, no outline
-  page.Items.push_back(LineItem{5, 25, 35, 25, Pen()});
-  page.Items.push_back(LineItem{0, 28, 40, 28, Pen(psClear)});
-  page.Items.push_back(EllipseItem{{25, 2, 10, 6}, Pen(psSolid, 0.3, 0x00FF00), true, 0xFF0000});
-  page.Items.push_back(BarsItem{{{30, 20, 0.5, 4}, {31, 20, 0.2, 4}}, clBlack, {}, {}});
-  PngImage png = Render(page);
+  PngImage png = Render(testing::ShapesPage());
   ASSERT_TRUE(png.Ok());
   ASSERT_EQ(png.Width(), 400);
   ASSERT_EQ(png.Height(), 300);
-
-  const Probe probes[] = {
-      {"rectangle's left edge", 100, 150, kBlack},
-      {"rectangle's right edge", 300, 150, kBlack},
-      {"rectangle's top edge", 200, 100, kBlack},
-      {"rectangle's bottom edge", 200, 200, kBlack},
-      {"inside the rectangle", 150, 150, kWhite},
-      {"beside the rectangle", 98, 150, kWhite},
-      {"red fill, BGR colour", 40, 40, 0xFF0000},
-      {"red fill's first column", 20, 40, 0xFF0000},
-      {"left of the red fill", 19, 40, kWhite},
-      {"below the red fill", 40, 70, kWhite},
-      {"line through y = 25", 200, 250, kBlack},
-      {"line's first pixel", 50, 250, kBlack},
-      {"before the line", 48, 250, kWhite},
-      {"above the line", 200, 248, kWhite},
-      {"below the line", 200, 252, kWhite},
-      {"clear pen draws nothing", 200, 280, kWhite},
-      {"ellipse's centre, blue fill", 300, 50, 0x0000FF},
-      {"ellipse's bounding corner", 252, 22, kWhite},
-      {"ellipse's outline", 300, 20, 0x00FF00},
-      {"first bar", 302, 220, kBlack},
-      {"between the bars", 307, 220, kWhite},
-      {"second bar", 311, 220, kBlack},
-      {"below the bars", 302, 241, kWhite},
-  };
-  for (const Probe& p : probes)
+  for (const Probe& p : testing::ShapesProbes())
     EXPECT_EQ(png.Pixel(p.X, p.Y), p.Rgb) << p.What << std::hex << " got " << png.Pixel(p.X, p.Y);
 }
 

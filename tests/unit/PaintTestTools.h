@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PaintedPages.h"
 #include "engine/Page.h"
 
 namespace kolvex::testing {
@@ -79,17 +80,6 @@ inline std::vector<double> NumbersIn(const std::string& text) {
     }
   }
   return numbers;
-}
-
-inline TextItem MakeText(std::string text, double x, double baseline, PageRect clip,
-                         PageFont font = {"Arial", 10, 0}) {
-  TextItem item;
-  item.Text = std::move(text);
-  item.X = x;
-  item.Baseline = baseline;
-  item.Clip = clip;
-  item.Font = std::move(font);
-  return item;
 }
 
 }  // namespace kolvex::testing

@@ -59,7 +59,7 @@ class PrintProgress : public CupsServerTest {
     LeaDefinicion(report, definition);
     report.ReportTitle = title;
     report.ShowProgress = showProgress;
-    report.PrinterSettings.PrinterIndex = 0;
+    report.PrinterSettings.SetPrinterIndex(0);
     report.InstaleEventos();
     for (int i = 1; i <= 7; ++i) report.AlmaceneItem(0, 0, ("Linea" + std::to_string(i)).c_str());
     report.NuevoRegistro();

@@ -10,6 +10,8 @@
 #include "engine/QRPrinter.h"
 #include "engine/SysDataText.h"
 #include "model/RepDef.h"
+#include "parser/ReaderState.h"
+#include "parser/ReportStatements.h"
 
 namespace kolvex::testing {
 namespace {
@@ -35,6 +37,78 @@ TEST(ReportDefaultsTest, ANewReportStartsWithTheDefaultsItIsGiven) {
     EXPECT_NEAR(report.Page.Width(), c.width, 0.05);
     EXPECT_NEAR(report.Page.Length(), c.length, 0.05);
   }
+}
+
+struct SystemPaperCase {
+  const char* definition;
+  bool asks;  // whether the page's paper needs the system's
+  TQRPaperSize size;
+  double width, length;
+};
+
+// The system's paper (the default printer's, from the print server) is asked
+// only for a report whose definition leaves the paper open, and only when the
+// page is read or changed; a standard size makes the question moot.
+TEST(ReportDefaultsTest, TheSystemPaperIsAskedOnlyWhenThePageNeedsIt) {
+  const std::vector<SystemPaperCase> cases = {
+      {"PAPEL A5", false, TQRPaperSize::A5, 148, 210},
+      {"PAPEL A5 PAPEL DEFAULT", false, TQRPaperSize::Default, 148, 210},
+      {"TITULO t", true, TQRPaperSize::Custom, 80, 3276},
+      {"PAPEL DEFAULT", true, TQRPaperSize::Default, 80, 3276},
+      {"PAPEL 76", true, TQRPaperSize::Custom, 76, 3276},
+      {"PAPEL 76 200", true, TQRPaperSize::Custom, 76, 200},
+  };
+  for (const SystemPaperCase& c : cases) {
+    SCOPED_TRACE(c.definition);
+    int asked = 0;
+    ReportDefaults defaults;
+    defaults.SystemPaper = [&asked]() -> std::optional<PaperChoice> {
+      ++asked;
+      return PaperChoice{TQRPaperSize::Custom, 80, 3276};
+    };
+    TQRep report(defaults);
+    ReaderState state(c.definition);
+    state.SigToken();
+    LeaReporte(report, state);
+    EXPECT_TRUE(c.asks || asked == 0) << "asked before the page was read";
+    EXPECT_EQ(report.Page.PaperSize(), c.size);
+    EXPECT_NEAR(report.Page.Width(), c.width, 0.05);
+    EXPECT_NEAR(report.Page.Length(), c.length, 0.05);
+    EXPECT_EQ(asked > 0, c.asks);
+  }
+  // No paper from the system: the defaults' own.
+  ReportDefaults letter{TQRUnit::Inches, TQRPaperSize::Letter};
+  letter.SystemPaper = [] { return std::optional<PaperChoice>(); };
+  TQRep report(letter);
+  EXPECT_EQ(report.Page.PaperSize(), TQRPaperSize::Letter);
+  EXPECT_NEAR(report.Page.Width(), 215.9, 0.05);
+}
+
+// A report that follows the current printer reads the printer list only
+// when its printer is asked for, and then gives the current printer's index.
+TEST(ReportDefaultsTest, AReportFollowingTheCurrentPrinterListsPrintersOnlyWhenAsked) {
+  FakeSystem fake;
+  int lists = 0;
+  SystemServices services;
+  services.ListPrinters = [&lists] {
+    ++lists;
+    return PrinterList{{"Caja", "Oficina"}, 1};
+  };
+  fake.Install(services);
+  TQRep report;
+  report.PrinterSettings.FollowCurrentPrinter();
+  EXPECT_EQ(lists, 0);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), 1);
+  TQRPrinter::Instance().SelectPrinter(0);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), 0);
+  report.PrinterSettings.SetPrinterIndex(1);
+  TQRPrinter::Instance().SelectPrinter(-1);
+  EXPECT_EQ(report.PrinterSettings.PrinterIndex(), 1);
+  EXPECT_EQ(lists, 1);
+  fake.Install(SystemServices{});
+  TQRep unlisted;
+  unlisted.PrinterSettings.FollowCurrentPrinter();
+  EXPECT_EQ(unlisted.PrinterSettings.PrinterIndex(), -1);
 }
 
 TEST(SystemServicesTest, TheEngineUsesTheInstalledServices) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Win32 build of Kolvex.dll: its exports and imports, then the C
 # host under Wine in a temporary prefix of its own, first without printers or
-# screen, then with whole documents printed, previewed and exported
-# (wine_documents.sh), compared with the Linux build's (default: build/).
+# screen, then the core's unit tests and the Windows painters' (gdi/), then
+# with whole documents printed, previewed and exported (wine_documents.sh),
+# compared with the Linux build's (default: build/).
 # Usage: run_wine_tests.sh BUILD_WIN32_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -160,19 +161,21 @@ for f in "$work"/hostile/*.emf "$work"/hostile/*.wmf "$work"/hostile/*.bmp "$wor
   fi
 done
 
-# --- The core's own unit tests, built for Windows, under Wine. ---
-core_tests=$build/tests/win32/kolvex_core_tests.exe
-if [[ -f $core_tests ]]; then
-  if (cd "$work" && timeout -k 10 600 wine "$core_tests" --gtest_brief=1 </dev/null) \
-    >"$work/core_tests.log" 2>&1; then
-    echo "ok: the core's unit tests pass under Wine ($(grep -o '[0-9]* tests\?' "$work/core_tests.log" | tail -1))"
+# --- Unit tests built for Windows (GoogleTest from its source), under Wine:
+# the core's own, and the Windows painters, rasters and conversions on GDI. ---
+unit_tests() {  # name, what they test
+  local exe=$build/tests/win32/$1.exe
+  if [[ ! -f $exe ]]; then
+    fail "no $exe: built with GoogleTest's source in /usr/src/googletest"
+  elif (cd "$work" && timeout -k 10 600 wine "$exe" --gtest_brief=1 </dev/null) >"$work/$1.log" 2>&1; then
+    echo "ok: $2 pass under Wine ($(grep -o '[0-9]* tests\?' "$work/$1.log" | tail -1))"
   else
-    cat "$work/core_tests.log"
-    fail "the core's unit tests under Wine"
+    cat "$work/$1.log"
+    fail "$2 under Wine"
   fi
-else
-  fail "no $core_tests: built with GoogleTest's source in /usr/src/googletest"
-fi
+}
+unit_tests kolvex_core_tests "the core's unit tests"
+unit_tests kolvex_gdi_tests "the GDI unit tests"
 
 # --- Whole documents: printers, a screen and the Linux build's output. ---
 documents=0

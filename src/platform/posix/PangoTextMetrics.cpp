@@ -66,8 +66,11 @@ std::size_t PangoTextMetrics::FontHash::operator()(const PageFont& font) const {
   return h ^ font.Style;
 }
 
-PangoTextMetrics::PangoTextMetrics() {
-  std::lock_guard lock(FontMapLock());
+PangoTextMetrics::PangoTextMetrics() = default;
+
+// The font map, and with it fontconfig, starts with the first text measured
+// or drawn: a document without text never starts it.
+void PangoTextMetrics::StartContext() {
   context_.reset(pango_font_map_create_context(SharedFontMap()));
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -97,6 +100,7 @@ PangoTextMetrics::FontEntry& PangoTextMetrics::Entry(const PageFont& font) {
   auto found = fonts_.find(font);
   if (found != fonts_.end()) return *(last_ = found->second.get());
   std::lock_guard lock(FontMapLock());
+  if (!context_) StartContext();
   auto entry = std::make_unique<FontEntry>();
   entry->Font = font;
   entry->Description = NewDescription(font);

@@ -88,6 +88,7 @@ class PangoTextMetrics : public TextMetrics {
 
   // Takes the font map's lock to make an entry; the others expect it held.
   FontEntry& Entry(const PageFont& font);
+  void StartContext();  // under the font map's lock
   void SetText(FontEntry& entry, std::string_view utf8);
   int32_t LayoutWidth(FontEntry& entry, std::string_view utf8);
 

@@ -55,6 +55,12 @@ LOGFONTW GdiTextMetrics::LogFontFor(const PageFont& font, double pixelsPerMM) {
 }
 
 GdiTextMetrics::FontEntry& GdiTextMetrics::Entry(const PageFont& font) {
+  if (std::isnan(
+          font.SizePt)) {  // never equal to itself: one entry for all, as LogFontFor sizes it
+    PageFont sized = font;
+    sized.SizePt = 10;
+    return Entry(sized);
+  }
   auto found = fonts_.find(font);
   if (found != fonts_.end()) return *found->second;
   auto entry = std::make_unique<FontEntry>();

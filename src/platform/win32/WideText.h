@@ -15,7 +15,8 @@ std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 
 // File names for the C runtime's narrow calls, which take the system's ANSI
-// code page.
+// code page. Texts to read are narrowed with the system's best fit ("Ω" as
+// "O"); file names never are: a character the code page lacks is '?'.
 std::string AnsiFromWide(std::wstring_view wide);
 
 }  // namespace kolvex

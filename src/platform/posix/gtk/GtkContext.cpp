@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "MainContextHandOver.h"
+
 namespace kolvex::gtk {
 namespace {
 
@@ -22,6 +24,7 @@ struct InvokedWork {
 
 gboolean RunInvoked(gpointer data) {
   auto* invoked = static_cast<InvokedWork*>(data);
+  TakeOver(invoked);
   try {
     (*invoked->work)();
   } catch (...) {
@@ -54,6 +57,7 @@ void OnGtkThread(const std::function<void()>& work) {
     return;
   }
   InvokedWork invoked{&work, {}, {}, false};
+  HandOver(&invoked);
   g_main_context_invoke(nullptr, RunInvoked, &invoked);
   std::unique_lock<std::mutex> lock(invoked.mutex);
   invoked.ended.wait(lock, [&] { return invoked.done; });

@@ -12,6 +12,7 @@
 #include "GtkFileDialogs.h"
 #include "GtkPageView.h"
 #include "GtkPrinterDialog.h"
+#include "MainContextHandOver.h"
 
 namespace kolvex::gtk {
 namespace {
@@ -290,12 +291,16 @@ void PreviewWindow::Close() {
 void PreviewWindow::Wake(void* data) {
   auto* waker = static_cast<Waker*>(data);
   if (waker->Queued.exchange(true)) return;
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, OnWake,
-                  new std::shared_ptr<Waker>(waker->shared_from_this()),
-                  [](gpointer held) { delete static_cast<std::shared_ptr<Waker>*>(held); });
+  auto* held = new std::shared_ptr<Waker>(waker->shared_from_this());
+  HandOver(held);
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, OnWake, held, [](gpointer queued) {
+    TakeOver(queued);
+    delete static_cast<std::shared_ptr<Waker>*>(queued);
+  });
 }
 
 gboolean PreviewWindow::OnWake(gpointer held) {
+  TakeOver(held);
   const std::shared_ptr<Waker>& waker = *static_cast<std::shared_ptr<Waker>*>(held);
   waker->Queued = false;
   if (waker->Window) waker->Window->Refresh();
