@@ -42,14 +42,30 @@ void AppendUtf16(char32_t codePoint, std::u16string& out) {
 }
 
 void AppendUtf16(std::string_view utf8, std::u16string& out) {
+  // Never more units than bytes: sized once, trimmed at the end.
+  const std::size_t start = out.size();
+  out.resize(start + utf8.size());
+  char16_t* at = out.data() + start;
   for (std::size_t i = 0; i < utf8.size();) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 < 0x80) {
+      *at++ = b0;
+      ++i;
+      continue;
+    }
     char32_t c;
     if (!NextCodePoint(utf8, i, c)) {
       c = 0xFFFD;
       ++i;
     }
-    AppendUtf16(c, out);
+    if (c > 0xFFFF) {
+      *at++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      *at++ = static_cast<char16_t>(c);
+    }
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace kolvex

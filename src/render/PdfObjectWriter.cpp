@@ -1,7 +1,6 @@
 #include "render/PdfObjectWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,29 +13,54 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
+// `value` in whole ten-thousandths, halves away from zero (as std::round,
+// without its call).
+long long TenThousandths(double value) {
+  if (!std::isfinite(value)) return 0;
+  // Far beyond any page (PDF readers stop near 32767 points a side anyway).
+  const double scaled = (value < -1e9 ? -1e9 : value > 1e9 ? 1e9 : value) * 10000;
+  auto whole = static_cast<long long>(scaled);  // exact below 2^53
+  const double rest = scaled - static_cast<double>(whole);
+  if (rest >= 0.5) ++whole;
+  if (rest <= -0.5) --whole;
+  return whole;
+}
+
 }  // namespace
 
 double RoundedPdfNumber(double value) {
-  if (!std::isfinite(value)) value = 0;
-  // Far beyond any page (PDF readers stop near 32767 points a side anyway).
-  value = std::fmax(-1e9, std::fmin(1e9, value));
-  const double rounded = std::round(value * 10000) / 10000;
-  return rounded == 0 ? 0 : rounded;  // no "-0"
+  const long long whole = TenThousandths(value);
+  return whole == 0 ? 0 : static_cast<double>(whole) / 10000;  // no "-0"
 }
 
 void AppendPdfNumber(std::string& out, double value) {
-  const double rounded = RoundedPdfNumber(value);
-  char digits[32];
-  auto [end, ec] =
-      std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, 4);
-  if (ec != std::errc()) {
+  // Written as digits: the decimal of RoundedPdfNumber, without a
+  // formatter's cost on every coordinate.
+  const long long tenThousandths = TenThousandths(value);
+  if (tenThousandths == 0) {
     out += '0';
     return;
   }
-  char* last = end;
-  while (last > digits && last[-1] == '0') --last;
-  if (last > digits && last[-1] == '.') --last;
-  out.append(digits, last);
+  unsigned long long magnitude = tenThousandths < 0
+                                     ? 0ULL - static_cast<unsigned long long>(tenThousandths)
+                                     : static_cast<unsigned long long>(tenThousandths);
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* at = end;
+  unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+  magnitude /= 10000;
+  if (fraction) {
+    int places = 4;
+    while (fraction % 10 == 0) fraction /= 10, --places;
+    for (; places > 0; --places, fraction /= 10) *--at = static_cast<char>('0' + fraction % 10);
+    *--at = '.';
+  }
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (tenThousandths < 0) *--at = '-';
+  out.append(at, end);
 }
 
 std::string PdfLiteralString(std::string_view bytes) {

@@ -140,10 +140,17 @@ void PdfPagePainter::Draw(const TextItem& item) {
   const ShownLine shown = LineToShow(item, totals_, platform_.Metrics(), completed_);
   if (shown.Text.empty()) return;
   const double x = shown.X;
-  const std::shared_ptr<const TrueTypeFont> face = platform_.Face(item.Font);
-  if (!face)
-    throw KolvexError("ERROR: No se puede incluir la fuente " + item.Font.Family + " en el PDF");
-  const std::size_t slot = fonts_.Slot(face);
+  // Texts come in runs of one font.
+  if (!face_ || !(faceFont_ == item.Font)) {
+    std::shared_ptr<const TrueTypeFont> face = platform_.Face(item.Font);
+    if (!face)
+      throw KolvexError("ERROR: No se puede incluir la fuente " + item.Font.Family + " en el PDF");
+    faceSlot_ = fonts_.Slot(face);
+    face_ = std::move(face);
+    faceFont_ = item.Font;
+  }
+  const TrueTypeFont* const face = face_.get();
+  const std::size_t slot = faceSlot_;
 
   units_.clear();
   AppendUtf16(shown.Text, units_);
@@ -151,10 +158,16 @@ void PdfPagePainter::Draw(const TextItem& item) {
   if (advances_.size() != units_.size()) advances_.resize(units_.size(), 0);
 
   // The glyphs, where the layout's advances put them, and the box they ink.
+  // Each glyph is written at the face's own advance while that stays within
+  // half a thousandth of an em of where the layout put it; an adjustment, in
+  // those thousandths, brings it back. The string's bytes gather in `run`
+  // on their way to glyphRun_.
   const double sizeMM = item.Font.SizePt / kPointsPerMM;
   const double emUnits = face->UnitsPerEm(), scale = sizeMM / emUnits;
-  glyphs_.clear();
-  pens_.clear();
+  glyphRun_.clear();
+  char run[256];
+  std::size_t used = 0;
+  double drawn = 0;  // thousandths of an em from the line's left end
   double lineMM = 0;
   double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
   for (std::size_t u = 0; u < units_.size();) {
@@ -173,11 +186,31 @@ void PdfPagePainter::Draw(const TextItem& item) {
       top = std::min(top, -box.YMax * scale);
       bottom = std::max(bottom, -box.YMin * scale);
     }
-    glyphs_.push_back(glyph);
-    pens_.push_back(lineMM);
+    if (u > 0) {
+      const double drift = drawn - lineMM / sizeMM * 1000;
+      if (std::abs(drift) >= 0.5) {
+        const double adjust = std::round(drift);
+        glyphRun_.append(run, std::exchange(used, 0)).append(") ");
+        AppendPdfNumber(glyphRun_, adjust);
+        glyphRun_ += " (";
+        drawn -= adjust;
+      }
+    }
+    if (used > sizeof run - 4) glyphRun_.append(run, std::exchange(used, 0));
+    for (const char byte : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)}) {
+      if (byte == '(' || byte == ')' || byte == '\\') run[used++] = '\\';
+      if (byte == '\r') {
+        run[used++] = '\\';
+        run[used++] = 'r';
+        continue;
+      }
+      run[used++] = byte;
+    }
+    drawn += face->Advance(glyph) / emUnits * 1000;
     for (std::size_t k = 0; k < taken; ++k) lineMM += advances_[u + k];
     u += taken;
   }
+  glyphRun_.append(run, used);
 
   // A style the face has not is made up as GDI makes it up: bold by
   // thickening the outlines, italic by slanting them.
@@ -250,34 +283,7 @@ void PdfPagePainter::Draw(const TextItem& item) {
   state_.Slanted = slanted;
   state_.LineX = xPt;
   state_.LineY = yPt;
-  out_ += "[(";
-  // Each glyph at the face's own advance while that stays within half a
-  // thousandth of an em of where the layout put it; an adjustment, in those
-  // thousandths, brings it back.
-  double drawn = 0;  // thousandths of an em from the line's left end
-  for (std::size_t g = 0; g < glyphs_.size(); ++g) {
-    if (g > 0) {
-      const double drift = drawn - pens_[g] / sizeMM * 1000;
-      if (std::abs(drift) >= 0.5) {
-        const double adjust = std::round(drift);
-        out_ += ") ";
-        Number(adjust);
-        out_ += '(';
-        drawn -= adjust;
-      }
-    }
-    const uint16_t glyph = glyphs_[g];
-    for (const char byte : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)}) {
-      if (byte == '(' || byte == ')' || byte == '\\') out_ += '\\';
-      if (byte == '\r') {
-        out_ += "\\r";
-        continue;
-      }
-      out_ += byte;
-    }
-    drawn += face->Advance(glyph) / emUnits * 1000;
-  }
-  out_ += ")] TJ\n";
+  out_.append("[(").append(glyphRun_).append(")] TJ\n");
   // Lines under and through the text, as the face places them.
   auto stroke = [&](int position, int thickness) {
     const double thick = std::max(thickness / emUnits * sizeMM, kThinnestMM);

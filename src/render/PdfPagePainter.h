@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace kolvex {
 
 class PdfFontSet;
+class TrueTypeFont;
 class PdfImageSet;
 class PdfPlatform;
 
@@ -75,12 +77,15 @@ class PdfPagePainter {
   double lengthMM_ = 0;
   bool inText_ = false;  // within BT ... ET
   TextState state_;
-  std::vector<uint16_t> glyphs_;
-  std::vector<double> pens_;  // each glyph's left end from the line's, mm
+  std::string glyphRun_;  // the text's glyphs and adjustments, as TJ shows them
   std::string out_;
   std::u16string units_;
   std::vector<double> advances_;
   std::string completed_;
+  // The face of the last text's font, and its slot in the set.
+  PageFont faceFont_;
+  std::shared_ptr<const TrueTypeFont> face_;
+  std::size_t faceSlot_ = 0;
 };
 
 }  // namespace kolvex

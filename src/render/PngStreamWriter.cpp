@@ -15,9 +15,11 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Each row starts with its filter: "Up" costs nothing and shrinks paper
-// that repeats from row to row.
-constexpr uint8_t kFilterUp = 2;
+// Each row starts with its filter. Grey paper is stored as drawn ("None"):
+// its white runs compress as well unfiltered, and smaller than as
+// differences. RGB rows are stored as the difference from the row above
+// ("Up"), which shrinks paper that repeats from row to row.
+constexpr uint8_t kFilterNone = 0, kFilterUp = 2;
 constexpr uint8_t kGrey = 0, kTruecolour = 2;  // colour types
 
 void PutU32(uint8_t* at, uint32_t v) {
@@ -25,6 +27,36 @@ void PutU32(uint8_t* at, uint32_t v) {
   at[1] = static_cast<uint8_t>(v >> 16);
   at[2] = static_cast<uint8_t>(v >> 8);
   at[3] = static_cast<uint8_t>(v);
+}
+
+// The row in grey, false when a pixel of it is not grey (then `out` holds
+// nothing of use).
+bool GreyOfRgb(const uint8_t* rgb, std::size_t width, uint8_t* out) {
+  unsigned mixed = 0;
+  for (std::size_t x = 0; x < width; ++x, rgb += 3) {
+    mixed |= (rgb[0] ^ rgb[1]) | (rgb[1] ^ rgb[2]);
+    out[x] = rgb[0];
+  }
+  return mixed == 0;
+}
+
+bool GreyOfPixels(const uint32_t* pixels, std::size_t width, uint8_t* out) {
+  uint32_t mixed = 0;
+  for (std::size_t x = 0; x < width; ++x) {
+    const uint32_t p = pixels[x];
+    mixed |= (p ^ (p >> 8)) & 0xFFFF;  // blue against green, green against red
+    out[x] = static_cast<uint8_t>(p);
+  }
+  return mixed == 0;
+}
+
+void RgbOfPixels(const uint32_t* pixels, std::size_t width, uint8_t* out) {
+  for (std::size_t x = 0; x < width; ++x, out += 3) {
+    const uint32_t p = pixels[x];
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+  }
 }
 
 }  // namespace
@@ -57,9 +89,13 @@ PngStreamWriter::PngStreamWriter(Sink sink, std::string target, int width, int h
     Header(kTruecolour);
     prior_.assign(stride, 0);
     filtered_.assign(stride + 1, kFilterUp);
+    rgb_.resize(stride);
   } else {
-    scratch_->Rows.clear();
-    scratch_->Rows.reserve(stride * static_cast<std::size_t>(height));
+    // Room for the image in grey; it grows only if a pixel is in colour.
+    const std::size_t grey =
+        (static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
+    if (scratch_->Rows.size() < grey) scratch_->Rows.resize(grey);
+    scratch_->Grey.resize(static_cast<std::size_t>(width));
   }
 }
 
@@ -83,24 +119,84 @@ void PngStreamWriter::Header(uint8_t colourType) {
   Chunk("pHYs", physical, sizeof physical);
 }
 
-void PngStreamWriter::AddRows(const uint8_t* rows, int count) {
-  const std::size_t stride = static_cast<std::size_t>(width_) * 3;
-  count = std::min(count, height_ - written_);
-  if (count <= 0) return;
+int PngStreamWriter::Take(int count) {
+  count = std::max(0, std::min(count, height_ - written_));
   written_ += count;
-  if (!streaming_) {
-    const std::size_t size = stride * static_cast<std::size_t>(count);
-    for (std::size_t i = 0; grey_ && i < size; i += 3)
-      grey_ = rows[i] == rows[i + 1] && rows[i] == rows[i + 2];
-    scratch_->Rows.insert(scratch_->Rows.end(), rows, rows + size);
-    return;
+  return count;
+}
+
+uint8_t* PngStreamWriter::NextRow(std::size_t bytes) {
+  uint8_t* row = scratch_->Rows.data() + kept_;
+  *row = grey_ ? kFilterNone : kFilterUp;
+  kept_ += bytes + 1;
+  return row + 1;
+}
+
+void PngStreamWriter::BecomeColour() {
+  const std::size_t width = static_cast<std::size_t>(width_), rows = kept_ / (width + 1);
+  std::vector<uint8_t>& store = scratch_->Rows;
+  const std::size_t colour = (width * 3 + 1) * static_cast<std::size_t>(height_);
+  if (store.size() < colour) store.resize(colour);
+  // From the last row back: each grey row lies before its place in RGB.
+  for (std::size_t y = rows; y-- > 0;) {
+    const uint8_t* grey = store.data() + y * (width + 1) + 1;
+    uint8_t* rgb = store.data() + y * (width * 3 + 1);
+    for (std::size_t x = width; x-- > 0;)
+      rgb[1 + 3 * x] = rgb[2 + 3 * x] = rgb[3 + 3 * x] = grey[x];
+    rgb[0] = kFilterUp;
   }
+  kept_ = rows * (width * 3 + 1);
+  grey_ = false;
+}
+
+void PngStreamWriter::AddRows(const uint8_t* rows, int count) {
+  const std::size_t width = static_cast<std::size_t>(width_), stride = width * 3;
+  count = Take(count);
   for (int r = 0; r < count; ++r, rows += stride) {
-    for (std::size_t i = 0; i < stride; ++i)
-      filtered_[i + 1] = static_cast<uint8_t>(rows[i] - prior_[i]);
-    std::memcpy(prior_.data(), rows, stride);
-    Deflate(filtered_.data(), filtered_.size(), Z_NO_FLUSH);
+    if (streaming_) {
+      StreamRow(rows);
+      continue;
+    }
+    if (grey_) {
+      if (GreyOfRgb(rows, width, scratch_->Grey.data())) {
+        std::memcpy(NextRow(width), scratch_->Grey.data(), width);
+        continue;
+      }
+      BecomeColour();
+    }
+    std::memcpy(NextRow(stride), rows, stride);
   }
+}
+
+void PngStreamWriter::AddPixelRows(const uint8_t* pixels, std::size_t stride, int count) {
+  const std::size_t width = static_cast<std::size_t>(width_);
+  count = Take(count);
+  for (int r = 0; r < count; ++r, pixels += stride) {
+    const auto* words = reinterpret_cast<const uint32_t*>(pixels);
+    if (streaming_) {
+      RgbOfPixels(words, width, rgb_.data());
+      StreamRow(rgb_.data());
+      continue;
+    }
+    if (grey_) {
+      // Written in place; a row in colour is written again below.
+      uint8_t* row = scratch_->Rows.data() + kept_ + 1;
+      if (GreyOfPixels(words, width, row)) {
+        NextRow(width);
+        continue;
+      }
+      BecomeColour();
+    }
+    RgbOfPixels(words, width, NextRow(width * 3));
+  }
+}
+
+void PngStreamWriter::StreamRow(const uint8_t* rgb) {
+  const std::size_t stride = static_cast<std::size_t>(width_) * 3;
+  for (std::size_t i = 0; i < stride; ++i)
+    filtered_[i + 1] = static_cast<uint8_t>(rgb[i] - prior_[i]);
+  std::memcpy(prior_.data(), rgb, stride);
+  Deflate(filtered_.data(), filtered_.size(), Z_NO_FLUSH);
 }
 
 void PngStreamWriter::Finish() {
@@ -112,27 +208,19 @@ void PngStreamWriter::Finish() {
   }
   // Paper printed in black and greys is stored as grey: a third of the bytes
   // to compress, and the same pixels.
-  const std::size_t channels = grey_ ? 1 : 3;
-  const std::size_t stride = static_cast<std::size_t>(width_) * channels;
-  std::vector<uint8_t>& filtered = scratch_->Filtered;
-  filtered.resize((stride + 1) * static_cast<std::size_t>(height_));
-  const std::size_t step = 3 / channels, drawn = static_cast<std::size_t>(width_) * 3;
-  for (std::size_t y = 0; y < static_cast<std::size_t>(height_); ++y) {
-    const uint8_t* row = scratch_->Rows.data() + y * drawn;
-    const uint8_t* above = y ? row - drawn : nullptr;
-    uint8_t* out = filtered.data() + y * (stride + 1);
-    *out++ = kFilterUp;
-    if (!above) {
-      for (std::size_t x = 0; x < stride; ++x) out[x] = row[x * step];
-    } else if (step == 1) {
-      for (std::size_t x = 0; x < stride; ++x) out[x] = static_cast<uint8_t>(row[x] - above[x]);
-    } else {
-      for (std::size_t x = 0; x < stride; ++x)
-        out[x] = static_cast<uint8_t>(row[x * 3] - above[x * 3]);
+  if (!grey_) {
+    // Up, from the last row back, so that each row still has the one above as drawn.
+    const std::size_t row = static_cast<std::size_t>(width_) * 3 + 1;
+    uint8_t* store = scratch_->Rows.data();
+    for (std::size_t y = static_cast<std::size_t>(height_); y-- > 1;) {
+      uint8_t* at = store + y * row + 1;
+      const uint8_t* above = at - row;
+      for (std::size_t x = 0; x + 1 < row; ++x) at[x] = static_cast<uint8_t>(at[x] - above[x]);
     }
   }
   Header(grey_ ? kGrey : kTruecolour);
-  const std::span<const uint8_t> compressed = scratch_->Flate.Compress(filtered);
+  const std::span<const uint8_t> compressed =
+      scratch_->Flate.Compress({scratch_->Rows.data(), kept_});
   for (std::size_t at = 0; at < compressed.size(); at += kChunkBytes)
     Chunk("IDAT", compressed.data() + at, std::min(kChunkBytes, compressed.size() - at));
   Chunk("IEND", nullptr, 0);

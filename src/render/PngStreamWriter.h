@@ -16,13 +16,14 @@ class OutputFile;
 // Buffers that the pages of one export share, so that each page does not
 // ask the system for fresh memory.
 struct PngScratch {
-  std::vector<uint8_t> Rows, Filtered;
+  std::vector<uint8_t> Rows, Grey;
   FlateCompressor Flate{FlateCompressor::Content::Pixels};
 };
 
 // A PNG file (8 bits a sample) of rows drawn in RGB. An image of up to
-// kWholeImageBytes is kept until Finish and compressed in one go by the fast
-// compressor, in grey when every pixel is grey; a longer one (a roll of
+// kWholeImageBytes is kept until Finish, already as the file stores it, and
+// compressed in one go by the fast compressor: in grey while every pixel is
+// grey, in RGB from the first pixel in colour on. A longer one (a roll of
 // paper metres long) streams through zlib in RGB in the memory of a few rows.
 class PngStreamWriter {
  public:
@@ -41,12 +42,22 @@ class PngStreamWriter {
 
   // `rows` holds count rows of width * 3 bytes, red first.
   void AddRows(const uint8_t* rows, int count);
+  // `pixels` holds count rows of width 32-bit words 0x..RRGGBB in the
+  // machine's byte order (cairo's RGB24, a 32-bit DIB), `stride` bytes apart.
+  void AddPixelRows(const uint8_t* pixels, std::size_t stride, int count);
   // After the last row; throws KolvexError when a row is missing.
   void Finish();
 
  private:
   static constexpr std::size_t kWholeImageBytes = 32u << 20;
 
+  // How many of `count` rows the image still takes.
+  int Take(int count);
+  // The next row's bytes in the kept image, after its filter byte.
+  uint8_t* NextRow(std::size_t bytes);
+  // The rows kept so far, from grey to RGB.
+  void BecomeColour();
+  void StreamRow(const uint8_t* rgb);
   void Header(uint8_t colourType);
   void Deflate(const uint8_t* data, std::size_t size, int flush);
   void Chunk(const char* type, const uint8_t* data, std::size_t size);
@@ -61,8 +72,10 @@ class PngStreamWriter {
   bool open_ = false;
   std::vector<uint8_t> prior_;     // the row above, as drawn; zeros above the first
   std::vector<uint8_t> filtered_;  // the row as stored: its filter, then the bytes
+  std::vector<uint8_t> rgb_;       // one row in RGB, while streaming
   std::unique_ptr<PngScratch> ownScratch_;
-  PngScratch* scratch_;  // Rows: every row as drawn, while the image is small
+  PngScratch* scratch_;   // Rows: every row as stored, while the image is small
+  std::size_t kept_ = 0;  // bytes of Rows in use
   bool streaming_ = false;
   bool grey_ = true;          // every pixel so far has red = green = blue
   std::vector<uint8_t> out_;  // compressed bytes of the next IDAT chunk

@@ -37,6 +37,7 @@ class GlyphCache {
 
   // The code point's entry, Unseen until learnt; null when it has no place here.
   const CachedGlyph* Find(char32_t codePoint) const {
+    if (codePoint >= 0x20 && codePoint <= 0x7E) return &glyphs_[codePoint - 0x20];  // as Slot
     int slot = Slot(codePoint);
     return slot < 0 ? nullptr : &glyphs_[static_cast<std::size_t>(slot)];
   }

@@ -137,8 +137,11 @@ bool PangoTextMetrics::ForEachGlyph(FontEntry& entry, std::string_view utf8, OnG
   if (!cache.ScaledFont()) return false;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    char32_t codePoint;
-    if (!NextCodePoint(utf8, i, codePoint)) return false;
+    char32_t codePoint = static_cast<unsigned char>(utf8[i]);
+    if (codePoint < 0x80)
+      ++i;
+    else if (!NextCodePoint(utf8, i, codePoint))
+      return false;
     const CachedGlyph* glyph = cache.Find(codePoint);
     if (!glyph) return false;
     if (glyph->Kind == CachedGlyph::Use::Unseen) {
@@ -197,8 +200,9 @@ bool PangoTextMetrics::PlaceGlyphs(const PageFont& font, std::string_view utf8, 
 
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
-  std::lock_guard lock(FontMapLock());
   if (!entry.HasMetrics) {
+    // The entry is this object's; only pango's font map is shared.
+    std::lock_guard lock(FontMapLock());
     PangoFontMetrics* metrics = pango_context_get_metrics(
         context_.get(), entry.Description, pango_context_get_language(context_.get()));
     entry.Metrics.AscentMM = UnitsToMM(pango_font_metrics_get_ascent(metrics));
@@ -256,7 +260,7 @@ double PangoTextMetrics::DrawnWidth(const PageFont& font, std::string_view utf8)
 
 void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
                                 std::vector<double>& out) {
-  out.clear();
+  out.resize(text.size());  // one advance a unit, the second of a pair 0
   FontEntry& entry = Entry(font);
   GlyphCache& cache = *entry.Glyphs;
   bool plain = cache.ScaledFont() != nullptr;
@@ -274,8 +278,8 @@ void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
       plain = false;
       break;
     }
-    out.push_back(UnitsToMM(glyph->Advance));
-    if (pair) out.push_back(0), ++u;
+    out[u] = UnitsToMM(glyph->Advance);
+    if (pair) out[++u] = 0;
   }
   if (plain) return;
   // Shaped by pango: each character's share of the line as the layout sets it.

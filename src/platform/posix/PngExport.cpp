@@ -1,9 +1,12 @@
 #include "platform/posix/PngExport.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/OutputFile.h"
@@ -12,6 +15,7 @@
 #include "engine/Units.h"
 #include "platform/posix/CairoPainter.h"
 #include "platform/posix/CairoPtr.h"
+#include "render/PngPageWriters.h"
 #include "render/PngStreamWriter.h"
 
 namespace kolvex {
@@ -27,9 +31,15 @@ constexpr int kStripRows = 1024;
 // What the pages of one export draw into, kept from page to page.
 struct Drawing {
   CairoSurfacePtr Surface;
-  std::vector<uint8_t> Rgb;
-  PngScratch Png;
+  PngPageWriters& Writers;
 };
+
+// The processors this process may run on (a host or `taskset` may allow fewer than the machine's).
+unsigned Processors() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& file,
                Drawing& drawing) {
@@ -43,10 +53,9 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
     drawing.Surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripRows));
   cairo_surface_t* surface = drawing.Surface.get();
   CheckCairoStatus(cairo_surface_status(surface), file.Target());
-  PngStreamWriter png(file, width, height, dpi, &drawing.Png);
+  auto png =
+      std::make_unique<PngStreamWriter>(file, width, height, dpi, &drawing.Writers.Scratch());
   PageStrips strips(page);
-  std::vector<uint8_t>& rgb = drawing.Rgb;
-  rgb.resize(static_cast<std::size_t>(width) * 3 * stripRows);
   for (int top = 0; top < height; top += stripRows) {
     const int rows = std::min(stripRows, height - top);
     {
@@ -60,21 +69,10 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
       CheckCairoStatus(cairo_status(cr.get()), file.Target());
     }
     cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < rows; ++y) {
-      const auto* pixel =
-          reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-      uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * width * 3;
-      for (int x = 0; x < width; ++x, out += 3) {
-        out[0] = static_cast<uint8_t>(pixel[x] >> 16);
-        out[1] = static_cast<uint8_t>(pixel[x] >> 8);
-        out[2] = static_cast<uint8_t>(pixel[x]);
-      }
-    }
-    png.AddRows(rgb.data(), rows);
+    png->AddPixelRows(cairo_image_surface_get_data(surface),
+                      static_cast<std::size_t>(cairo_image_surface_get_stride(surface)), rows);
   }
-  png.Finish();
+  drawing.Writers.Finish(std::move(png), file);
 }
 
 }  // namespace
@@ -86,7 +84,10 @@ int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMe
   const double scale = dpi / kMMPerInch;
   CairoPainter painter(fonts, totals, {dpi, true});
   std::vector<std::unique_ptr<OutputFile>> files;
-  Drawing drawing;
+  // After the files: the threads stop before the files they write go.
+  PngPageWriters writers(pages.Count() > 1 ? PngPageThreads(Processors()) : 0);
+  Drawing drawing{nullptr, writers};
+  // A page is drawn before the next is read: the threads hold its pixels only.
   Page page;
   for (std::size_t i = 0; i < pages.Count(); ++i) {
     pages.Read(i, page);
@@ -97,8 +98,8 @@ int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMe
                         std::to_string(static_cast<int>(dpi)) + " ppp");
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
     WritePage(page, painter, dpi, *files.back(), drawing);
-    files.back()->Finish();
   }
+  writers.Wait();
   for (auto& file : files) file->Commit();
   return static_cast<int>(pages.Count());
 }

@@ -38,8 +38,7 @@ void CheckPageSize(const Page& page, double scale, double dpi) {
 std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
                                const std::function<void(HDC dc)>& draw) {
   const GdiRaster raster(width, height, draw);
-  std::vector<uint8_t> rgb, png;
-  raster.CopyRgb(rgb);
+  std::vector<uint8_t> png;
   PngStreamWriter writer(
       [&png](const void* data, std::size_t size) {
         png.insert(png.end(), static_cast<const uint8_t*>(data),
@@ -47,7 +46,8 @@ std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
         return true;
       },
       "PNG", width, height, dpi);
-  writer.AddRows(rgb.data(), height);
+  // A top-down 32-bit DIB: 0x00RRGGBB words, rows a whole number of words long.
+  writer.AddPixelRows(raster.Rows(), static_cast<std::size_t>(width) * 4, height);
   writer.Finish();
   return png;
 }
@@ -59,7 +59,6 @@ int ExportPngWithGdi(const PageSource& pages, const DocumentTotals& totals, GdiT
   const double scale = dpi / kMMPerInch;
   GdiPainter painter(metrics, totals);
   std::vector<std::unique_ptr<OutputFile>> files;
-  std::vector<uint8_t> rgb;
   Page page;
   for (std::size_t i = 0; i < pages.Count(); ++i) {
     pages.Read(i, page);
@@ -78,8 +77,7 @@ int ExportPngWithGdi(const PageSource& pages, const DocumentTotals& totals, GdiT
       const GdiRaster raster(width, rows, [&](HDC dc) {
         painter.Paint(dc, page, GdiPageMapping{scale, scale, 0, -static_cast<double>(top)}, items);
       });
-      raster.CopyRgb(rgb);
-      png.AddRows(rgb.data(), rows);
+      png.AddPixelRows(raster.Rows(), static_cast<std::size_t>(width) * 4, rows);
     }
     png.Finish();
     files.back()->Finish();
