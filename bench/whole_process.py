@@ -154,7 +154,8 @@ def run_print(host, lib, lines, server):
     info = subprocess.run(["pdfinfo", job], capture_output=True, text=True, check=True).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
     check_pdf(job, lines, pages)
-    return elapsed, usage.ru_maxrss / 1024.0, pages, os.path.getsize(job), filled
+    return (elapsed, usage.ru_maxrss / 1024.0, pages, os.path.getsize(job), filled,
+            usage.ru_utime + usage.ru_stime)
 
 
 # Debian's python3-reportlab is for the system's interpreter.
