@@ -8,6 +8,7 @@
  *   report_host LIBRARY preview DEF DATA TITLE SHOWN CLOSE
  *   report_host LIBRARY cycles DEF DATA TITLE COUNT [MASK]
  *   report_host LIBRARY messagebox
+ *   report_host LIBRARY modules DEF DATA OUT
  *
  * DATA holds one value per line, "BAND|ITEM|VALUE" in UTF-8; lines that
  * begin with '#' are comments. Messages of the library are printed as
@@ -40,6 +41,7 @@ static struct {
   __typeof__(&SetMessageHandler) SetMessageHandler;
   __typeof__(&LastError) LastError;
   __typeof__(&SetCodePage) SetCodePage;
+  __typeof__(&PrinterName) PrinterName;
 } api;
 
 static int g_messages;
@@ -72,7 +74,7 @@ static int Load(const char* path) {
   }
   if (!(BIND(InitReport) && BIND(FindBand) && BIND(FindItem) && BIND(AgrItem) && BIND(PrintRep) &&
         BIND(PreviewRep) && BIND(ExportRep) && BIND(SetPrinter) && BIND(SetMessageHandler) &&
-        BIND(LastError) && BIND(SetCodePage))) {
+        BIND(LastError) && BIND(SetCodePage) && BIND(PrinterName))) {
     fprintf(stderr, "%s lacks an export\n", path);
     return 0;
   }
@@ -197,6 +199,21 @@ static void CALLBACK CloseWhenSeen(HWND window, UINT message, UINT_PTR id, DWORD
   PostMessageW(preview, WM_CLOSE, 0, 0);
 }
 
+/* The system DLLs that only printing, the preview and its dialogs need, as
+ * "name:yes|no" for whether each is in the process now. */
+static const char* LoadedOnNeed(void) {
+  static char text[128];
+  static const wchar_t* const names[] = {L"winspool.drv", L"comdlg32.dll", L"comctl32.dll"};
+  static const char* const shown[] = {"winspool.drv", "comdlg32.dll", "comctl32.dll"};
+  text[0] = '\0';
+  for (int i = 0; i < 3; ++i) {
+    size_t used = strlen(text);
+    snprintf(text + used, sizeof text - used, "%s%s:%s", i ? " " : "", shown[i],
+             GetModuleHandleW(names[i]) ? "yes" : "no");
+  }
+  return text;
+}
+
 static int Preview(const char* shown, const char* close) {
   g_shown = shown;
   g_close = close;
@@ -215,7 +232,8 @@ static int Usage(void) {
           "       report_host LIBRARY print DEF DATA TITLE [MASK]\n"
           "       report_host LIBRARY preview DEF DATA TITLE SHOWN CLOSE\n"
           "       report_host LIBRARY cycles DEF DATA TITLE COUNT [MASK]\n"
-          "       report_host LIBRARY messagebox\n");
+          "       report_host LIBRARY messagebox\n"
+          "       report_host LIBRARY modules DEF DATA OUT\n");
   return 2;
 }
 
@@ -283,6 +301,20 @@ int main(int argc, char** argv) {
     printf("gdi objects: %lu before (type:count%s), %lu after %d prints and previews (%s)\n",
            before, kindsBefore, after, count, kindsAfter + 1);
     return ok && g_messages == 0 && after <= before + kSystemCaches ? 0 : 1;
+  }
+  if (strcmp(command, "modules") == 0 && argc == 6) {
+    /* Loaded only as each call comes to need them, never with the library. */
+    printf("after load: %s\n", LoadedOnNeed());
+    api.SetMessageHandler(handler);
+    if (!Fill(argv[3], argv[4], "modules")) return 1;
+    int pages = api.ExportRep(argv[5], "pdf");
+    printf("after pdf: %s (pages: %d)\n", LoadedOnNeed(), pages);
+    char name[256] = "", error[256] = "";
+    int length = api.PrinterName(0, name, sizeof name);
+    if (length < 0) api.LastError(error, sizeof error);
+    printf("after printer list: %s\n", LoadedOnNeed());
+    printf("printer list: %s\n", length < 0 ? error : name);
+    return pages > 0 && g_messages == 0 ? 0 : 1;
   }
   if (strcmp(command, "messagebox") == 0 && argc == 3) {
     /* No handler: the message goes to a box, which the test closes. */

@@ -130,6 +130,30 @@ for doc in ticket factura imagenes; do
   fi
 done
 cp "$docs/w-factura.pdf" "$docs/w-imagenes.pdf" "$shots/" 2>/dev/null
+
+# The spooler, the dialogs and the preview's controls come in with the calls
+# that need them, never with the library: a PDF export of a report that
+# names its paper loads none of them; a printer list brings the spooler in
+# (and Wine's spooler comctl32 with it).
+out=$(host 120 modules factura.def factura.data w-modules.pdf)
+if [[ $out == *"after load: winspool.drv:no comdlg32.dll:no comctl32.dll:no"* &&
+  $out == *"after pdf: winspool.drv:no comdlg32.dll:no comctl32.dll:no (pages: 3)"* &&
+  $out == *"after printer list: winspool.drv:yes "* && $out != *"message:"* ]]; then
+  ok "winspool.drv, comdlg32 and comctl32 load on first need ($(grep -a '^after pdf' <<<"$out" | tr -d '\r'))"
+else
+  fail "system DLLs loaded before they are needed: $out"
+fi
+# Without the spooler at all the PDF is still made, and the printer list
+# says what is missing instead of the host going down.
+out=$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winspool.drv=d" host 120 modules factura.def factura.data \
+  w-nospooler.pdf)
+if [[ $out == *"after pdf: winspool.drv:no comdlg32.dll:no comctl32.dll:no (pages: 3)"* &&
+  $out == *"printer list: ERROR: No se puede cargar el servicio de impresion (winspool.drv)"* &&
+  $out != *"message:"* ]] && qpdf --check "$docs/w-nospooler.pdf" >/dev/null 2>&1; then
+  ok "without winspool.drv a PDF is made and the printer list names what is missing"
+else
+  fail "without winspool.drv: $out"
+fi
 fonts=$(pdffonts "$docs/w-factura.pdf" 2>&1 | tail -n +3)
 if [[ -n $fonts ]] && ! grep -vq "CID TrueType .* yes yes yes" <<<"$fonts"; then
   ok "the invoice's fonts are embedded as subsets: $(awk '{printf "%s ", $1}' <<<"$fonts")"

@@ -1,18 +1,19 @@
 #include "platform/win32/DefaultPrinter.h"
 
-#include <windows.h>
-#include <winspool.h>
-
 #include <cstring>
+
+#include "platform/win32/Spooler.h"
 
 namespace kolvex {
 
 std::string DefaultPrinterName() {
+  const SpoolerApi* spooler = Spooler();
+  if (!spooler) return {};
   DWORD size = 0;
-  GetDefaultPrinterA(nullptr, &size);
+  spooler->GetDefaultPrinter(nullptr, &size);
   if (size == 0) return {};
   std::string name(size, '\0');
-  if (!GetDefaultPrinterA(name.data(), &size)) return {};
+  if (!spooler->GetDefaultPrinter(name.data(), &size)) return {};
   name.resize(std::strlen(name.c_str()));
   return name;
 }

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/win32/SystemLibrary.h"
+
 namespace kolvex {
 namespace gdiplus {
 namespace {
@@ -16,39 +18,30 @@ struct StartupInput {
 };
 using StartupFunction = GpStatus(WINAPI*)(ULONG_PTR*, const StartupInput*, void*);
 
-template <class Function>
-bool Bind(HMODULE module, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-  return function != nullptr;
-}
-
 bool BindAll(HMODULE module, Api& api) {
-  return Bind(module, "GdipCreateBitmapFromStream", api.CreateBitmapFromStream) &&
-         Bind(module, "GdipCreateBitmapFromScan0", api.CreateBitmapFromScan0) &&
-         Bind(module, "GdipDisposeImage", api.DisposeImage) &&
-         Bind(module, "GdipGetImageWidth", api.GetImageWidth) &&
-         Bind(module, "GdipGetImageHeight", api.GetImageHeight) &&
-         Bind(module, "GdipBitmapLockBits", api.BitmapLockBits) &&
-         Bind(module, "GdipBitmapUnlockBits", api.BitmapUnlockBits) &&
-         Bind(module, "GdipBitmapSetResolution", api.BitmapSetResolution) &&
-         Bind(module, "GdipGetImageGraphicsContext", api.GetImageGraphicsContext) &&
-         Bind(module, "GdipDeleteGraphics", api.DeleteGraphics) &&
-         Bind(module, "GdipSetInterpolationMode", api.SetInterpolationMode) &&
-         Bind(module, "GdipDrawImageRectI", api.DrawImageRectI) &&
-         Bind(module, "GdipGetImageEncodersSize", api.GetImageEncodersSize) &&
-         Bind(module, "GdipGetImageEncoders", api.GetImageEncoders) &&
-         Bind(module, "GdipSaveImageToStream", api.SaveImageToStream);
+  return BindFunction(module, "GdipCreateBitmapFromStream", api.CreateBitmapFromStream) &&
+         BindFunction(module, "GdipCreateBitmapFromScan0", api.CreateBitmapFromScan0) &&
+         BindFunction(module, "GdipDisposeImage", api.DisposeImage) &&
+         BindFunction(module, "GdipGetImageWidth", api.GetImageWidth) &&
+         BindFunction(module, "GdipGetImageHeight", api.GetImageHeight) &&
+         BindFunction(module, "GdipBitmapLockBits", api.BitmapLockBits) &&
+         BindFunction(module, "GdipBitmapUnlockBits", api.BitmapUnlockBits) &&
+         BindFunction(module, "GdipBitmapSetResolution", api.BitmapSetResolution) &&
+         BindFunction(module, "GdipGetImageGraphicsContext", api.GetImageGraphicsContext) &&
+         BindFunction(module, "GdipDeleteGraphics", api.DeleteGraphics) &&
+         BindFunction(module, "GdipSetInterpolationMode", api.SetInterpolationMode) &&
+         BindFunction(module, "GdipDrawImageRectI", api.DrawImageRectI) &&
+         BindFunction(module, "GdipGetImageEncodersSize", api.GetImageEncodersSize) &&
+         BindFunction(module, "GdipGetImageEncoders", api.GetImageEncoders) &&
+         BindFunction(module, "GdipSaveImageToStream", api.SaveImageToStream);
 }
 
 const Api* Start() {
-  // From the system directory only: a gdiplus.dll beside the host is not taken.
-  HMODULE module =
-      LoadLibraryExA("gdiplus.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
-  if (!module) module = LoadLibraryA("gdiplus.dll");  // systems before the search flags
+  HMODULE module = LoadSystemLibrary("gdiplus.dll");
   if (!module) return nullptr;
   static Api api;
   StartupFunction startup = nullptr;
-  if (!BindAll(module, api) || !Bind(module, "GdiplusStartup", startup)) return nullptr;
+  if (!BindAll(module, api) || !BindFunction(module, "GdiplusStartup", startup)) return nullptr;
   ULONG_PTR token = 0;
   StartupInput input;
   if (startup(&token, &input, nullptr) != kOk) return nullptr;
@@ -65,6 +58,29 @@ const Api* Load() {
 }
 
 }  // namespace gdiplus
+
+namespace {
+
+// The streams GDI+ reads pictures from and writes them to come from ole32,
+// loaded with the first picture.
+struct StreamApi {
+  decltype(&::CreateStreamOnHGlobal) CreateOnHGlobal = nullptr;
+  decltype(&::GetHGlobalFromStream) GetHGlobal = nullptr;
+};
+
+const StreamApi* Streams() {
+  static const StreamApi* const api = []() -> const StreamApi* {
+    static StreamApi bound;
+    HMODULE module = LoadSystemLibrary("ole32.dll");
+    if (!module || !BindFunction(module, "CreateStreamOnHGlobal", bound.CreateOnHGlobal) ||
+        !BindFunction(module, "GetHGlobalFromStream", bound.GetHGlobal))
+      return nullptr;
+    return &bound;
+  }();
+  return api;
+}
+
+}  // namespace
 
 GdiPlusImage::~GdiPlusImage() { Release(); }
 
@@ -91,6 +107,8 @@ void GdiPlusImage::Release() {
 }
 
 MemoryStream::MemoryStream(std::span<const uint8_t> bytes) {
+  const StreamApi* streams = Streams();
+  if (!streams) return;
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
   if (!memory) return;
   if (void* data = GlobalLock(memory)) {
@@ -98,7 +116,7 @@ MemoryStream::MemoryStream(std::span<const uint8_t> bytes) {
     GlobalUnlock(memory);
   }
   // The stream frees the memory when it is released.
-  if (CreateStreamOnHGlobal(memory, TRUE, &stream_) != S_OK) {
+  if (streams->CreateOnHGlobal(memory, TRUE, &stream_) != S_OK) {
     stream_ = nullptr;
     GlobalFree(memory);
     return;
@@ -117,7 +135,7 @@ IStream* MemoryStream::release() { return std::exchange(stream_, nullptr); }
 bool MemoryStream::ReadAll(std::vector<uint8_t>& out) const {
   if (!stream_) return false;
   HGLOBAL memory = nullptr;
-  if (GetHGlobalFromStream(stream_, &memory) != S_OK) return false;
+  if (Streams()->GetHGlobal(stream_, &memory) != S_OK) return false;
   STATSTG stat{};
   if (stream_->Stat(&stat, STATFLAG_NONAME) != S_OK) return false;
   const SIZE_T size = static_cast<SIZE_T>(stat.cbSize.QuadPart);

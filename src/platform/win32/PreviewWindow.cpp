@@ -20,6 +20,8 @@
 #include "engine/Units.h"
 #include "platform/PrintJob.h"
 #include "platform/win32/ApplicationWindow.h"
+#include "platform/win32/CommonControls.h"
+#include "platform/win32/CommonDialogs.h"
 #include "platform/win32/DisabledTaskWindows.h"
 #include "platform/win32/GdiObjects.h"
 #include "platform/win32/LibraryText.h"
@@ -214,8 +216,8 @@ PreviewWindow::PreviewWindow(TQuickRep& report, PreviewCommands commands)
   classesRegistered_ = RegisterClassW(&frame) && RegisterClassW(&view);
   if (!classesRegistered_) throw KolvexError("ERROR: No se puede abrir la ventana de vista previa");
 
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
+  if (!LoadCommonControls())
+    throw KolvexError("ERROR: No se puede abrir la ventana de vista previa: falta comctl32.dll");
 
   // Owned by the library's window when it lives on this thread: above it, never in the way.
   HWND owner = ApplicationWindow();
@@ -725,7 +727,9 @@ std::optional<std::wstring> PreviewWindow::AskFile(bool save, const wchar_t* fil
   // The host's relative file names must keep meaning what they meant.
   dialog.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  const CommonDialogsApi* dialogs = CommonDialogs();
+  if (!dialogs) return std::nullopt;
+  const BOOL chosen = save ? dialogs->GetSaveFileName(&dialog) : dialogs->GetOpenFileName(&dialog);
   if (!chosen) return std::nullopt;
   if (filterIndex) *filterIndex = dialog.nFilterIndex;
   return std::wstring(path);
@@ -736,7 +740,8 @@ void PreviewWindow::ChoosePrinter() {
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = frame_;
   dialog.Flags = PD_PRINTSETUP;
-  if (!PrintDlgW(&dialog)) return;
+  const CommonDialogsApi* dialogs = CommonDialogs();
+  if (!dialogs || !dialogs->PrintDlg(&dialog)) return;
   std::wstring name;
   int copies = document_.Copies();
   if (dialog.hDevNames) {

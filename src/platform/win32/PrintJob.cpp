@@ -7,7 +7,6 @@
 #include "platform/PrintJob.h"
 
 #include <windows.h>
-#include <winspool.h>
 
 #include <algorithm>
 
@@ -20,6 +19,7 @@
 #include "platform/win32/GdiTextMetrics.h"
 #include "platform/win32/PaperChoice.h"
 #include "platform/win32/PrinterDriver.h"
+#include "platform/win32/Spooler.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 #include "render/EscPosExport.h"
@@ -70,28 +70,29 @@ class SpoolerDocument {
 // Bytes the spooler passes to the port untouched.
 void SendRaw(HANDLE handle, const std::string& printer, const std::string& titleUtf8,
              const std::string& bytes) {
-  std::string title = titleUtf8;  // the spooler only reads it
+  const SpoolerApi& spooler = *Spooler();  // the handle was opened through it
+  std::string title = titleUtf8;           // the spooler only reads it
   char datatype[] = "RAW";
   DOC_INFO_1A info{};
   info.pDocName = title.data();
   info.pDatatype = datatype;
-  if (StartDocPrinterA(handle, 1, reinterpret_cast<LPBYTE>(&info)) == 0)
+  if (spooler.StartDocPrinter(handle, 1, reinterpret_cast<LPBYTE>(&info)) == 0)
     Refused(printer, "no acepto el documento");
-  bool sent = StartPagePrinter(handle) != 0;
+  bool sent = spooler.StartPagePrinter(handle) != 0;
   for (std::size_t at = 0; sent && at < bytes.size();) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
     DWORD written = 0;
-    sent =
-        WritePrinter(handle, const_cast<char*>(bytes.data() + at), chunk, &written) && written > 0;
+    sent = spooler.WritePrinter(handle, const_cast<char*>(bytes.data() + at), chunk, &written) &&
+           written > 0;
     at += written;
   }
-  if (!sent || !EndPagePrinter(handle)) {
+  if (!sent || !spooler.EndPagePrinter(handle)) {
     const DWORD error = ::GetLastError();
-    AbortPrinter(handle);
+    spooler.AbortPrinter(handle);
     ::SetLastError(error);
     Refused(printer, "no acepto el documento");
   }
-  if (!EndDocPrinter(handle)) Refused(printer, "no pudo terminar el documento");
+  if (!spooler.EndDocPrinter(handle)) Refused(printer, "no pudo terminar el documento");
 }
 
 class GdiPrintJob : public PrintJob {
@@ -103,6 +104,7 @@ class GdiPrintJob : public PrintJob {
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
     if (pages.Count() == 0) return;
+    if (!Spooler()) throw KolvexError(SpoolerMissingText());
     const std::string printer =
         settings_.Printer.empty() ? DefaultPrinterName() : settings_.Printer;
     if (printer.empty()) throw KolvexError("ERROR: No hay impresora definida.");

@@ -1,20 +1,20 @@
 #include "platform/win32/PrinterDriver.h"
 
-#include <winspool.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/win32/Spooler.h"
 
 namespace kolvex {
 namespace {
 
 std::string PortOf(HANDLE printer) {
   DWORD needed = 0;
-  GetPrinterA(printer, 5, nullptr, 0, &needed);
+  Spooler()->GetPrinter(printer, 5, nullptr, 0, &needed);
   if (needed == 0) return {};
   std::vector<PRINTER_INFO_5A> info(needed / sizeof(PRINTER_INFO_5A) + 1);
-  if (!GetPrinterA(printer, 5, reinterpret_cast<LPBYTE>(info.data()),
-                   static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_5A)), &needed) ||
+  if (!Spooler()->GetPrinter(printer, 5, reinterpret_cast<LPBYTE>(info.data()),
+                             static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_5A)), &needed) ||
       !info[0].pPortName)
     return {};
   return info[0].pPortName;
@@ -23,7 +23,8 @@ std::string PortOf(HANDLE printer) {
 // The size DocumentProperties asks for, never less than the public fields.
 std::size_t DevModeSize(const std::string& name, HANDLE printer) {
   std::string writable = name;
-  const LONG size = DocumentPropertiesA(nullptr, printer, writable.data(), nullptr, nullptr, 0);
+  const LONG size =
+      Spooler()->DocumentProperties(nullptr, printer, writable.data(), nullptr, nullptr, 0);
   return size <= 0 ? 0 : std::max<std::size_t>(static_cast<std::size_t>(size), sizeof(DEVMODEA));
 }
 
@@ -31,11 +32,11 @@ std::size_t DevModeSize(const std::string& name, HANDLE printer) {
 
 std::string DriverName(HANDLE printer) {
   DWORD needed = 0;
-  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  Spooler()->GetPrinter(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return {};
   std::vector<PRINTER_INFO_2A> info(needed / sizeof(PRINTER_INFO_2A) + 1);
-  if (!GetPrinterA(printer, 2, reinterpret_cast<LPBYTE>(info.data()),
-                   static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_2A)), &needed) ||
+  if (!Spooler()->GetPrinter(printer, 2, reinterpret_cast<LPBYTE>(info.data()),
+                             static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_2A)), &needed) ||
       !info[0].pDriverName)
     return {};
   return info[0].pDriverName;
@@ -46,12 +47,17 @@ bool IsGenericTextDriver(const std::string& driverName) {
 }
 
 PrinterHandle::PrinterHandle(const std::string& name) {
+  // Every other function here takes the handle, so none runs without the spooler.
+  if (!Spooler()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return;
+  }
   std::string writable = name;
-  if (!OpenPrinterA(writable.data(), &handle_, nullptr)) handle_ = nullptr;
+  if (!Spooler()->OpenPrinter(writable.data(), &handle_, nullptr)) handle_ = nullptr;
 }
 
 PrinterHandle::~PrinterHandle() {
-  if (handle_) ClosePrinter(handle_);
+  if (handle_) Spooler()->ClosePrinter(handle_);
 }
 
 DevMode DefaultDevMode(const std::string& name, HANDLE printer) {
@@ -59,9 +65,9 @@ DevMode DefaultDevMode(const std::string& name, HANDLE printer) {
   if (size == 0) return {};
   std::vector<unsigned char> bytes(size);
   std::string writable = name;
-  if (DocumentPropertiesA(nullptr, printer, writable.data(),
-                          reinterpret_cast<DEVMODEA*>(bytes.data()), nullptr,
-                          DM_OUT_BUFFER) != IDOK)
+  if (Spooler()->DocumentProperties(nullptr, printer, writable.data(),
+                                    reinterpret_cast<DEVMODEA*>(bytes.data()), nullptr,
+                                    DM_OUT_BUFFER) != IDOK)
     return {};
   return DevMode(std::move(bytes));
 }
@@ -73,9 +79,9 @@ DevMode MergedDevMode(const std::string& name, HANDLE printer, const DevMode& wa
   // The driver reads the input as long as its own dmSize and dmDriverExtra say.
   DevMode input = wanted;
   std::string writable = name;
-  if (DocumentPropertiesA(nullptr, printer, writable.data(),
-                          reinterpret_cast<DEVMODEA*>(bytes.data()), input.get(),
-                          DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+  if (Spooler()->DocumentProperties(nullptr, printer, writable.data(),
+                                    reinterpret_cast<DEVMODEA*>(bytes.data()), input.get(),
+                                    DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
     return {};
   return DevMode(std::move(bytes));
 }
@@ -83,14 +89,15 @@ DevMode MergedDevMode(const std::string& name, HANDLE printer, const DevMode& wa
 std::vector<DriverPaper> DriverPapers(const std::string& name, HANDLE printer) {
   const std::string port = PortOf(printer);
   const char* portName = port.empty() ? nullptr : port.c_str();
-  const int count = DeviceCapabilitiesA(name.c_str(), portName, DC_PAPERS, nullptr, nullptr);
+  const int count =
+      Spooler()->DeviceCapabilities(name.c_str(), portName, DC_PAPERS, nullptr, nullptr);
   if (count <= 0) return {};
   std::vector<WORD> codes(static_cast<std::size_t>(count));
   std::vector<POINT> sizes(static_cast<std::size_t>(count));
-  if (DeviceCapabilitiesA(name.c_str(), portName, DC_PAPERS, reinterpret_cast<LPSTR>(codes.data()),
-                          nullptr) != count ||
-      DeviceCapabilitiesA(name.c_str(), portName, DC_PAPERSIZE,
-                          reinterpret_cast<LPSTR>(sizes.data()), nullptr) != count)
+  if (Spooler()->DeviceCapabilities(name.c_str(), portName, DC_PAPERS,
+                                    reinterpret_cast<LPSTR>(codes.data()), nullptr) != count ||
+      Spooler()->DeviceCapabilities(name.c_str(), portName, DC_PAPERSIZE,
+                                    reinterpret_cast<LPSTR>(sizes.data()), nullptr) != count)
     return {};
   std::vector<DriverPaper> papers;
   for (int i = 0; i < count; ++i)

@@ -1,12 +1,10 @@
 #include "platform/Printers.h"
 
-#include <windows.h>
-#include <winspool.h>
-
 #include <optional>
 #include <string>
 
 #include "platform/win32/DefaultPrinter.h"
+#include "platform/win32/Spooler.h"
 
 namespace kolvex {
 namespace {
@@ -16,13 +14,13 @@ constexpr DWORD kWhich = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
 // The printer names at one information level; none when the system refuses
 // that level. The buffer is typed so that the records are aligned.
 template <class Info>
-std::optional<std::vector<std::string>> NamesAtLevel(DWORD level) {
+std::optional<std::vector<std::string>> NamesAtLevel(const SpoolerApi& spooler, DWORD level) {
   std::vector<Info> buffer(1);
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD needed = 0, returned = 0;
     const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(Info));
-    if (EnumPrintersA(kWhich, nullptr, level, reinterpret_cast<LPBYTE>(buffer.data()), bytes,
-                      &needed, &returned)) {
+    if (spooler.EnumPrinters(kWhich, nullptr, level, reinterpret_cast<LPBYTE>(buffer.data()), bytes,
+                             &needed, &returned)) {
       std::vector<std::string> names;
       names.reserve(returned);
       for (DWORD i = 0; i < returned; ++i)
@@ -50,9 +48,14 @@ int IndexOf(const std::vector<std::string>& names, const std::string& name) {
 
 PrinterList ListSystemPrinters() {
   PrinterList list;
+  const SpoolerApi* spooler = Spooler();
+  if (!spooler) {
+    list.Failure = SpoolerMissingText();
+    return list;
+  }
   // Level 4 asks the spooler for names only; level 2 is the fallback that every spooler has.
-  auto names = NamesAtLevel<PRINTER_INFO_4A>(4);
-  if (!names) names = NamesAtLevel<PRINTER_INFO_2A>(2);
+  auto names = NamesAtLevel<PRINTER_INFO_4A>(*spooler, 4);
+  if (!names) names = NamesAtLevel<PRINTER_INFO_2A>(*spooler, 2);
   if (!names) {
     list.Failure = "ERROR: No se puede consultar el servicio de impresion (error " +
                    std::to_string(GetLastError()) + ")";
