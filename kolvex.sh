@@ -82,7 +82,7 @@ run_tests() {
   # Why these options and no more: tests/tsan.supp.
   local tsan=(env G_SLICE=always-malloc
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$ROOT/tests/tsan.supp)
-  "${tsan[@]}" build-tsan/tests/kolvex_core_tests --gtest_filter='PreviewDocument*' || failed=1
+  "${tsan[@]}" build-tsan/tests/kolvex_core_tests --gtest_filter='PreviewDocument*:PageSpool*' || failed=1
   "${tsan[@]}" build-tsan/tests/kolvex_unit_tests --gtest_filter='PrintProgress*:*Cancel*:PreviewSession*:PngPageWriters*' || failed=1
   # The preview window on a virtual screen: pages made on the document's
   # thread while GTK's paints them, the window closed in mid-run.

@@ -3,7 +3,8 @@
 # POSIX ones make their files with POSIX calls and run on Linux only.
 set(KOLVEX_CORE_TESTS
   BarcodeEncoderTest BarcodeQrTest ContinuousPageTest DirectoryTest LayoutBarcodeTest
-  LayoutGraphicsTest LayoutTest LexerTest MasksTest PreviewDocumentTest RecordStoreTest ReportRunTest
+  CompactPageCodecTest LayoutGraphicsTest LayoutTest LexerTest MasksTest PageSpoolTest
+  PreviewDocumentTest RecordStoreTest ReportRunTest
   SavedReportDamageTest SavedReportTestTools SysDataTextTest SystemServicesTest TextLayoutTest
   ValueApplicationTest ValueReadersTest)
 set(KOLVEX_CORE_POSIX_TESTS

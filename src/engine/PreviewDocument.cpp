@@ -11,10 +11,13 @@
 
 namespace kolvex {
 
-PreviewDocument::PreviewDocument(TQuickRep& report, PreviewCommands commands, MetricsMaker metrics)
+PreviewDocument::PreviewDocument(TQuickRep& report, PreviewCommands commands, MetricsMaker metrics,
+                                 std::size_t spoolMemory)
     : report_(report),
       commands_(std::move(commands)),
       metrics_(std::move(metrics)),
+      spoolMemory_(spoolMemory),
+      spool_(std::make_shared<PageSpool>(spoolMemory)),
       printerIndex_(report.PrinterSettings.PrinterIndex()),
       copies_(report.PrinterSettings.Copies) {}
 
@@ -26,7 +29,7 @@ void PreviewDocument::Generate(std::function<void()> changed) {
   changed_ = std::move(changed);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pages_.clear();
+    ReplacePagesLocked(std::make_shared<PageSpool>(spoolMemory_));
     totals_ = DocumentTotals{};
     failure_ = nullptr;
     generating_ = true;
@@ -44,15 +47,16 @@ void PreviewDocument::Generate(std::function<void()> changed) {
 void PreviewDocument::Run() {
   DocumentTotals totals;
   std::exception_ptr failure;
+  std::shared_ptr<PageSpool> spool;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spool = spool_;
+  }
   try {
     const std::unique_ptr<TextMetrics> metrics = metrics_();
-    Layout layout(report_, *metrics, [this](Page&& page) {
+    Layout layout(report_, *metrics, [this, &spool](Page&& page) {
       if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
-      auto finished = std::make_shared<const Page>(std::move(page));
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pages_.push_back(std::move(finished));
-      }
+      spool->Append(page);  // the spool's own lock: a painting window is not held up
       if (changed_) changed_();
     });
     CancellableSink sink(layout, cancel_, [this] { LetPaintersThrough(); });
@@ -105,13 +109,42 @@ void PreviewDocument::Finish() {
 
 PreviewDocument::State PreviewDocument::Current() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return State{static_cast<int>(pages_.size()), generating_, saved_};
+  return State{static_cast<int>(spool_->Count()), generating_, saved_};
+}
+
+void PreviewDocument::ReplacePagesLocked(std::shared_ptr<PageSpool> spool) {
+  spool_ = std::move(spool);
+  for (Decoded& decoded : decoded_) decoded.index = -1;
 }
 
 std::shared_ptr<const Page> PreviewDocument::PageAt(int index) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (index < 0 || index >= static_cast<int>(pages_.size())) return nullptr;
-  return pages_[static_cast<std::size_t>(index)];
+  if (index < 0 || static_cast<std::size_t>(index) >= spool_->Count()) return nullptr;
+  Decoded* oldest = &decoded_[0];
+  for (Decoded& decoded : decoded_) {
+    if (decoded.index == index) {
+      decoded.lastUse = ++uses_;
+      return decoded.page;
+    }
+    if (decoded.lastUse < oldest->lastUse) oldest = &decoded;
+  }
+  // The page it held is decoded over unless a window still holds it.
+  if (!oldest->page || oldest->page.use_count() > 1) oldest->page = std::make_shared<Page>();
+  oldest->index = -1;
+  try {
+    spool_->Read(static_cast<std::size_t>(index), *oldest->page);
+  } catch (...) {
+    if (!failure_) failure_ = std::current_exception();
+    return nullptr;
+  }
+  oldest->index = index;
+  oldest->lastUse = ++uses_;
+  return oldest->page;
+}
+
+std::shared_ptr<const PageSource> PreviewDocument::Pages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return spool_;
 }
 
 DocumentTotals PreviewDocument::Totals() const {
@@ -125,10 +158,9 @@ std::exception_ptr PreviewDocument::TakeFailure() {
 }
 
 std::vector<Page> PreviewDocument::Copy() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<Page> pages;
-  pages.reserve(pages_.size());
-  for (const auto& page : pages_) pages.push_back(*page);
+  const std::shared_ptr<const PageSource> source = Pages();
+  std::vector<Page> pages(source->Count());
+  for (std::size_t i = 0; i < pages.size(); ++i) source->Read(i, pages[i]);
   return pages;
 }
 
@@ -181,16 +213,28 @@ void PreviewDocument::Export(const std::string& path, const std::string& format)
   if (commands_.ExportPages) commands_.ExportPages(PageList(Copy()), Totals(), path, format);
 }
 
-void PreviewDocument::Open(const std::string& path) { Show(LoadReport(path)); }
+void PreviewDocument::Open(const std::string& path) {
+  // Into a spool of its own, a page at a time: a damaged file or a failing
+  // scratch file leaves the pages shown as they were.
+  auto spool = std::make_shared<PageSpool>(spoolMemory_);
+  const DocumentTotals totals = LoadReport(path, [&spool](Page&& page) { spool->Append(page); });
+  ShowSpool(std::move(spool), totals);
+}
 
 void PreviewDocument::Show(SavedDocument saved) {
+  auto spool = std::make_shared<PageSpool>(spoolMemory_);
+  for (Page& page : saved.Pages) {
+    spool->Append(page);
+    page = Page{};
+  }
+  ShowSpool(std::move(spool), saved.Totals);
+}
+
+void PreviewDocument::ShowSpool(std::shared_ptr<PageSpool> spool, const DocumentTotals& totals) {
   Stop();
-  std::vector<std::shared_ptr<const Page>> pages;
-  pages.reserve(saved.Pages.size());
-  for (Page& page : saved.Pages) pages.push_back(std::make_shared<const Page>(std::move(page)));
   std::lock_guard<std::mutex> lock(mutex_);
-  pages_ = std::move(pages);
-  totals_ = saved.Totals;
+  ReplacePagesLocked(std::move(spool));
+  totals_ = totals;
   failure_ = nullptr;
   generating_ = false;
   saved_ = true;

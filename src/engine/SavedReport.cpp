@@ -35,7 +35,7 @@ void SaveReport(const PageSource& pages, const DocumentTotals& totals, const std
   }
 }
 
-SavedDocument LoadReport(const std::string& path) {
+DocumentTotals LoadReport(const std::string& path, const std::function<void(Page&& page)>& take) {
   if (!IsRegularFile(path))
     throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   std::ifstream in(path, std::ios::binary);
@@ -48,10 +48,17 @@ SavedDocument LoadReport(const std::string& path) {
       bytes.insert(bytes.end(), chunk.data(), chunk.data() + in.gcount());
     }
     if (in.bad()) throw KolvexError("ERROR: No se puede leer el informe guardado: " + path);
-    return DecodeReport(bytes);
+    return DecodeReport(bytes, take);
   } catch (const std::bad_alloc&) {
     throw KolvexError("ERROR: No hay memoria para leer el informe guardado: " + path);
   }
+}
+
+SavedDocument LoadReport(const std::string& path) {
+  SavedDocument document;
+  document.Totals =
+      LoadReport(path, [&document](Page&& page) { document.Pages.push_back(std::move(page)); });
+  return document;
 }
 
 }  // namespace kolvex

@@ -33,6 +33,10 @@ void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
 // major version, or is damaged in any way; never reads past the bytes given
 // nor allocates more than they can describe.
 SavedDocument DecodeReport(std::span<const uint8_t> bytes);
+// The same, each page handed to take as it is read: only the bytes are held
+// whole. Every check on the whole file comes before the first page.
+DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
+                            const std::function<void(Page&& page)>& take);
 
 void SaveReport(const PageSource& pages, const DocumentTotals& totals, std::ostream& out);
 
@@ -41,5 +45,6 @@ void SaveReport(const PageSource& pages, const DocumentTotals& totals, std::ostr
 void SaveReport(const PageSource& pages, const DocumentTotals& totals, const std::string& path);
 
 SavedDocument LoadReport(const std::string& path);
+DocumentTotals LoadReport(const std::string& path, const std::function<void(Page&& page)>& take);
 
 }  // namespace kolvex

@@ -28,6 +28,8 @@ class ByteWriter {
 
   std::span<const uint8_t> Bytes() const { return bytes_; }
   std::vector<uint8_t> Take() && { return std::move(bytes_); }
+  // Empties it and keeps its storage, for the next value.
+  void Clear() { bytes_.clear(); }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/KolvexError.h"
+#include "engine/PageFields.h"
 #include "engine/SavedReport.h"
 #include "engine/SavedReportBytes.h"
 #include "engine/SavedReportChecksum.h"
@@ -12,7 +13,6 @@
 namespace kolvex {
 namespace {
 
-using kvx::ItemTag;
 using kvx::Section;
 
 struct Tables {
@@ -23,21 +23,24 @@ struct Tables {
   std::vector<std::shared_ptr<const TPicture>> pictures;
 };
 
-// Field reads of one record, resolving table indexes; the mirror of the
-// writer's sinks.
+// Field reads of one record, resolving table indexes: the In of the shared
+// field order (PageFields.h), the mirror of the writer's sinks.
 class FieldReader {
  public:
   FieldReader(ByteReader& in, const Tables& tables) : in_(in), tables_(tables) {}
 
   double Number() { return tables_.numbers[Index(tables_.numbers.size())]; }
-  const std::string& String() { return tables_.strings[Index(tables_.strings.size())]; }
-  const PageFont& Font() { return tables_.fonts[Index(tables_.fonts.size())]; }
-  const PenSpec& Pen() { return tables_.pens[Index(tables_.pens.size())]; }
-  std::shared_ptr<const TPicture> Picture() {
+  void String(std::string& text) { text = tables_.strings[Index(tables_.strings.size())]; }
+  void Font(PageFont& font) { font = tables_.fonts[Index(tables_.fonts.size())]; }
+  void Pen(PenSpec& pen) { pen = tables_.pens[Index(tables_.pens.size())]; }
+  void Picture(std::shared_ptr<const TPicture>& picture) {
     const uint64_t reference = in_.Varint();
-    if (reference == kvx::kNoPicture) return nullptr;
+    if (reference == kvx::kNoPicture) {
+      picture = nullptr;
+      return;
+    }
     if (reference > tables_.pictures.size()) ThrowCorruptReport("una imagen que no existe");
-    return tables_.pictures[static_cast<std::size_t>(reference - 1)];
+    picture = tables_.pictures[static_cast<std::size_t>(reference - 1)];
   }
   TColor Color() { return in_.Varint32(); }
   uint8_t Byte() { return in_.Byte(); }
@@ -53,6 +56,15 @@ class FieldReader {
       ThrowCorruptReport("un valor de enumeracion desconocido");
     return static_cast<Enum>(value);
   }
+  std::size_t Count(std::size_t minBytesEach) { return in_.Count(minBytesEach); }
+  int Whole() {
+    const uint64_t value = in_.Varint();
+    if (value > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+      ThrowCorruptReport("una rejilla de barras desmedida");
+    return static_cast<int>(value);
+  }
+  // Fields a later minor version added follow only in records that still have bytes.
+  bool More() const { return !in_.AtEnd(); }
   ByteReader& Bytes() { return in_; }
 
  private:
@@ -66,32 +78,15 @@ class FieldReader {
   const Tables& tables_;
 };
 
-// ---- Fields in the writer's order. Fields that a later minor version adds
-// are read only while the record has bytes left; whatever follows the known
-// ones is skipped with the record.
-
-PageRect GetRect(FieldReader& in) {
-  PageRect r;
-  r.X = in.Number();
-  r.Y = in.Number();
-  r.W = in.Number();
-  r.H = in.Number();
-  return r;
-}
-
 PageFont GetFont(FieldReader& in) {
   PageFont font;
-  font.Family = in.String();
-  font.SizePt = in.Number();
-  font.Style = in.Byte();
+  page_fields::GetFields(in, font);
   return font;
 }
 
 PenSpec GetPen(FieldReader& in) {
   PenSpec pen;
-  pen.Style = in.Enumeration(psInsideFrame);
-  pen.WidthMM = in.Number();
-  pen.Color = in.Color();
+  page_fields::GetFields(in, pen);
   return pen;
 }
 
@@ -106,107 +101,9 @@ std::shared_ptr<const TPicture> GetPicture(FieldReader& in) {
   return picture;
 }
 
-TextItem GetText(FieldReader& in) {
-  TextItem text;
-  text.Clip = GetRect(in);
-  text.X = in.Number();
-  text.Baseline = in.Number();
-  text.Font = in.Font();
-  text.Color = in.Color();
-  text.Text = in.String();
-  text.Deferred = in.Enumeration(DeferredValue::PageCount);
-  text.Align = in.Enumeration(taCenter);
-  return text;
-}
-
-LineItem GetLine(FieldReader& in) {
-  LineItem line;
-  line.X1 = in.Number();
-  line.Y1 = in.Number();
-  line.X2 = in.Number();
-  line.Y2 = in.Number();
-  line.Pen = in.Pen();
-  return line;
-}
-
-template <class Shape>
-Shape GetShape(FieldReader& in) {
-  Shape shape;
-  shape.Rect = GetRect(in);
-  shape.Pen = in.Pen();
-  shape.Filled = in.Flag();
-  shape.Fill = in.Color();
-  return shape;
-}
-
-ImageItem GetImage(FieldReader& in) {
-  ImageItem image;
-  image.Dest = GetRect(in);
-  image.Clip = GetRect(in);
-  image.Picture = in.Picture();
-  return image;
-}
-
-// The smallest bar: four one-byte number indexes.
-constexpr std::size_t kMinBarBytes = 4;
-// The smallest text of a barcode: nine one-byte indexes and fields, two
-// enumeration bytes and its centre.
-constexpr std::size_t kMinBarTextBytes = 12;
-
-BarsItem GetBars(FieldReader& in) {
-  BarsItem bars;
-  bars.Color = in.Color();
-  const std::size_t count = in.Bytes().Count(kMinBarBytes);
-  bars.Bars.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) bars.Bars.push_back(GetRect(in));
-  if (in.Bytes().Remaining() == 0) return bars;  // written by 1.0
-  auto whole = [&in] {
-    const uint64_t value = in.Bytes().Varint();
-    if (value > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-      ThrowCorruptReport("una rejilla de barras desmedida");
-    return static_cast<int>(value);
-  };
-  BarsGrid& grid = bars.Grid;
-  grid.Unit = in.Number();
-  grid.UnitsPerModule = whole();
-  grid.Left = in.Number();
-  grid.Top = in.Number();
-  grid.Columns = whole();
-  grid.Rows = whole();
-  grid.Field = GetRect(in);
-  grid.Align = in.Enumeration(taCenter);
-  const std::size_t texts = in.Bytes().Count(kMinBarTextBytes);
-  bars.Texts.reserve(texts);
-  for (std::size_t i = 0; i < texts; ++i) {
-    BarsText text;
-    text.Line = GetText(in);
-    text.Centre = in.Number();
-    bars.Texts.push_back(std::move(text));
-  }
-  return bars;
-}
-
-// The smallest item record: a tag and an empty length.
+// The smallest item record: a tag and an empty length. Whatever follows the
+// fields a record's reader knows is skipped with the record.
 constexpr std::size_t kMinItemBytes = 2;
-
-std::optional<PageItem> GetItem(uint64_t tag, FieldReader& in) {
-  switch (tag) {
-    case static_cast<uint64_t>(ItemTag::Text):
-      return GetText(in);
-    case static_cast<uint64_t>(ItemTag::Line):
-      return GetLine(in);
-    case static_cast<uint64_t>(ItemTag::Rect):
-      return GetShape<RectItem>(in);
-    case static_cast<uint64_t>(ItemTag::Ellipse):
-      return GetShape<EllipseItem>(in);
-    case static_cast<uint64_t>(ItemTag::Image):
-      return GetImage(in);
-    case static_cast<uint64_t>(ItemTag::Bars):
-      return GetBars(in);
-    default:
-      return std::nullopt;  // a kind of a later version
-  }
-}
 
 Page GetPage(ByteReader in, const Tables& tables) {
   FieldReader fields(in, tables);
@@ -218,7 +115,8 @@ Page GetPage(ByteReader in, const Tables& tables) {
     const uint64_t tag = in.Varint();
     ByteReader record = in.Framed();
     FieldReader itemFields(record, tables);
-    if (auto item = GetItem(tag, itemFields)) page.Items.push_back(std::move(*item));
+    PageItem item;
+    if (page_fields::GetItem(itemFields, tag, item)) page.Items.push_back(std::move(item));
   }
   return page;
 }
@@ -342,7 +240,8 @@ std::span<const uint8_t> CheckEnvelope(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
+DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
+                            const std::function<void(Page&& page)>& take) {
   Sections sections = SplitSections(ByteReader(CheckEnvelope(bytes)));
 
   Tables tables;
@@ -356,10 +255,15 @@ SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
         GetEntryTable<std::shared_ptr<const TPicture>>(*sections.pictures, 5, tables, GetPicture);
   }
 
+  const DocumentTotals totals = sections.totals ? GetTotals(*sections.totals) : DocumentTotals{};
+  for (const ByteReader& page : sections.pages) take(GetPage(page, tables));
+  return totals;
+}
+
+SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
   SavedDocument document;
-  if (sections.totals) document.Totals = GetTotals(*sections.totals);
-  document.Pages.reserve(sections.pages.size());
-  for (const ByteReader& page : sections.pages) document.Pages.push_back(GetPage(page, tables));
+  document.Totals =
+      DecodeReport(bytes, [&document](Page&& page) { document.Pages.push_back(std::move(page)); });
   return document;
 }
 

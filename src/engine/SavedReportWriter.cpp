@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/KolvexError.h"
+#include "engine/PageFields.h"
 #include "engine/SavedReport.h"
 #include "engine/SavedReportBytes.h"
 #include "engine/SavedReportChecksum.h"
@@ -20,6 +21,7 @@ namespace {
 
 using kvx::ItemTag;
 using kvx::Section;
+using page_fields::PutFields;
 
 // Distinct values in the order they get their indexes: most used first, so
 // the common ones take one-byte varints; ties keep the order of first use,
@@ -84,127 +86,6 @@ struct Pools {
     pictures.Finish();
   }
 };
-
-// ---- Field order of every record; Out is one of the sinks below.
-
-template <class Out>
-void PutFields(Out& out, const PageRect& r) {
-  out.Number(r.X);
-  out.Number(r.Y);
-  out.Number(r.W);
-  out.Number(r.H);
-}
-
-template <class Out>
-void PutFields(Out& out, const PageFont& font) {
-  out.String(font.Family);
-  out.Number(font.SizePt);
-  out.Byte(font.Style);
-}
-
-template <class Out>
-void PutFields(Out& out, const PenSpec& pen) {
-  out.Byte(static_cast<uint8_t>(pen.Style));
-  out.Number(pen.WidthMM);
-  out.Unsigned(pen.Color);
-}
-
-template <class Out>
-void PutFields(Out& out, const TPicture& picture) {
-  out.Byte(static_cast<uint8_t>(picture.Format));
-  out.Signed(picture.Width);
-  out.Signed(picture.Height);
-  out.Blob(picture.Bytes);
-}
-
-template <class Out>
-void PutFields(Out& out, const TextItem& text) {
-  PutFields(out, text.Clip);
-  out.Number(text.X);
-  out.Number(text.Baseline);
-  out.Font(text.Font);
-  out.Unsigned(text.Color);
-  out.String(text.Text);
-  out.Byte(static_cast<uint8_t>(text.Deferred));
-  out.Byte(static_cast<uint8_t>(text.Align));
-}
-
-template <class Out>
-void PutFields(Out& out, const LineItem& line) {
-  out.Number(line.X1);
-  out.Number(line.Y1);
-  out.Number(line.X2);
-  out.Number(line.Y2);
-  out.Pen(line.Pen);
-}
-
-template <class Out, class Shape>
-void PutShapeFields(Out& out, const Shape& shape) {
-  PutFields(out, shape.Rect);
-  out.Pen(shape.Pen);
-  out.Byte(shape.Filled ? 1 : 0);
-  out.Unsigned(shape.Fill);
-}
-
-template <class Out>
-void PutFields(Out& out, const RectItem& rect) {
-  PutShapeFields(out, rect);
-}
-
-template <class Out>
-void PutFields(Out& out, const EllipseItem& ellipse) {
-  PutShapeFields(out, ellipse);
-}
-
-template <class Out>
-void PutFields(Out& out, const ImageItem& image) {
-  PutFields(out, image.Dest);
-  PutFields(out, image.Clip);
-  out.Picture(image.Picture);
-}
-
-template <class Out>
-void PutFields(Out& out, const BarsItem& bars) {
-  out.Unsigned(bars.Color);
-  out.Unsigned(bars.Bars.size());
-  for (const PageRect& bar : bars.Bars) PutFields(out, bar);
-  // Since 1.1: the grid of modules and the texts.
-  const BarsGrid& grid = bars.Grid;
-  out.Number(grid.Unit);
-  out.Unsigned(static_cast<uint64_t>(std::max(grid.UnitsPerModule, 0)));
-  out.Number(grid.Left);
-  out.Number(grid.Top);
-  out.Unsigned(static_cast<uint64_t>(std::max(grid.Columns, 0)));
-  out.Unsigned(static_cast<uint64_t>(std::max(grid.Rows, 0)));
-  PutFields(out, grid.Field);
-  out.Byte(static_cast<uint8_t>(grid.Align));
-  out.Unsigned(bars.Texts.size());
-  for (const BarsText& text : bars.Texts) {
-    PutFields(out, text.Line);
-    out.Number(text.Centre);
-  }
-}
-
-constexpr ItemTag TagOf(const TextItem&) { return ItemTag::Text; }
-constexpr ItemTag TagOf(const LineItem&) { return ItemTag::Line; }
-constexpr ItemTag TagOf(const RectItem&) { return ItemTag::Rect; }
-constexpr ItemTag TagOf(const EllipseItem&) { return ItemTag::Ellipse; }
-constexpr ItemTag TagOf(const ImageItem&) { return ItemTag::Image; }
-constexpr ItemTag TagOf(const BarsItem&) { return ItemTag::Bars; }
-
-template <class Out>
-void PutFields(Out& out, const Page& page) {
-  out.Number(page.WidthMM);
-  out.Number(page.LengthMM);
-  out.Unsigned(page.Items.size());
-  for (const PageItem& item : page.Items) {
-    std::visit(
-        [&out](const auto& kind) {
-          out.Record(TagOf(kind), [&kind](auto& fields) { PutFields(fields, kind); });
-        },
-        item);
-  }
-}
 
 // ---- Sinks
 

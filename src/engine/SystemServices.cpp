@@ -69,4 +69,8 @@ std::string SystemShortTime(std::time_t t) {
   return System().FormatShortTime ? System().FormatShortTime(t) : IsoTime(t);
 }
 
+std::unique_ptr<ScratchFile> SystemScratchFile() {
+  return System().OpenScratchFile ? System().OpenScratchFile() : nullptr;
+}
+
 }  // namespace kolvex

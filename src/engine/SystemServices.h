@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "engine/Picture.h"
@@ -8,10 +11,24 @@
 
 namespace kolvex {
 
+// An unnamed temporary file that the system removes when it is closed, or
+// when the process ends: where the pages of a long document wait. Each
+// failure, a full disk among them, throws KolvexError naming the file's
+// folder and the system's reason.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  // Writes every byte from offset on; after a failure the same bytes may be
+  // written there again.
+  virtual void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) = 0;
+  // Reads exactly bytes.size() bytes from offset, which WriteAt wrote before.
+  virtual void ReadAt(uint64_t offset, std::span<uint8_t> bytes) = 0;
+};
+
 // What the engine needs of the operating system, as one table: the library
 // installs the system's at load, tests install fakes. A service left empty
 // falls back to what the engine can do on its own (no screen, no printers,
-// pictures checked but not decoded, ISO dates in UTC).
+// pictures checked but not decoded, ISO dates in UTC, no scratch files).
 struct SystemServices {
   // Checks that the bytes are a whole picture and fills in its size; throws KolvexError.
   std::function<void(TPicture& picture)> DecodePicture;
@@ -22,6 +39,8 @@ struct SystemServices {
   // The user's short date and time formats, in the library's code page.
   std::function<std::string(std::time_t t)> FormatShortDate;
   std::function<std::string(std::time_t t)> FormatShortTime;
+  // A new scratch file; throws KolvexError when none can be made.
+  std::function<std::unique_ptr<ScratchFile>()> OpenScratchFile;
 };
 
 // The installed table. Install before any report runs: a run in progress
@@ -38,6 +57,8 @@ bool SystemShowMessageBox(const std::string& text);
 PrinterList SystemPrinters();
 std::string SystemShortDate(std::time_t t);
 std::string SystemShortTime(std::time_t t);
+// Null when the system offers no scratch file: what would go there stays in memory.
+std::unique_ptr<ScratchFile> SystemScratchFile();
 
 // Changes with every install; the printer list compares it to know it is stale.
 unsigned SystemServicesGeneration();

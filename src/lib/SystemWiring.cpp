@@ -10,6 +10,7 @@
 #include "platform/PictureDecoder.h"
 #include "platform/Printers.h"
 #include "platform/ProgressWindow.h"
+#include "platform/ScratchFile.h"
 #include "platform/SystemSettings.h"
 
 namespace kolvex {
@@ -21,6 +22,7 @@ SystemServices PlatformServices() {
   services.ListPrinters = ListSystemPrinters;
   services.FormatShortDate = FormatShortDate;
   services.FormatShortTime = FormatShortTime;
+  services.OpenScratchFile = OpenScratchFile;
   return services;
 }
 

@@ -4,7 +4,8 @@
 
 namespace kolvex {
 
-// This system's services for the engine: pictures, message box, printers, formats.
+// This system's services for the engine: pictures, message box, printers, formats,
+// scratch files.
 SystemServices PlatformServices();
 
 // Installs this system's services and progress window into the engine, once

@@ -2,15 +2,23 @@
 // report built in memory: no screen, no system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeSystem.h"
 #include "LayoutFixture.h"
+#include "SavedReportTestTools.h"
+#include "engine/Layout.h"
 #include "engine/PreviewDocument.h"
 
 namespace kolvex::testing {
@@ -27,7 +35,7 @@ class PreviewDocumentTest : public ::testing::Test {
     laid.report.DetalleActual = laid.report.SigBandaDetalle(-1);
   }
 
-  PreviewDocument Document() {
+  PreviewDocument Document(std::size_t spoolMemory = PageSpool::kDefaultMemoryLimit) {
     PreviewCommands commands;
     commands.Export = [this](const std::string& path, const std::string& format) {
       calls.push_back("export " + path + " " + format);
@@ -39,8 +47,8 @@ class PreviewDocumentTest : public ::testing::Test {
     commands.Print = [this](int printer, int copies) {
       calls.push_back("print " + std::to_string(printer) + " " + std::to_string(copies));
     };
-    return PreviewDocument(laid.report, commands,
-                           [] { return std::make_unique<FixedPitchMetrics>(); });
+    return PreviewDocument(
+        laid.report, commands, [] { return std::make_unique<FixedPitchMetrics>(); }, spoolMemory);
   }
 
   // Generates to the end and waits.
@@ -100,6 +108,82 @@ TEST_F(PreviewDocumentTest, PagesArriveOneByOneAndTheCommandsWaitForTheEnd) {
   document.Print();
   document.Export("x.pdf", "pdf");
   EXPECT_EQ(calls, (std::vector<std::string>{"print 2 1", "export x.pdf pdf"}));
+}
+
+TEST_F(PreviewDocumentTest, ThePagesShownAreThoseTheLayoutMadeInAnyOrder) {
+  PreviewDocument document = Document();
+  Whole(document);
+  FixedPitchMetrics metrics;
+  SavedDocument laidOut;
+  laidOut.Totals = LayOutReport(laid.report, metrics,
+                                [&laidOut](Page&& page) { laidOut.Pages.push_back(page); });
+  ASSERT_EQ(document.Current().Pages, 40);
+
+  const std::shared_ptr<const Page> first = document.PageAt(0);
+  std::vector<int> order(40);
+  for (int i = 0; i < 40; ++i) order[static_cast<std::size_t>(i)] = 39 - i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(3));
+  SavedDocument shown{std::vector<Page>(40), document.Totals()};
+  for (int index : order) {
+    const std::shared_ptr<const Page> page = document.PageAt(index);
+    ASSERT_NE(page, nullptr);
+    shown.Pages[static_cast<std::size_t>(index)] = *page;
+  }
+  testing::ExpectSameDocument(laidOut, shown);
+  // A page the window still holds is never decoded over.
+  testing::ExpectSameDocument(SavedDocument{{laidOut.Pages[0]}, {}}, SavedDocument{{*first}, {}});
+  testing::ExpectSameDocument(laidOut, SavedDocument{document.Copy(), document.Totals()});
+}
+
+TEST_F(PreviewDocumentTest, APageTheScratchFileCannotGiveBackIsMissingAndItsErrorReported) {
+  FakeSystem system;
+  const auto disk = system.UseScratchFiles();
+  PreviewDocument document = Document(200);
+  Whole(document);
+  ASSERT_EQ(document.Current().Pages, 40);
+  disk->FailReads = true;
+  EXPECT_EQ(document.PageAt(0), nullptr);
+  const std::exception_ptr failure = document.TakeFailure();
+  ASSERT_NE(failure, nullptr);
+  EXPECT_THROW(std::rethrow_exception(failure), KolvexError);
+  disk->FailReads = false;
+  ASSERT_NE(document.PageAt(0), nullptr);
+  EXPECT_EQ(document.TakeFailure(), nullptr);
+}
+
+TEST_F(PreviewDocumentTest, ASavedReportOpensPageByPageAndADamagedOneChangesNothing) {
+  PreviewDocument document = Document();
+  Whole(document);
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("kolvex-preview-open-" + std::to_string(std::random_device{}()) + ".kvx"))
+          .string();
+  document.Save(path);
+  const SavedDocument made{document.Copy(), document.Totals()};
+
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  SavedDocument three;
+  three.Pages.resize(3);
+  document.Show(std::move(three));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 9));  // cut short
+  }
+  EXPECT_THROW(document.Open(path), KolvexError);
+  EXPECT_EQ(document.Current().Pages, 3);
+
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  document.Open(path);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(document.Current().Saved);
+  testing::ExpectSameDocument(made, SavedDocument{document.Copy(), document.Totals()});
 }
 
 TEST_F(PreviewDocumentTest, CancellingKeepsThePagesMadeAndIsNoError) {

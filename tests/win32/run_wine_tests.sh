@@ -177,6 +177,19 @@ unit_tests() {  # name, what they test
 unit_tests kolvex_core_tests "the core's unit tests"
 unit_tests kolvex_gdi_tests "the GDI unit tests"
 
+# --- The scratch file of long documents' pages. ---
+scratch=$build/tests/win32/kolvex_scratch_file.exe
+if [[ -f $scratch ]]; then
+  if (cd "$work" && timeout -k 10 120 wine "$scratch" </dev/null) >"$work/scratch.log" 2>&1; then
+    grep -a '^ok' "$work/scratch.log" | tr -d '\r'
+  else
+    cat "$work/scratch.log"
+    fail "the scratch file under Wine"
+  fi
+else
+  fail "no $scratch"
+fi
+
 # --- Whole documents: printers, a screen and the Linux build's output. ---
 documents=0
 "$(dirname "$0")/wine_documents.sh" "$build" "$work" $linux_build || documents=$?
