@@ -21,7 +21,7 @@ struct Exporter {
   void (*Check)(const TQuickRep& report);
   // For a run, so its pages need not all be held: a stream to the path. Null
   // for a format that must know the totals before it draws a page: a run
-  // keeps its pages (KeptPages) and Write reads them back.
+  // spools its pages (PageSpool) and Write reads them back.
   std::unique_ptr<PageStream> (*Stream)(ExportBackend& backend, const std::string& path,
                                         const std::string& titleUtf8);
 };

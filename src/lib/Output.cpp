@@ -4,10 +4,10 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
+#include "engine/PageSpool.h"
 #include "engine/TextEncoding.h"
 #include "lib/ExportFormat.h"
 #include "lib/Exporters.h"
-#include "lib/KeptPages.h"
 #include "model/RepDef.h"
 #include "platform/ExportBackend.h"
 
@@ -27,11 +27,12 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
         report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); });
     return stream->Finish(totals);
   }
-  KeptPages pages;
-  const DocumentTotals totals = LayOutReport(report, backend->Metrics(),
-                                             [&pages](Page&& page) { pages.Add(std::move(page)); });
-  return writer.Write(*backend,
-                      ExportJob{pages.Source(), totals, path, title, &report, asked.PngDpi});
+  // A format that cannot refer forward reads the pages back once the totals
+  // are known: a second run to count them would call the host's events twice.
+  PageSpool pages;
+  const DocumentTotals totals =
+      LayOutReport(report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); });
+  return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }
 
 int ExportPages(const PageSource& pages, const DocumentTotals& totals, const std::string& path,

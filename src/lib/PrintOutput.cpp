@@ -4,10 +4,10 @@
 #include "engine/CancellableRun.h"
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
+#include "engine/PageSpool.h"
 #include "engine/Progress.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
-#include "lib/KeptPages.h"
 #include "lib/Output.h"
 #include "model/RepDef.h"
 #include "platform/PrintJob.h"
@@ -52,9 +52,9 @@ void PrintReport(TQRep& report) {
 
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   // Each page goes out as it is laid out where the job can take it so;
-  // otherwise the pages are kept until the totals are known.
+  // otherwise the pages are spooled until the totals are known.
   const std::unique_ptr<PageStream> stream = job->Stream();
-  KeptPages kept;
+  PageSpool kept;
   std::unique_ptr<ProgressReporter> progress = OpenProgress(report);
   int generated = 0;
   DocumentTotals totals;
@@ -63,7 +63,7 @@ void PrintReport(TQRep& report) {
       if (stream) {
         stream->AddPage(std::move(page));
       } else {
-        kept.Add(std::move(page));
+        kept.Append(page);
       }
       ++generated;
       if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
@@ -75,7 +75,7 @@ void PrintReport(TQRep& report) {
   if (stream) {
     stream->Finish(totals);
   } else {
-    job->Send(kept.Source(), totals);
+    job->Send(kept, totals);
   }
 }
 
