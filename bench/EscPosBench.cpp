@@ -76,7 +76,7 @@ void Report(benchmark::State& state, const Receipt& receipt, const ThermalHead& 
 std::size_t StreamSize(Receipt& receipt, const ThermalHead& head) {
   CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
   bool cut = false;
-  const std::string stream = EscPosStream(receipt.pages, head, raster, cut);
+  const std::string stream = EscPosStream(PageList(receipt.pages), head, raster, cut);
   benchmark::DoNotOptimize(stream.data());
   return stream.size();
 }

@@ -27,7 +27,8 @@ void BM_PortablePdfWriter(benchmark::State& state) {
   kolvex::testing::FilePlatform platform;
   int pages = 0;
   for (auto _ : state)
-    pages = kolvex::WritePdfDocument(document.Pages, document.Totals, platform, base + ".pdf", "");
+    pages = kolvex::WritePdfDocument(kolvex::PageList(document.Pages), document.Totals, platform,
+                                     base + ".pdf", "");
   unlink((base + ".pdf").c_str());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -5,6 +5,9 @@
  *
  *   invoice_host LIBRARY DEF LINES FORMAT OUT
  *
+ * FORMAT "print" prints instead (PrintRep, as PDF even to a queue without a
+ * driver) on the printer OUT names; the pages are then the printer's to count.
+ *
  * Prints one line: "pages=P ms=T peak_kib=M filled_kib=F", T from the start
  * of main to the end of the export (library loading included), M the peak
  * memory of the whole process (getrusage; GetProcessMemoryInfo under
@@ -23,6 +26,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "kolvex.h"
 
@@ -33,7 +37,17 @@ static struct {
   __typeof__(&ExportRep) ExportRep;
   __typeof__(&LastError) LastError;
   __typeof__(&SetCodePage) SetCodePage;
+  __typeof__(&SetPrinter) SetPrinter;
+  __typeof__(&SetThermal) SetThermal;
+  __typeof__(&PrintRep) PrintRep;
+  __typeof__(&SetMessageHandler) SetMessageHandler;
 } api;
+
+static int messages;
+static void KOLVEX_API Message(const char* text) {
+  fprintf(stderr, "%s\n", text);
+  ++messages;
+}
 
 #ifdef _WIN32
 static double Seconds(void) {
@@ -81,7 +95,8 @@ int main(int argc, char** argv) {
   }
   const char* path = argv[1];
   if (!(BIND(InitReport) && BIND(FindBand) && BIND(AgrItem) && BIND(ExportRep) && BIND(LastError) &&
-        BIND(SetCodePage))) {
+        BIND(SetCodePage) && BIND(SetPrinter) && BIND(SetThermal) && BIND(PrintRep) &&
+        BIND(SetMessageHandler))) {
     fprintf(stderr, "cannot load %s or an export of it\n", path);
     return 1;
   }
@@ -105,8 +120,17 @@ int main(int argc, char** argv) {
   }
   api.AgrItem(api.FindBand("TOTALES"), 0, "TOTAL 123,456.00");
   const long filled = PeakKiB();
-  const int pages = api.ExportRep(argv[5], argv[4]);
-  if (pages <= 0) {
+  int pages = 0;
+  if (strcmp(argv[4], "print") == 0) {
+    api.SetMessageHandler(Message);
+    api.SetThermal(-1, 0);
+    api.SetPrinter(argv[5]);
+    api.PrintRep();
+    if (messages > 0) return 1;
+  } else {
+    pages = api.ExportRep(argv[5], argv[4]);
+  }
+  if (strcmp(argv[4], "print") != 0 && pages <= 0) {
     char error[512];
     api.LastError(error, sizeof error);
     fprintf(stderr, "export failed: %s\n", error);

@@ -6,7 +6,7 @@ the pages and the last line's text are checked in every output.
 
   bench/whole_process.py [--lib build/libkolvex.so] [--dll build-win32/Kolvex.dll]
                          [--rounds 5] [--quick] [--cases pdf-1000000,wine-100000,...]
-                         [--before DIR]
+                         [--before DIR] [--print]
 
 Cases: PDF at 1,000 / 10,000 / 100,000 / 1,000,000 lines, PNG at 10,000 lines
 (205 pages), the one-line document, ReportLab's canvas writing the same
@@ -15,15 +15,20 @@ under Wine at 100,000 and 1,000,000 lines (its own figures, from inside the
 32-bit process: GetProcessMemoryInfo). --cases keeps the named ones (kind-lines:
 pdf-1000, png-10000, reportlab-100000, wine-1000000). --before DIR runs every
 Linux and Wine case also with DIR/libkolvex.so and DIR/Kolvex.dll (an earlier
-build), interleaved with the current one, so a change is measured in one run."""
+build), interleaved with the current one, so a change is measured in one run.
+--print adds a print job of 100,000 lines (PrintRep, PDF) to a raw queue of
+a private CUPS server (as root, like the tests' tests/fixtures/cups_server.sh),
+whose listener keeps the bytes: print-100000."""
 import argparse
 import os
 import re
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -92,6 +97,67 @@ def check_png(path, pages):
         sys.exit(f"{path}: not {pages} pictures")
 
 
+class PrintServer:
+    """A private cupsd with one raw queue; its listener keeps the last job."""
+
+    def __init__(self, work):
+        self.dir = os.path.join(work, "cups")
+        self.job = os.path.join(work, "printed.pdf")
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.done = threading.Event()
+        threading.Thread(target=self._serve, daemon=True).start()
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.port = probe.getsockname()[1]
+        device = f"socket://127.0.0.1:{self.listener.getsockname()[1]}"
+        os.makedirs(self.dir)
+        os.chmod(work, 0o755)  # cupsd's filters and backends run as lp
+        subprocess.run([os.path.join(ROOT, "tests", "fixtures", "cups_server.sh"), "start",
+                        self.dir, str(self.port), f"KolvexBench={device}"], check=True,
+                       capture_output=True)
+        self.env = dict(os.environ, CUPS_SERVER=f"127.0.0.1:{self.port}")
+
+    def _serve(self):
+        while True:
+            conn, _ = self.listener.accept()
+            with conn, open(self.job + ".part", "wb") as out:
+                while chunk := conn.recv(1 << 16):
+                    out.write(chunk)
+            os.replace(self.job + ".part", self.job)
+            self.done.set()
+
+    def wait_for_job(self):
+        if not self.done.wait(300):
+            sys.exit("the printed job did not reach the listener")
+        self.done.clear()
+        return self.job
+
+    def stop(self):
+        subprocess.run([os.path.join(ROOT, "tests", "fixtures", "cups_server.sh"), "stop",
+                        self.dir, str(self.port)], capture_output=True)
+
+
+def run_print(host, lib, lines, server):
+    start = time.monotonic()
+    proc = subprocess.Popen([host, lib, DEF, str(lines), "print", "KolvexBench"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=dict(server.env, LC_ALL="C.UTF-8"))
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.monotonic() - start
+    stdout, stderr = proc.stdout.read().decode(), proc.stderr.read().decode()
+    if status != 0:
+        sys.exit(f"printing {lines} lines failed: {stderr}{stdout}")
+    filled = int(re.search(r"filled_kib=(\d+)", stdout).group(1)) / 1024.0
+    job = server.wait_for_job()
+    info = subprocess.run(["pdfinfo", job], capture_output=True, text=True, check=True).stdout
+    pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
+    check_pdf(job, lines, pages)
+    return (elapsed, usage.ru_maxrss / 1024.0, pages, os.path.getsize(job), filled,
+            usage.ru_utime + usage.ru_stime)
+
+
 # Debian's python3-reportlab is for the system's interpreter.
 SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
@@ -115,6 +181,7 @@ def main():
     parser.add_argument("--quick", action="store_true", help="no 1,000,000 lines, no Wine")
     parser.add_argument("--cases", help="comma-separated kind-lines names to run, all when absent")
     parser.add_argument("--before", help="a directory with an earlier build's libraries")
+    parser.add_argument("--print", action="store_true", help="a print job of 100,000 lines")
     args = parser.parse_args()
     lib = os.path.abspath(args.lib)
     wanted = set(args.cases.split(",")) if args.cases else None
@@ -128,6 +195,7 @@ def main():
         builds.insert(0, ("before", os.path.join(before, "libkolvex.so"),
                           os.path.join(before, "Kolvex.dll")))
     work = tempfile.mkdtemp(prefix="kolvex-bench-")
+    server = None
     try:
         want_wine = (not args.quick and os.path.exists(args.dll) and shutil.which("wine") and
                      any(chosen("wine", n) for n in (100_000, 1_000_000)))
@@ -141,7 +209,13 @@ def main():
         rl_cases = [n for n in (1_000, 10_000, 100_000)
                     if has_reportlab and chosen("reportlab", n)]
         results = {}
+        if args.print:
+            server = PrintServer(work)
         for round_ in range(args.rounds):
+            if server and chosen("print", 100_000):
+                for label, build_lib, _ in builds:
+                    results.setdefault((label, "print", 100_000), []).append(
+                        run_print(host, build_lib, 100_000, server))
             for fmt, lines in cases:
                 if lines == 1_000_000 and round_ >= 3:
                     continue
@@ -193,6 +267,8 @@ def main():
                   f"{mem:>10.1f}"
                   f"{filled:>12.1f}{rows[0][3] / 1024:>10.0f}")
     finally:
+        if server:
+            server.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -14,11 +14,11 @@ namespace kolvex {
 struct PreviewCommands {
   std::function<void(int printerIndex, int copies)> Print;
   std::function<void(const std::string& path, const std::string& format)> Export;
-  std::function<void(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex,
+  std::function<void(const PageSource& pages, const DocumentTotals& totals, int printerIndex,
                      int copies)>
       PrintPages;
-  std::function<void(const std::vector<Page>& pages, const DocumentTotals& totals,
-                     const std::string& path, const std::string& format)>
+  std::function<void(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+                     const std::string& format)>
       ExportPages;
 };
 

@@ -186,7 +186,8 @@ void PreviewDocument::Print() {
     if (commands_.Print) commands_.Print(printerIndex_, copies_);
     return;
   }
-  if (commands_.PrintPages) commands_.PrintPages(Copy(), Totals(), printerIndex_, copies_);
+  if (commands_.PrintPages)
+    commands_.PrintPages(PageList(Copy()), Totals(), printerIndex_, copies_);
 }
 
 void PreviewDocument::Save(const std::string& path) {
@@ -194,7 +195,7 @@ void PreviewDocument::Save(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     CheckIdleLocked("Guardar");
   }
-  SaveReport(Copy(), Totals(), path);
+  SaveReport(PageList(Copy()), Totals(), path);
 }
 
 void PreviewDocument::Export(const std::string& path, const std::string& format) {
@@ -209,7 +210,7 @@ void PreviewDocument::Export(const std::string& path, const std::string& format)
     return;
   }
   // Nothing generates while a saved report is shown: its pages stay as they are.
-  if (commands_.ExportPages) commands_.ExportPages(Copy(), Totals(), path, format);
+  if (commands_.ExportPages) commands_.ExportPages(PageList(Copy()), Totals(), path, format);
 }
 
 void PreviewDocument::Open(const std::string& path) {

@@ -9,21 +9,24 @@
 
 namespace kolvex {
 
-void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals, std::ostream& out) {
-  const std::vector<uint8_t> bytes = EncodeReport(pages, totals);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+void SaveReport(const PageSource& pages, const DocumentTotals& totals, std::ostream& out) {
+  EncodeReport(pages, totals, [&out](std::span<const uint8_t> bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  });
   out.flush();
   if (!out) throw KolvexError("ERROR: No se puede escribir el informe guardado");
 }
 
-void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
-                const std::string& path) {
+void SaveReport(const PageSource& pages, const DocumentTotals& totals, const std::string& path) {
   // Under a unique temporary name, renamed over the old file only once whole.
   try {
-    const std::vector<uint8_t> bytes = EncodeReport(pages, totals);
     OutputFile file(path);
-    if (!file.Append(bytes.data(), bytes.size())) file.Finish();
+    bool written = true;
+    EncodeReport(pages, totals, [&file, &written](std::span<const uint8_t> bytes) {
+      written = written && file.Append(bytes.data(), bytes.size());
+    });
+    if (!written) file.Finish();
     file.Commit();
   } catch (const KolvexError&) {
     throw KolvexError("ERROR: No se puede escribir el informe guardado: " + path);

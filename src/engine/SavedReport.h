@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -18,8 +19,15 @@ struct SavedDocument {
 };
 
 // The engine's own saved-report format (.kvx). Pictures shared between items
-// are stored once and come back shared.
-std::vector<uint8_t> EncodeReport(const std::vector<Page>& pages, const DocumentTotals& totals);
+// are stored once and come back shared. Its tables of values come before the
+// pages and are ordered by use over the whole document, so the pages are
+// read twice, one at a time: to count, then to write.
+std::vector<uint8_t> EncodeReport(const PageSource& pages, const DocumentTotals& totals);
+// The same bytes, handed to `put` a piece at a time (the tables, then a page
+// at a time): the file is never held whole.
+using ReportBytesSink = std::function<void(std::span<const uint8_t> bytes)>;
+void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
+                  const ReportBytesSink& put);
 
 // Throws KolvexError for a file that is not a saved report, is of a later
 // major version, or is damaged in any way; never reads past the bytes given
@@ -30,12 +38,11 @@ SavedDocument DecodeReport(std::span<const uint8_t> bytes);
 DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
                             const std::function<void(Page&& page)>& take);
 
-void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals, std::ostream& out);
+void SaveReport(const PageSource& pages, const DocumentTotals& totals, std::ostream& out);
 
 // Writes beside the target and renames, so a failure never leaves a partial
 // file where the report should be, and an older file there stays whole.
-void SaveReport(const std::vector<Page>& pages, const DocumentTotals& totals,
-                const std::string& path);
+void SaveReport(const PageSource& pages, const DocumentTotals& totals, const std::string& path);
 
 SavedDocument LoadReport(const std::string& path);
 DocumentTotals LoadReport(const std::string& path, const std::function<void(Page&& page)>& take);

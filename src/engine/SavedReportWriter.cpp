@@ -1,6 +1,7 @@
 // Encoding runs twice over the same field order: once to count what the
 // tables hold, once to write the pages with table indexes. Both passes go
-// through the same PutFields functions, so they cannot disagree.
+// through the same PutFields functions, so they cannot disagree. Each reads
+// the pages one at a time; the second hands each page's bytes on as it goes.
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -74,7 +75,8 @@ struct Pools {
   FrequencyPool<std::string> strings;
   FrequencyPool<std::string, PageFont> fonts;  // keyed by IdentityOf
   FrequencyPool<std::string, PenSpec> pens;
-  FrequencyPool<const TPicture*> pictures;  // shared_ptr identity
+  // By identity; held, so that a page read again names the same picture.
+  FrequencyPool<const TPicture*, std::shared_ptr<const TPicture>> pictures;
 
   void Finish() {
     numbers.Finish();
@@ -128,7 +130,7 @@ class CountingSink {
     pools_.pens.Count(IdentityOf(pen), pen);
   }
   void Picture(const std::shared_ptr<const TPicture>& picture) {
-    if (picture) pools_.pictures.Count(picture.get(), picture.get());
+    if (picture) pools_.pictures.Count(picture.get(), picture);
   }
   void Byte(uint8_t) {}
   void Unsigned(uint64_t) {}
@@ -179,7 +181,7 @@ void PutEntryTable(ByteWriter& file, Section section, const std::vector<T>& entr
   for (const auto& entry : entries) {
     ByteWriter fields;
     WritingSink sink(fields, pools);
-    if constexpr (std::is_pointer_v<T>) {
+    if constexpr (std::is_same_v<T, std::shared_ptr<const TPicture>>) {
       PutFields(sink, *entry);
     } else {
       PutFields(sink, entry);
@@ -191,11 +193,22 @@ void PutEntryTable(ByteWriter& file, Section section, const std::vector<T>& entr
 
 }  // namespace
 
-std::vector<uint8_t> EncodeReport(const std::vector<Page>& pages, const DocumentTotals& totals) {
+void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
+                  const ReportBytesSink& put) {
   Pools pools;
   CountingSink counter(pools);
-  for (const Page& page : pages) PutFields(counter, page);
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
+    PutFields(counter, page);
+  }
   pools.Finish();
+
+  uint32_t crc = 0;
+  auto emit = [&put, &crc](const ByteWriter& bytes) {
+    crc = Crc32(bytes.Bytes(), crc);
+    put(bytes.Bytes());
+  };
 
   ByteWriter file;
   file.Raw(kvx::kMagic);
@@ -223,16 +236,29 @@ std::vector<uint8_t> EncodeReport(const std::vector<Page>& pages, const Document
   PutEntryTable(file, Section::Fonts, pools.fonts.Ordered(), pools);
   PutEntryTable(file, Section::Pens, pools.pens.Ordered(), pools);
   PutEntryTable(file, Section::Pictures, pools.pictures.Ordered(), pools);
+  emit(file);
 
-  for (const Page& page : pages) {
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
     ByteWriter body;
     WritingSink sink(body, pools);
     PutFields(sink, page);
-    file.Record(static_cast<uint64_t>(Section::Page), body);
+    ByteWriter record;
+    record.Record(static_cast<uint64_t>(Section::Page), body);
+    emit(record);
   }
 
-  file.Uint32(Crc32(file.Bytes()));
-  return std::move(file).Take();
+  ByteWriter checksum;
+  checksum.Uint32(crc);
+  put(checksum.Bytes());
+}
+
+std::vector<uint8_t> EncodeReport(const PageSource& pages, const DocumentTotals& totals) {
+  std::vector<uint8_t> bytes;
+  EncodeReport(pages, totals, [&bytes](std::span<const uint8_t> piece) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  });
+  return bytes;
 }
 
 }  // namespace kolvex

@@ -6,6 +6,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 #include "engine/QuickRep.h"
 #include "engine/Units.h"
 
@@ -45,8 +46,11 @@ ThermalHead ThermalHeadOf(const TQuickRep& report) {
                           report.Page.RightMargin);
 }
 
-ThermalHead ThermalHeadOf(const std::vector<Page>& pages) {
-  return PlaceThermalHead({}, pages.empty() ? 0 : pages.front().WidthMM, 0, 0);
+ThermalHead ThermalHeadOf(const PageSource& pages) {
+  if (pages.Count() == 0) return PlaceThermalHead({}, 0, 0, 0);
+  Page first;
+  pages.Read(0, first);
+  return PlaceThermalHead({}, first.WidthMM, 0, 0);
 }
 
 }  // namespace kolvex

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 namespace kolvex {
 
+class PageSource;
 class TQuickRep;
-struct Page;
 
 // Whether a print goes to the printer as ESC/POS raster instead of PDF:
 // Auto sends it to printers without a driver (a raw queue, the generic
@@ -46,6 +45,6 @@ ThermalHead PlaceThermalHead(const ThermalPrinter& printer, double pageWidthMM, 
 // The head a report's pages print on: its TERMICA values at its margins.
 ThermalHead ThermalHeadOf(const TQuickRep& report);
 // The head for pages laid out before (a saved report): the paper's whole width.
-ThermalHead ThermalHeadOf(const std::vector<Page>& pages);
+ThermalHead ThermalHeadOf(const PageSource& pages);
 
 }  // namespace kolvex

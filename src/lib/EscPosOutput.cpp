@@ -27,7 +27,7 @@ void WriteToExclusiveDevice(const std::string& path, const std::string& stream) 
 
 }  // namespace
 
-int ExportEscPos(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+int ExportEscPos(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
                  const std::string& path) {
   const std::string stream = EscPosDocument(pages, head, raster);
   if (IsDeviceName(path)) {
@@ -38,7 +38,7 @@ int ExportEscPos(const std::vector<Page>& pages, const ThermalHead& head, DotRas
       throw KolvexError("ERROR: No se puede escribir el archivo " + path);
     file.Commit();
   }
-  return static_cast<int>(pages.size());
+  return static_cast<int>(pages.Count());
 }
 
 }  // namespace kolvex

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 #include "engine/ThermalPrinter.h"
 #include "render/EscPosExport.h"
 
@@ -12,7 +12,7 @@ namespace kolvex {
 // (IsDeviceName) opened as the cash drawer's is, only once every page is
 // made, or to a file through a temporary and a rename. Returns the pages
 // written; throws KolvexError, naming a device that is missing or busy.
-int ExportEscPos(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+int ExportEscPos(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
                  const std::string& path);
 
 }  // namespace kolvex

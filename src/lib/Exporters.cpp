@@ -53,7 +53,7 @@ int WriteXlsx(ExportBackend&, const ExportJob& job) {
 
 int WriteKvx(ExportBackend&, const ExportJob& job) {
   SaveReport(job.Pages, job.Totals, job.Path);
-  return static_cast<int>(job.Pages.size());
+  return static_cast<int>(job.Pages.Count());
 }
 
 // The head is the report's printer's, or, for a saved report, the pages' own.

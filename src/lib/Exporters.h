@@ -4,21 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/PageStream.h"
 #include "render/ExportBackend.h"
 
 namespace kolvex {
 
 class TQuickRep;
-
-// Takes the pages of a run as the layout finishes each, and writes the
-// file at the end.
-class PageStream {
- public:
-  virtual ~PageStream() = default;
-  virtual void AddPage(Page&& page) = 0;
-  // Pages written; throws KolvexError.
-  virtual int Finish(const DocumentTotals& totals) = 0;
-};
 
 // One way out into a file, by the name hosts give its format. Write is
 // required; the others may be null.
@@ -28,7 +19,9 @@ struct Exporter {
   int (*Write)(ExportBackend& backend, const ExportJob& job);
   // Before the run: throws KolvexError when the report cannot go out in this format.
   void (*Check)(const TQuickRep& report);
-  // For a run, so its pages need not all be held: a stream to the path.
+  // For a run, so its pages need not all be held: a stream to the path. Null
+  // for a format that must know the totals before it draws a page: a run
+  // spools its pages (PageSpool) and Write reads them back.
   std::unique_ptr<PageStream> (*Stream)(ExportBackend& backend, const std::string& path,
                                         const std::string& titleUtf8);
 };

@@ -1,10 +1,10 @@
 #include "lib/Output.h"
 
 #include <memory>
-#include <vector>
 
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
+#include "engine/PageSpool.h"
 #include "engine/TextEncoding.h"
 #include "lib/ExportFormat.h"
 #include "lib/Exporters.h"
@@ -27,15 +27,16 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
         report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); });
     return stream->Finish(totals);
   }
-  std::vector<Page> pages;
-  const DocumentTotals totals = LayOutReport(
-      report, backend->Metrics(), [&pages](Page&& page) { pages.push_back(std::move(page)); });
+  // A format that cannot refer forward reads the pages back once the totals
+  // are known: a second run to count them would call the host's events twice.
+  PageSpool pages;
+  const DocumentTotals totals =
+      LayOutReport(report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); });
   return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }
 
-int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
-                const std::string& path, const std::string& format,
-                const std::string& reportTitle) {
+int ExportPages(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+                const std::string& format, const std::string& reportTitle) {
   const ExportFormat asked = ReadExportFormat(path, format);
   const Exporter& writer = FindExporter(asked.Kind);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();

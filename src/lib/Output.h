@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 #include "engine/ThermalPrinter.h"
 
 namespace kolvex {
@@ -20,9 +20,9 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
 // preview): there is no run behind them. `reportTitle` is in the host's
 // code page. Throw KolvexError.
 // `thermal` is the live report's: whether the pages go out as ESC/POS.
-void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex, int copies,
+void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex, int copies,
                 const std::string& reportTitle, ThermalUse thermal);
-int ExportPages(const std::vector<Page>& pages, const DocumentTotals& totals,
-                const std::string& path, const std::string& format, const std::string& reportTitle);
+int ExportPages(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+                const std::string& format, const std::string& reportTitle);
 
 }  // namespace kolvex

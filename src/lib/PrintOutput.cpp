@@ -4,6 +4,7 @@
 #include "engine/CancellableRun.h"
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
+#include "engine/PageSpool.h"
 #include "engine/Progress.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
@@ -50,12 +51,20 @@ void PrintReport(TQRep& report) {
   if (settings.Thermal != ThermalUse::Never) settings.Head = ThermalHeadOf(report);
 
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
+  // Each page goes out as it is laid out where the job can take it so;
+  // otherwise the pages are spooled until the totals are known.
+  const std::unique_ptr<PageStream> stream = job->Stream();
+  PageSpool kept;
   std::unique_ptr<ProgressReporter> progress = OpenProgress(report);
   int generated = 0;
   DocumentTotals totals;
   try {
     totals = LayOutReport(report, job->Metrics(), [&](Page&& page) {
-      job->AddPage(std::move(page));
+      if (stream) {
+        stream->AddPage(std::move(page));
+      } else {
+        kept.Append(page);
+      }
       ++generated;
       if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
     });
@@ -63,23 +72,28 @@ void PrintReport(TQRep& report) {
     return;
   }
   if (progress) progress->Sending();
-  job->Send(totals);
+  if (stream) {
+    stream->Finish(totals);
+  } else {
+    job->Send(kept, totals);
+  }
 }
 
-void PrintPages(std::vector<Page> pages, const DocumentTotals& totals, int printerIndex, int copies,
+void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex, int copies,
                 const std::string& reportTitle, ThermalUse thermal) {
-  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
+  if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
+  Page first;
+  pages.Read(0, first);
   PrintJobSettings settings;
   settings.Printer = PrinterAt(printerIndex);
   settings.Title = JobTitle(reportTitle);
   settings.Copies = copies;
-  settings.PaperWidthMM = pages.front().WidthMM;
-  settings.PaperLengthMM = pages.front().LengthMM;
+  settings.PaperWidthMM = first.WidthMM;
+  settings.PaperLengthMM = first.LengthMM;
   settings.Thermal = thermal;
   settings.Head = ThermalHeadOf(pages);
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
-  for (Page& page : pages) job->AddPage(std::move(page));
-  job->Send(totals);
+  job->Send(pages, totals);
 }
 
 }  // namespace kolvex

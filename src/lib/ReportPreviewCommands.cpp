@@ -1,7 +1,5 @@
 #include "lib/ReportPreviewCommands.h"
 
-#include <utility>
-
 #include "lib/Output.h"
 #include "lib/WindowPrinterChoice.h"
 #include "model/RepDef.h"
@@ -17,12 +15,11 @@ PreviewCommands ReportPreviewCommands(TQRep& report) {
   commands.Export = [&report](const std::string& path, const std::string& format) {
     ExportReport(report, path, format);
   };
-  commands.PrintPages = [&report](std::vector<Page> pages, const DocumentTotals& totals,
+  commands.PrintPages = [&report](const PageSource& pages, const DocumentTotals& totals,
                                   int printerIndex, int copies) {
-    PrintPages(std::move(pages), totals, printerIndex, copies, report.ReportTitle,
-               report.Thermal.Use);
+    PrintPages(pages, totals, printerIndex, copies, report.ReportTitle, report.Thermal.Use);
   };
-  commands.ExportPages = [&report](const std::vector<Page>& pages, const DocumentTotals& totals,
+  commands.ExportPages = [&report](const PageSource& pages, const DocumentTotals& totals,
                                    const std::string& path, const std::string& format) {
     ExportPages(pages, totals, path, format, report.ReportTitle);
   };

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
+#include "engine/PageStream.h"
 #include "engine/ThermalPrinter.h"
 
 namespace kolvex {
@@ -21,16 +23,22 @@ struct PrintJobSettings {
 };
 
 // One document on its way to a printer. The layout measures its text with
-// Metrics(), so that the printer draws the lines where they were placed;
-// pages are kept until Send hands the whole document over as one job.
+// Metrics(), so that the printer draws the lines where they were placed; the
+// spooler gets the whole document as one job.
 class PrintJob {
  public:
   virtual ~PrintJob() = default;
   virtual TextMetrics& Metrics() = 0;
-  virtual void AddPage(Page&& page) = 0;
-  // Returns once the spooler has every page. Throws KolvexError, with the
-  // spooler's own reason, when the printer or the spooler refuses the job.
-  virtual void Send(const DocumentTotals& totals) = 0;
+  // For a run: a stream that takes each page as the layout finishes it and
+  // keeps nothing of it; its Finish returns once the spooler has the job.
+  // Null where this job must know the totals before it draws a page: the
+  // run then keeps its pages and hands them to Send. May ask the spooler
+  // about the printer; throws KolvexError only for what Send would.
+  virtual std::unique_ptr<PageStream> Stream() = 0;
+  // Pages laid out before, read one at a time. Returns once the spooler has
+  // every page. Throws KolvexError, with the spooler's own reason, when the
+  // printer or the spooler refuses the job.
+  virtual void Send(const PageSource& pages, const DocumentTotals& totals) = 0;
 };
 
 // Throws KolvexError where this build cannot print.

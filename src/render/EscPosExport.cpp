@@ -50,15 +50,17 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
   return cut;
 }
 
-std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+std::string EscPosStream(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
                          bool& inkCut) {
   CheckThermalPrinter({ThermalUse::Always, head.Dpi, head.Dots});
   // A placed head has its dots: 0 is "the printable width" only before placing.
   if (head.Dots < 1) throw KolvexError("ERROR: Ancho de impresora termica no valido: 0 puntos");
-  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
+  if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
   const int rowBytes = (head.Dots + 7) / 8;
   double total = 0;
-  for (const Page& page : pages) {
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
     CheckPaperSize(page);
     total += static_cast<double>(ThermalRows(page, head.Dpi)) * rowBytes;
   }
@@ -73,7 +75,8 @@ std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head
   const int stripRows = std::max(raster.StripRows(), 1);
   std::vector<uint8_t> rows(static_cast<std::size_t>(stripRows) * rowBytes);
   inkCut = false;
-  for (const Page& page : pages) {
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
     writer.BeginPage();
     const int height = ThermalRows(page, head.Dpi);
     for (int top = 0; top < height; top += stripRows) {
@@ -90,8 +93,7 @@ std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head
 
 namespace kolvex {
 
-std::string EscPosDocument(const std::vector<Page>& pages, const ThermalHead& head,
-                           DotRaster& raster) {
+std::string EscPosDocument(const PageSource& pages, const ThermalHead& head, DotRaster& raster) {
   bool inkCut = false;
   std::string stream = EscPosStream(pages, head, raster, inkCut);
   if (inkCut) WarnInkCut(head);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 #include "engine/ThermalPrinter.h"
 
 namespace kolvex {
@@ -28,14 +29,14 @@ int ThermalRows(const Page& page, int dpi);
 // past the row are white. True when a dark pixel lies outside the dots.
 bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* out);
 
-// The ESC/POS stream of the pages (EscPosWriter). `inkCut` is set when
+// The ESC/POS stream of the pages (EscPosWriter), read one at a time: once
+// for the size, once for the dots. `inkCut` is set when
 // something drawn lay outside the head's width. Throws KolvexError for a
 // head or page that cannot be printed.
-std::string EscPosStream(const std::vector<Page>& pages, const ThermalHead& head, DotRaster& raster,
+std::string EscPosStream(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
                          bool& inkCut);
 
 // EscPosStream, with a warning when ink was cut at the head's width.
-std::string EscPosDocument(const std::vector<Page>& pages, const ThermalHead& head,
-                           DotRaster& raster);
+std::string EscPosDocument(const PageSource& pages, const ThermalHead& head, DotRaster& raster);
 
 }  // namespace kolvex

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -13,9 +14,9 @@ class PdfPlatform;
 class TextMetrics;
 class TQuickRep;
 
-// Laid-out pages on their way into one file.
+// Laid-out pages on their way into one file, read back one at a time.
 struct ExportJob {
-  const std::vector<Page>& Pages;
+  const PageSource& Pages;
   const DocumentTotals& Totals;
   const std::string& Path;
   const std::string& TitleUtf8;

@@ -147,7 +147,7 @@ class HtmlWriter {
 
   // Finds the text styles, paper sizes and pictures of the whole document,
   // so that each is written once.
-  void Collect(const std::vector<Page>& pages);
+  void Collect(const PageSource& pages);
   std::string Head() const;
   std::string PageMarkup(const Page& page) const;
 
@@ -194,8 +194,10 @@ void HtmlWriter::CollectStyle(const TextItem& item) {
   if (!LineText(item).empty()) styles_.emplace(StyleOf(item), static_cast<int>(styles_.size()));
 }
 
-void HtmlWriter::Collect(const std::vector<Page>& pages) {
-  for (const Page& page : pages) {
+void HtmlWriter::Collect(const PageSource& pages) {
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
     papers_.emplace(PaperOf(page), static_cast<int>(papers_.size()));
     for (const PageItem& item : page.Items) {
       if (const auto* text = std::get_if<TextItem>(&item)) {
@@ -452,17 +454,21 @@ void HtmlWriter::Draw(PageState& state, const BarsItem& item) const {
 
 }  // namespace
 
-int ExportHtml(const std::vector<Page>& pages, const DocumentTotals& totals,
-               const std::string& path, const HtmlOptions& options) {
+int ExportHtml(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+               const HtmlOptions& options) {
   OutputFile file(path);
   HtmlWriter writer(totals, options);
   writer.Collect(pages);
   auto put = [&file](const std::string& text) { file.Append(text.data(), text.size()); };
   put(writer.Head());
-  for (const Page& page : pages) put(writer.PageMarkup(page));
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
+    put(writer.PageMarkup(page));
+  }
   put("</body></html>\n");
   file.Commit();
-  return static_cast<int>(pages.size());
+  return static_cast<int>(pages.Count());
 }
 
 }  // namespace kolvex

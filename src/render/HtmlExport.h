@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -25,8 +26,9 @@ struct HtmlOptions {
 // Writes the pages as one self-contained HTML5 file: a section of the paper's
 // size per page, one printed page each, texts as text at the places the
 // layout gave them, graphics as inline SVG, pictures embedded once each.
-// Returns the pages written; throws KolvexError.
-int ExportHtml(const std::vector<Page>& pages, const DocumentTotals& totals,
-               const std::string& path, const HtmlOptions& options = {});
+// The pages are read twice, one at a time: for what the head declares, then
+// for the sections. Returns the pages written; throws KolvexError.
+int ExportHtml(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+               const HtmlOptions& options = {});
 
 }  // namespace kolvex

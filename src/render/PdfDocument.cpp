@@ -113,13 +113,16 @@ int PdfDocumentWriter::Finish(const DocumentTotals& totals) {
   return s.pages;
 }
 
-int WritePdfDocument(const std::vector<Page>& pages, const DocumentTotals& totals,
-                     PdfPlatform& platform, const std::string& path, const std::string& titleUtf8) {
-  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
-  for (const Page& page : pages) CheckPaperSize(page);
+int WritePdfDocument(const PageSource& pages, const DocumentTotals& totals, PdfPlatform& platform,
+                     const std::string& path, const std::string& titleUtf8) {
+  if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
   PdfDocumentWriter writer(platform, path, titleUtf8);
   writer.SetKnownTotals(totals);
-  for (const Page& page : pages) writer.AddPage(page);
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
+    writer.AddPage(page);
+  }
   return writer.Finish(totals);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -33,8 +34,8 @@ class PdfDocumentWriter {
   std::unique_ptr<State> state_;
 };
 
-// The pages laid out before, written in one go.
-int WritePdfDocument(const std::vector<Page>& pages, const DocumentTotals& totals,
-                     PdfPlatform& platform, const std::string& path, const std::string& titleUtf8);
+// The pages laid out before, written in one go, read one at a time.
+int WritePdfDocument(const PageSource& pages, const DocumentTotals& totals, PdfPlatform& platform,
+                     const std::string& path, const std::string& titleUtf8);
 
 }  // namespace kolvex

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -26,7 +27,8 @@ struct SheetLayout {
 // baselines of each page, the pages one after another. Texts that fall into
 // one cell are joined left to right with a space. A text of spaces only (a
 // blanked value) makes no cell, though it counts for its column and row.
-SheetLayout PlaceTextsInCells(const std::vector<Page>& pages, const DocumentTotals& totals,
+// The pages are read twice, one at a time: for the columns, then for the cells.
+SheetLayout PlaceTextsInCells(const PageSource& pages, const DocumentTotals& totals,
                               double toleranceMM = kCellToleranceMM);
 
 }  // namespace kolvex

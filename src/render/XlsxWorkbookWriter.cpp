@@ -213,12 +213,12 @@ void WriteXlsxWorkbook(SheetLayout sheet, const std::string& titleUtf8, OutputFi
   zip.Finish();
 }
 
-int ExportXlsxWorkbook(const std::vector<Page>& pages, const DocumentTotals& totals,
+int ExportXlsxWorkbook(const PageSource& pages, const DocumentTotals& totals,
                        const std::string& path, const std::string& titleUtf8) {
   OutputFile file(path);
   WriteXlsxWorkbook(PlaceTextsInCells(pages, totals), titleUtf8, file);
   file.Commit();
-  return static_cast<int>(pages.size());
+  return static_cast<int>(pages.Count());
 }
 
 }  // namespace kolvex

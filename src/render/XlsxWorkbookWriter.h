@@ -18,7 +18,7 @@ void WriteXlsxWorkbook(SheetLayout sheet, const std::string& titleUtf8, OutputFi
 // The pages' texts placed in cells (PlaceTextsInCells) and written as above
 // into a new file at `path`; nothing is left there when it fails. Returns
 // the pages written; throws KolvexError.
-int ExportXlsxWorkbook(const std::vector<Page>& pages, const DocumentTotals& totals,
+int ExportXlsxWorkbook(const PageSource& pages, const DocumentTotals& totals,
                        const std::string& path, const std::string& titleUtf8 = "");
 
 }  // namespace kolvex

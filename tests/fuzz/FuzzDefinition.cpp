@@ -46,7 +46,7 @@ void LayOut(TQRep& report) {
     pages.push_back(std::move(page));
   });
   KOLVEX_FUZZ_CHECK(totals.PageCount == static_cast<int>(pages.size()));
-  SavedDocument back = DecodeReport(EncodeReport(pages, totals));
+  SavedDocument back = DecodeReport(EncodeReport(PageList(pages), totals));
   KOLVEX_FUZZ_CHECK(back.Pages.size() == pages.size());
 }
 

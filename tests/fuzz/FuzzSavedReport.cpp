@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::CheckError(e);
     return 0;
   }
-  const std::vector<uint8_t> again = EncodeReport(document.Pages, document.Totals);
+  const std::vector<uint8_t> again = EncodeReport(PageList(document.Pages), document.Totals);
   SavedDocument back = DecodeReport(again);
   KOLVEX_FUZZ_CHECK(back.Pages.size() == document.Pages.size());
   KOLVEX_FUZZ_CHECK(back.Totals.DetailCount == document.Totals.DetailCount);
   KOLVEX_FUZZ_CHECK(back.Totals.PageCount == document.Totals.PageCount);
-  KOLVEX_FUZZ_CHECK(EncodeReport(back.Pages, back.Totals) == again);
+  KOLVEX_FUZZ_CHECK(EncodeReport(PageList(back.Pages), back.Totals) == again);
   return 0;
 }

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (auto* image = std::get_if<ImageItem>(&item)) image->Picture = nullptr;
   const std::string path = OutputPath(format);
   try {
-    const int written = ExportPages(document.Pages, document.Totals, path, format, "fuzz");
+    const int written =
+        ExportPages(PageList(document.Pages), document.Totals, path, format, "fuzz");
     KOLVEX_FUZZ_CHECK(written == static_cast<int>(document.Pages.size()));
   } catch (const KolvexError& e) {
     fuzz::CheckError(e);

@@ -239,6 +239,41 @@ TEST_F(PrintRepThroughCups, EveryPrintSendsTheWholeDocumentFromTheFirstRecord) {
   EXPECT_EQ(job->Queue, "KolvexRaw");
 }
 
+// A run's PDF goes out as its pages are laid out: the page count, known
+// only at the end, is a form object that every page draws, and each page
+// shows its own number and the count.
+TEST_F(PrintRepThroughCups, EveryPageOfAPrintedRunShowsThePageCount) {
+  const std::string title = Title("Cuenta");
+  lib_->SetPrinter("KolvexRaw");
+  const std::string definition =
+      "MEDIDA MILIMETROS\nPAPEL A5\nMARGEN 10 10 10 10\nTERMICA NO\n"
+      "BANDA CABECERA ENCPAGINA ALTO 10\n"
+      "  CAMPO PAGINA SISTEMA VALOR NUMPAG VALOR 'P\xE1gina ' MARGEN 0 0 ANCHO 40 ALTO 6\n"
+      "  CAMPO TOTAL SISTEMA VALOR TOTPAG VALOR 'de ' MARGEN 45 0 ANCHO 30 ALTO 6\n"
+      "BANDA LINEA DETALLE\n  ALTO 40\n"
+      "  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 8\n";
+  Document(definition, title.c_str(), Lines(13));
+  const std::size_t before = RawJobsWith("%PDF-");
+  lib_->PrintRep();
+  EXPECT_EQ(g_messages, std::vector<std::string>{});
+  const std::string sent = NextRawJob("%PDF-", before);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_NE(sent.find("/Subtype /Form"), std::string::npos);
+  const std::string file = *dir_ + "/" + title + ".pdf";
+  std::ofstream(file, std::ios::binary) << sent;
+  // 190 mm for bands: the header and four lines of 40 mm a page.
+  const int pages = ReadPdf(file).pages;
+  ASSERT_EQ(pages, 4);
+  for (int p = 1; p <= pages; ++p) {
+    const std::string text = RunCommand("pdftotext -layout -f " + std::to_string(p) + " -l " +
+                                        std::to_string(p) + " '" + file + "' - 2>/dev/null");
+    EXPECT_NE(text.find("P\u00e1gina " + std::to_string(p)), std::string::npos) << text;
+    EXPECT_NE(text.find("de 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("Renglon" + std::to_string(4 * p - 3)), std::string::npos) << text;
+  }
+  lib_->SetPrinter("");
+}
+
 // Printed jobs are kept for a person to look at.
 void KeepForLooking(const std::string& pdf, const std::string& name) {
   const fs::path dir = fs::path(KOLVEX_SOURCE_DIR) / "test-output" / "print";

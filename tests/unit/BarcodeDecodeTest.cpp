@@ -132,11 +132,11 @@ TEST_F(BarcodeDecodeTest, EverySymbologyScansFromPngsAtScreenAndThermalResolutio
   for (Page& page : before)
     for (PageItem& item : page.Items)
       if (auto* bars = std::get_if<BarsItem>(&item)) bars->Grid = {};
-  ExportPng(before, {}, fonts, (dir / "table-150-before.png").string(), 150);
+  ExportPng(PageList(before), {}, fonts, (dir / "table-150-before.png").string(), 150);
   for (double dpi : {150.0, 203.0}) {
     const std::string path =
         (dir / ("table-" + std::to_string(static_cast<int>(dpi)) + ".png")).string();
-    ASSERT_EQ(ExportPng(pages, {}, fonts, path, dpi), 3);
+    ASSERT_EQ(ExportPng(PageList(pages), {}, fonts, path, dpi), 3);
     for (std::size_t i = 0; i < pages.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << dpi << " dpi at " << magnifications[i] * 100 << " %");
       std::vector<std::string> expected;

@@ -287,9 +287,10 @@ TEST(EscPosExport, TheReceiptPrintsAsItsPngAtTheHeadsResolutionAndItsCodesScan) 
     const fs::path dir = OutputDir();
     const std::string png = (dir / (std::string(c.name) + ".png")).string();
     const std::string escpos = (dir / (std::string(c.name) + ".escpos")).string();
-    ASSERT_EQ(ExportPng(receipt.pages, receipt.totals, receipt.metrics, png, head.Dpi), 1);
+    ASSERT_EQ(ExportPng(PageList(receipt.pages), receipt.totals, receipt.metrics, png, head.Dpi),
+              1);
     CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
-    ASSERT_EQ(ExportEscPos(receipt.pages, head, raster, escpos), 1);
+    ASSERT_EQ(ExportEscPos(PageList(receipt.pages), head, raster, escpos), 1);
 
     const DecodedStream decoded = DecodeEscPos(ReadAll(escpos), head.Dpi);
     ASSERT_EQ(decoded.Error, "");
@@ -323,14 +324,15 @@ TEST(EscPosExport, InkBeyondTheHeadIsCutAndSaidSo) {
   const ThermalHead head = ThermalHeadOf(receipt.report);
   CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
   bool cut = false;
-  const DecodedStream decoded = DecodeEscPos(EscPosStream(receipt.pages, head, raster, cut), 203);
+  const DecodedStream decoded =
+      DecodeEscPos(EscPosStream(PageList(receipt.pages), head, raster, cut), 203);
   EXPECT_TRUE(cut);
   ASSERT_EQ(decoded.Error, "");
   EXPECT_LE(decoded.Pages[0].Width, 384);
 
   LaidReceipt fits(ReceiptDefinition("TERMICA 203 576"), 2, "x", "4006381333931");
   CairoDotRaster wide(fits.metrics, fits.totals, 203);
-  EscPosStream(fits.pages, ThermalHeadOf(fits.report), wide, cut);
+  EscPosStream(PageList(fits.pages), ThermalHeadOf(fits.report), wide, cut);
   EXPECT_FALSE(cut);
 }
 
@@ -340,7 +342,7 @@ TEST(EscPosExport, ARollOfThreeThousandLinesIsOnePageInBands) {
   const ThermalHead head = ThermalHeadOf(receipt.report);
   CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
   bool cut = false;
-  const std::string stream = EscPosStream(receipt.pages, head, raster, cut);
+  const std::string stream = EscPosStream(PageList(receipt.pages), head, raster, cut);
   const DecodedStream decoded = DecodeEscPos(stream, head.Dpi);
   ASSERT_EQ(decoded.Error, "");
   ASSERT_EQ(decoded.Pages.size(), 1u);
@@ -357,7 +359,8 @@ TEST(EscPosExport, AFailedExportLeavesTheOldFileWhole) {
   CairoDotRaster raster(receipt.metrics, receipt.totals, 203);
   Page huge = receipt.pages[0];
   huge.LengthMM = 999999;  // far more raster than a stream holds
-  EXPECT_THROW(ExportEscPos({huge}, ThermalHead{203, 4096, 0}, raster, path), KolvexError);
+  EXPECT_THROW(ExportEscPos(PageList({huge}), ThermalHead{203, 4096, 0}, raster, path),
+               KolvexError);
   EXPECT_EQ(ReadAll(path), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
@@ -405,11 +408,11 @@ TEST(EscPosExport, ASerialPrinterGetsTheStreamUntouchedAndABusyOneNothing) {
   const ThermalHead head = ThermalHeadOf(receipt.report);
   CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
   bool cut = false;
-  const std::string expected = EscPosStream(receipt.pages, head, raster, cut);
+  const std::string expected = EscPosStream(PageList(receipt.pages), head, raster, cut);
 
   auto sent = std::async(std::launch::async, [&] {
     CairoDotRaster again(receipt.metrics, receipt.totals, head.Dpi);
-    return ExportEscPos(receipt.pages, head, again, printer.Name());
+    return ExportEscPos(PageList(receipt.pages), head, again, printer.Name());
   });
   const std::string received = printer.Received();
   EXPECT_EQ(sent.get(), 1);
@@ -421,7 +424,7 @@ TEST(EscPosExport, ASerialPrinterGetsTheStreamUntouchedAndABusyOneNothing) {
   // Another program holds the line exclusively.
   ASSERT_EQ(::ioctl(printer.Slave(), TIOCEXCL), 0);
   try {
-    ExportEscPos(receipt.pages, head, raster, printer.Name());
+    ExportEscPos(PageList(receipt.pages), head, raster, printer.Name());
     ADD_FAILURE() << "a busy printer was written to";
   } catch (const KolvexError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -431,7 +434,7 @@ TEST(EscPosExport, ASerialPrinterGetsTheStreamUntouchedAndABusyOneNothing) {
   ::ioctl(printer.Slave(), TIOCNXCL);
 
   try {
-    ExportEscPos(receipt.pages, head, raster, "/dev/ttyUSB-kolvex-none");
+    ExportEscPos(PageList(receipt.pages), head, raster, "/dev/ttyUSB-kolvex-none");
     ADD_FAILURE() << "a missing printer";
   } catch (const KolvexError& e) {
     EXPECT_EQ(std::string(e.what()), "ERROR: No existe el dispositivo /dev/ttyUSB-kolvex-none");

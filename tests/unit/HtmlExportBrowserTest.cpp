@@ -126,14 +126,14 @@ TEST_F(HtmlBrowserTest, ChromiumDrawsThePageWhereCairoDoes) {
   page.Items.push_back(pageNo);
   const DocumentTotals totals{5, 12};
 
-  ASSERT_EQ(ExportHtml({page}, totals, html_), 1);
+  ASSERT_EQ(ExportHtml(PageList({page}), totals, html_), 1);
   std::string shot = dir_ / "shot.png", reference = dir_ / "reference.png";
   int width = static_cast<int>(std::ceil(page.WidthMM / kMMPerPixel));
   int height = static_cast<int>(std::ceil(page.LengthMM / kMMPerPixel));
   Chromium("--force-device-scale-factor=2 --window-size=" + std::to_string(width) + "," +
            std::to_string(height) + " --screenshot='" + shot + "'");
   PangoTextMetrics fonts;
-  ASSERT_EQ(ExportPng({page}, totals, fonts, reference, kDpi), 1);
+  ASSERT_EQ(ExportPng(PageList({page}), totals, fonts, reference, kDpi), 1);
   PngImage browser(shot), cairo(reference);
   ASSERT_TRUE(browser.Ok()) << "no screenshot";
   ASSERT_TRUE(cairo.Ok());
@@ -190,7 +190,7 @@ TEST_F(HtmlBrowserTest, PrintsOnePageOfItsOwnSizePerSection) {
     page.Items.push_back(MakeText(sheet.Text, 10, 20, {10, 10, 60, 15}));
     pages.push_back(page);
   }
-  ASSERT_EQ(ExportHtml(pages, {}, html_), 3);
+  ASSERT_EQ(ExportHtml(PageList(pages), {}, html_), 3);
   std::string pdf = dir_ / "printed.pdf";
   Chromium("--no-pdf-header-footer --print-to-pdf='" + pdf + "'");
   ASSERT_TRUE(std::filesystem::exists(pdf)) << "nothing printed";

@@ -51,7 +51,7 @@ TEST(HtmlExportRasterTest, ADamagedMetafileEndsTheExport) {
   TempDir dir;
   HtmlOptions options;
   options.MetafileToPng = CairoMetafileConverter();
-  EXPECT_THROW(ExportHtml({page}, {}, dir / "out.html", options), KolvexError);
+  EXPECT_THROW(ExportHtml(PageList({page}), {}, dir / "out.html", options), KolvexError);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

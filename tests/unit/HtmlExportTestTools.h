@@ -111,7 +111,7 @@ class HtmlExportFixture : public ::testing::Test {
   // Exports the pages and returns the file's outline.
   nlohmann::json Export(const std::vector<Page>& pages, const DocumentTotals& totals = {},
                         const HtmlOptions& options = {}) {
-    EXPECT_EQ(ExportHtml(pages, totals, html_, options), static_cast<int>(pages.size()));
+    EXPECT_EQ(ExportHtml(PageList(pages), totals, html_, options), static_cast<int>(pages.size()));
     return Outline(html_);
   }
 

@@ -30,9 +30,11 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.Name; }
 
 const FormatCase kFormats[] = {
     {"Pdf", [](const std::vector<Page>& pages, PangoTextMetrics& fonts,
-               const std::string& path) { return ExportPdf(pages, {}, fonts, path); }},
-    {"Png", [](const std::vector<Page>& pages, PangoTextMetrics& fonts,
-               const std::string& path) { return ExportPng(pages, {}, fonts, path, 72); }},
+               const std::string& path) { return ExportPdf(PageList(pages), {}, fonts, path); }},
+    {"Png",
+     [](const std::vector<Page>& pages, PangoTextMetrics& fonts, const std::string& path) {
+       return ExportPng(PageList(pages), {}, fonts, path, 72);
+     }},
 };
 
 std::vector<std::string> FilesIn(const std::filesystem::path& dir) {

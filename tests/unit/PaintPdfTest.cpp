@@ -36,7 +36,8 @@ class PaintPdfTest : public ::testing::Test {
  protected:
   std::string Export(const std::vector<Page>& pages, DocumentTotals totals = {}) {
     std::string path = dir_ / "out.pdf";
-    EXPECT_EQ(ExportPdf(pages, totals, fonts_, path, "Factura ñ"), static_cast<int>(pages.size()));
+    EXPECT_EQ(ExportPdf(PageList(pages), totals, fonts_, path, "Factura ñ"),
+              static_cast<int>(pages.size()));
     return path;
   }
 

@@ -41,7 +41,7 @@ class PaintPngTest : public ::testing::Test {
  protected:
   PngImage Render(const Page& page) {
     std::string path = dir_ / "page.png";
-    EXPECT_EQ(ExportPng({page}, {}, fonts_, path, kDpi), 1);
+    EXPECT_EQ(ExportPng(PageList({page}), {}, fonts_, path, kDpi), 1);
     return PngImage(path);
   }
 
@@ -161,7 +161,7 @@ TEST_F(PaintPngTest, EveryPageGetsItsFile) {
   std::vector<Page> pages(3, SmallPage());
   pages[1].WidthMM = 20;
   std::string path = dir_ / "doc.png";
-  EXPECT_EQ(ExportPng(pages, {}, fonts_, path, kDpi), 3);
+  EXPECT_EQ(ExportPng(PageList(pages), {}, fonts_, path, kDpi), 3);
   const std::pair<const char*, int> files[] = {
       {"doc.png", 400}, {"doc-2.png", 200}, {"doc-3.png", 400}};
   for (auto [name, width] : files) {
@@ -212,7 +212,7 @@ TEST_F(PaintPngTest, APageDrawnInStripsIsThePageDrawnWhole) {
   page.Items.push_back(RectItem{{60, 173, 30, 1}, Pen(), true, 0x0000FF});
   page.Items.push_back(MakeText("Cruza la franja", 55, 174.5, {55, 170, 45, 8}, {"Arial", 14, 0}));
   page.Items.push_back(BarsItem{{{60, 160, 0.4, 30}, {61, 160, 0.8, 30}}, clBlack, {}, {}});
-  ASSERT_EQ(ExportPng({page}, {}, fonts_, dir_ / "strips.png", kStripDpi), 1);
+  ASSERT_EQ(ExportPng(PageList({page}), {}, fonts_, dir_ / "strips.png", kStripDpi), 1);
 
   const double scale = kStripDpi / 25.4;
   const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
@@ -255,7 +255,7 @@ TEST_F(PaintPngTest, ARollLongerThanAnImageSurfaceIsOnePng) {
   roll.Items.push_back(RectItem{{10, 20, 60, 10}, Pen(psClear), true, 0x0000FF});
   roll.Items.push_back(RectItem{{10, 5980, 60, 10}, Pen(psClear), true, 0xFF0000});
   roll.Items.push_back(MakeText("Total", 10, 5975, {10, 5968, 60, 9}, {"Arial", 12, 0}));
-  ASSERT_EQ(ExportPng({roll}, {}, fonts_, dir_ / "roll.png", 150), 1);
+  ASSERT_EQ(ExportPng(PageList({roll}), {}, fonts_, dir_ / "roll.png", 150), 1);
   Pixbuf png(dir_ / "roll.png");
   ASSERT_TRUE(png.Ok());
   EXPECT_EQ(png.Width(), 473);

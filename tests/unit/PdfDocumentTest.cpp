@@ -93,7 +93,8 @@ TEST_F(PdfDocumentTest, WritesAValidDocumentThatReadersShowAndSearch) {
   auto logo = SolidBitmap(255, 0, 0);
   const std::vector<Page> pages = TwoPages(logo, JpegFile(Path("photo.jpg")));
   const DocumentTotals totals{-1, 2};
-  ASSERT_EQ(WritePdfDocument(pages, totals, platform_, Path("doc.pdf"), "Factura ñ 7"), 2);
+  ASSERT_EQ(WritePdfDocument(PageList(pages), totals, platform_, Path("doc.pdf"), "Factura ñ 7"),
+            2);
   const std::string pdf = Path("doc.pdf");
 
   EXPECT_NE(
@@ -124,7 +125,7 @@ TEST_F(PdfDocumentTest, WritesAValidDocumentThatReadersShowAndSearch) {
 
 TEST_F(PdfDocumentTest, PaintsWhatThePagesHoldWhereTheyHoldIt) {
   const std::vector<Page> pages = TwoPages(SolidBitmap(255, 0, 0), JpegFile(Path("photo.jpg")));
-  ASSERT_EQ(WritePdfDocument(pages, {-1, 2}, platform_, Path("doc.pdf"), ""), 2);
+  ASSERT_EQ(WritePdfDocument(PageList(pages), {-1, 2}, platform_, Path("doc.pdf"), ""), 2);
   RunCommand("pdftoppm -r 100 -f 1 -l 1 -png '" + Path("doc.pdf") + "' '" + Path("page") + "'");
   testing::PngImage png(Path("page-1.png"));
   ASSERT_TRUE(png.Ok());
@@ -173,7 +174,7 @@ TEST_F(PdfDocumentTest, GlyphsKeepTheAdvancesTheLayoutMeasured) {
     right.Align = taRightJustify;
     page.Items.push_back(right);
     const std::string pdf = Path("advances.pdf");
-    WritePdfDocument({page}, {-1, 12}, platform_, pdf, "");
+    WritePdfDocument(PageList({page}), {-1, 12}, platform_, pdf, "");
     // A word ends where its last glyph's own width ends.
     auto overhang = [&](std::string_view last) {
       const double measured = platform_.Width({"Arial", 10, 0}, last);
@@ -191,13 +192,16 @@ TEST_F(PdfDocumentTest, GlyphsKeepTheAdvancesTheLayoutMeasured) {
 
 TEST_F(PdfDocumentTest, FailuresLeaveNoFile) {
   const std::vector<Page> pages = TwoPages(SolidBitmap(1, 2, 3), SolidBitmap(4, 5, 6));
-  EXPECT_THROW(WritePdfDocument(pages, {}, platform_, Path("missing/doc.pdf"), ""), KolvexError);
-  EXPECT_THROW(WritePdfDocument({}, {}, platform_, Path("empty.pdf"), ""), KolvexError);
+  EXPECT_THROW(WritePdfDocument(PageList(pages), {}, platform_, Path("missing/doc.pdf"), ""),
+               KolvexError);
+  EXPECT_THROW(WritePdfDocument(PageList({}), {}, platform_, Path("empty.pdf"), ""), KolvexError);
   Page huge;
   huge.LengthMM = 1e7;
-  EXPECT_THROW(WritePdfDocument({huge}, {}, platform_, Path("huge.pdf"), ""), KolvexError);
+  EXPECT_THROW(WritePdfDocument(PageList({huge}), {}, platform_, Path("huge.pdf"), ""),
+               KolvexError);
   platform_.NoFaces = true;
-  EXPECT_THROW(WritePdfDocument(pages, {}, platform_, Path("nofont.pdf"), ""), KolvexError);
+  EXPECT_THROW(WritePdfDocument(PageList(pages), {}, platform_, Path("nofont.pdf"), ""),
+               KolvexError);
   EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "nothing written, no temporary left";
 }
 
@@ -209,7 +213,7 @@ TEST_F(PdfDocumentTest, ABoldTheFaceHasNotIsMadeUp) {
     page.WidthMM = 60;
     page.LengthMM = 20;
     page.Items.push_back(MakeText("Total 1234", 5, 12, {0, 0, 60, 20}, {"Arial", 14, style}));
-    WritePdfDocument({page}, {}, platform_, Path("bold.pdf"), "");
+    WritePdfDocument(PageList({page}), {}, platform_, Path("bold.pdf"), "");
     RunCommand("pdftoppm -r 200 -png '" + Path("bold.pdf") + "' '" + Path("bold") + "'");
     testing::PngImage png(Path("bold-1.png"));
     int dark = 0;

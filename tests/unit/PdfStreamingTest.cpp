@@ -1,18 +1,24 @@
 // A PDF written while the pages flow out of the layout, the totals drawn by
 // form objects written after the last page, against the same document laid
 // out whole and written with its totals known: page by page the same words
-// at the same places.
+// at the same places. And the outputs that cannot refer forward, which read
+// a run's pages back once its totals are known: every page shows the total.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "LayoutFixture.h"
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
+#include "engine/PageSource.h"
 #include "engine/SavedReport.h"
 #include "lib/Output.h"
+#include "render/PngPagePath.h"
 
 namespace kolvex {
 namespace {
@@ -94,7 +100,7 @@ TEST_F(PdfStreamingTest, PagesWrittenAsTheyComeEqualTheDocumentLaidOutWhole) {
   const SavedDocument whole = LoadReport(saved);
   ASSERT_EQ(whole.Totals.PageCount, pages);
   const std::string written = dir_ / "whole.pdf";
-  ASSERT_EQ(ExportPages(whole.Pages, whole.Totals, written, "pdf", ""), pages);
+  ASSERT_EQ(ExportPages(PageList(whole.Pages), whole.Totals, written, "pdf", ""), pages);
 
   // The totals of the streamed file are form objects; the whole one has none.
   const std::string raw = RunCommand("cat '" + streamed + "'");
@@ -117,15 +123,81 @@ TEST_F(PdfStreamingTest, PagesWrittenAsTheyComeEqualTheDocumentLaidOutWhole) {
     EXPECT_NEAR(a[i].YMax, b[i].YMax, 0.01);
   }
   // Every page says which it is and of how many; the count ends the document.
+  // The whole one was read back from the saved report, a page at a time.
   const std::string M = std::to_string(pages);
-  for (int p = 1; p <= pages; ++p) {
-    const std::string text = RunCommand("pdftotext -layout -f " + std::to_string(p) + " -l " +
-                                        std::to_string(p) + " '" + streamed + "' -");
-    EXPECT_NE(text.find("Página " + std::to_string(p)), std::string::npos) << text;
-    EXPECT_NE(text.find("de " + M), std::string::npos) << text;
-    if (p == pages) {
-      EXPECT_NE(text.find("Lineas: 300"), std::string::npos) << text;
+  for (const std::string& file : {streamed, written}) {
+    for (int p = 1; p <= pages; ++p) {
+      const std::string text = RunCommand("pdftotext -layout -f " + std::to_string(p) + " -l " +
+                                          std::to_string(p) + " '" + file + "' -");
+      EXPECT_NE(text.find("Página " + std::to_string(p)), std::string::npos) << file << text;
+      EXPECT_NE(text.find("de " + M), std::string::npos) << file << text;
+      if (p == pages) {
+        EXPECT_NE(text.find("Lineas: 300"), std::string::npos) << file << text;
+      }
     }
+  }
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pages with the page count written into them as plain text.
+std::vector<Page> WithPageCount(std::vector<Page> pages, int count) {
+  for (Page& page : pages)
+    for (PageItem& item : page.Items)
+      if (auto* text = std::get_if<TextItem>(&item);
+          text && text->Deferred == DeferredValue::PageCount) {
+        text->Text += std::to_string(count);
+        text->Deferred = DeferredValue::None;
+      }
+  return pages;
+}
+
+using RunPagesReadBack = PdfStreamingTest;
+
+// A saved report of a run: every page keeps its count for the end, and the
+// file holds the run's total.
+TEST_F(RunPagesReadBack, TheSavedReportHoldsTheCountForEveryPage) {
+  const std::string saved = dir_ / "run.kvx";
+  const int pages = Export(saved, "kvx");
+  ASSERT_GT(pages, 5);
+  const SavedDocument document = LoadReport(saved);
+  EXPECT_EQ(document.Totals.PageCount, pages);
+  EXPECT_EQ(document.Totals.DetailCount, 300);
+  ASSERT_EQ(static_cast<int>(document.Pages.size()), pages);
+  for (int p = 0; p < pages; ++p) {
+    int counts = 0;
+    for (const PageItem& item : document.Pages[p].Items)
+      if (const auto* text = std::get_if<TextItem>(&item))
+        counts += text->Deferred == DeferredValue::PageCount && text->Text == "de ";
+    EXPECT_EQ(counts, 1) << "page " << p + 1;
+  }
+}
+
+// The PNG of a run draws every page as if its count had been written into
+// it: the same pictures, byte for byte, and not those of another count.
+TEST_F(RunPagesReadBack, ThePngOfARunShowsTheCountOnEveryPage) {
+  const std::string run = dir_ / "run.png";
+  const int pages = Export(run, "png");
+  ASSERT_GT(pages, 5);
+  ASSERT_EQ(Export(dir_ / "run.kvx", "kvx"), pages);
+  const SavedDocument whole = LoadReport(dir_ / "run.kvx");
+  const std::string right = dir_ / "right.png", wrong = dir_ / "wrong.png";
+  ASSERT_EQ(
+      ExportPages(PageList(WithPageCount(whole.Pages, pages)), whole.Totals, right, "png", ""),
+      pages);
+  ASSERT_EQ(
+      ExportPages(PageList(WithPageCount(whole.Pages, pages + 1)), whole.Totals, wrong, "png", ""),
+      pages);
+  auto picture = [](const std::string& path, int page) { return Bytes(PngPagePath(path, page)); };
+  for (int p = 1; p <= pages; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p));
+    const std::string shown = picture(run, p);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown == picture(right, p));
+    EXPECT_FALSE(shown == picture(wrong, p));
   }
 }
 

@@ -40,9 +40,9 @@ class PreviewDocumentTest : public ::testing::Test {
     commands.Export = [this](const std::string& path, const std::string& format) {
       calls.push_back("export " + path + " " + format);
     };
-    commands.ExportPages = [this](const std::vector<Page>& pages, const DocumentTotals&,
+    commands.ExportPages = [this](const PageSource& pages, const DocumentTotals&,
                                   const std::string& path, const std::string& format) {
-      calls.push_back("pages " + std::to_string(pages.size()) + " " + path + " " + format);
+      calls.push_back("pages " + std::to_string(pages.Count()) + " " + path + " " + format);
     };
     commands.Print = [this](int printer, int copies) {
       calls.push_back("print " + std::to_string(printer) + " " + std::to_string(copies));

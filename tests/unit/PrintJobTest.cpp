@@ -93,6 +93,26 @@ TEST_F(CupsJobSubmission, TheWholeDocumentReachesThePrinterOncePerCopy) {
   }
 }
 
+// What a print asks before its run: whether it can draw the PDF as the
+// pages come (a queue with a driver) and on which dots.
+TEST_F(CupsJobSubmission, AQueueIsAskedWhetherItHasADriverBeforeTheRun) {
+  struct Case {
+    const char* printer;
+    bool found, raw;
+    double dpi;
+  };
+  const Case cases[] = {{"KolvexPdf", true, false, 300},
+                        {"kolvexraw", true, true, 0},
+                        {"", true, true, 0},  // the default is the raw queue
+                        {"NoSuchQueue", false, false, 0}};
+  for (const Case& c : cases) {
+    const QueueFacts facts = OnNewThread([&] { return AskQueue(c.printer); });
+    EXPECT_EQ(facts.Found, c.found) << c.printer;
+    EXPECT_EQ(facts.Raw, c.raw) << c.printer;
+    EXPECT_EQ(facts.DotsPerInch, c.dpi) << c.printer;
+  }
+}
+
 // The resolution that bars are placed on before the PDF goes out.
 TEST_F(CupsJobSubmission, APrintersResolutionComesFromItsQueue) {
   const auto dpi = [](const std::string& printer) {

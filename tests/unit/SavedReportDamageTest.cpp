@@ -44,7 +44,7 @@ void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& fragmen
 
 std::vector<uint8_t> SmallFile() {
   const SavedDocument document = testing::EveryKindDocument();
-  return EncodeReport(document.Pages, document.Totals);
+  return EncodeReport(PageList(document.Pages), document.Totals);
 }
 
 TEST(SavedReportDamageTest, EveryTruncationIsRefused) {

@@ -23,7 +23,7 @@ using testing::FieldCount;
 using testing::Listing;
 
 SavedDocument RoundTrip(const SavedDocument& document) {
-  return DecodeReport(EncodeReport(document.Pages, document.Totals));
+  return DecodeReport(EncodeReport(PageList(document.Pages), document.Totals));
 }
 
 struct DocumentCase {
@@ -78,7 +78,7 @@ TEST(SavedReportTest, PageStructsHoldOnlyFieldsTheFormatStores) {
 
 TEST(SavedReportTest, SharedPicturesAreStoredOnceAndComeBackShared) {
   const SavedDocument document = EveryKindDocument();
-  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+  const std::vector<uint8_t> file = EncodeReport(PageList(document.Pages), document.Totals);
 
   const auto& bitmap = std::get<ImageItem>(document.Pages[0].Items[6]).Picture->Bytes;
   ASSERT_EQ(std::get<ImageItem>(document.Pages[2].Items[0]).Picture.get(),
@@ -102,15 +102,15 @@ TEST(SavedReportTest, SharedPicturesAreStoredOnceAndComeBackShared) {
 // lost on the way back.
 TEST(SavedReportTest, EncodingIsStableThroughALoad) {
   const SavedDocument document = EveryKindDocument();
-  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
-  EXPECT_EQ(file, EncodeReport(document.Pages, document.Totals));
+  const std::vector<uint8_t> file = EncodeReport(PageList(document.Pages), document.Totals);
+  EXPECT_EQ(file, EncodeReport(PageList(document.Pages), document.Totals));
   const SavedDocument loaded = DecodeReport(file);
-  EXPECT_EQ(file, EncodeReport(loaded.Pages, loaded.Totals));
+  EXPECT_EQ(file, EncodeReport(PageList(loaded.Pages), loaded.Totals));
 }
 
 TEST(SavedReportTest, LongListingRoundTripsCompactly) {
   const SavedDocument document = Listing(2000);
-  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+  const std::vector<uint8_t> file = EncodeReport(PageList(document.Pages), document.Totals);
   ExpectSameDocument(document, DecodeReport(file));
 
   std::size_t textBytes = 0;
@@ -152,9 +152,9 @@ class SavedReportFileTest : public ::testing::Test {
 
 TEST_F(SavedReportFileTest, SavedFileLoadsAsItWasAndReplacesAnOlderOne) {
   const std::string path = (dir_ / "informe.kvx").string();
-  SaveReport(Listing(2).Pages, Listing(2).Totals, path);
+  SaveReport(PageList(Listing(2).Pages), Listing(2).Totals, path);
   const SavedDocument document = EveryKindDocument();
-  SaveReport(document.Pages, document.Totals, path);
+  SaveReport(PageList(document.Pages), document.Totals, path);
 
   ExpectSameDocument(document, LoadReport(path));
   EXPECT_EQ(Entries(), std::vector<std::string>{"informe.kvx"}) << "a temporary file was left";
@@ -164,23 +164,24 @@ TEST_F(SavedReportFileTest, FailedSaveLeavesNoFileBehind) {
   const SavedDocument document = EveryKindDocument();
   // A directory where the file should go: the rename fails.
   std::filesystem::create_directory(dir_ / "taken.kvx");
-  EXPECT_THROW(SaveReport(document.Pages, document.Totals, (dir_ / "taken.kvx").string()),
+  EXPECT_THROW(SaveReport(PageList(document.Pages), document.Totals, (dir_ / "taken.kvx").string()),
                KolvexError);
-  EXPECT_THROW(SaveReport(document.Pages, document.Totals, (dir_ / "none" / "x.kvx").string()),
-               KolvexError);
+  EXPECT_THROW(
+      SaveReport(PageList(document.Pages), document.Totals, (dir_ / "none" / "x.kvx").string()),
+      KolvexError);
   EXPECT_EQ(Entries(), std::vector<std::string>{"taken.kvx"});
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "taken.kvx"));
 
   std::ostringstream broken;
   broken.setstate(std::ios::badbit);
-  EXPECT_THROW(SaveReport(document.Pages, document.Totals, broken), KolvexError);
+  EXPECT_THROW(SaveReport(PageList(document.Pages), document.Totals, broken), KolvexError);
 }
 
 TEST_F(SavedReportFileTest, AFileThatHappensToHaveTheTemporaryNameIsLeftAlone) {
   const std::string path = (dir_ / "informe.kvx").string();
   std::ofstream(path + ".tmp") << "de otro programa";
   const SavedDocument document = EveryKindDocument();
-  SaveReport(document.Pages, document.Totals, path);
+  SaveReport(PageList(document.Pages), document.Totals, path);
   ExpectSameDocument(document, LoadReport(path));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"informe.kvx", "informe.kvx.tmp"}));
   std::ifstream other(path + ".tmp");
@@ -189,7 +190,7 @@ TEST_F(SavedReportFileTest, AFileThatHappensToHaveTheTemporaryNameIsLeftAlone) {
 
 TEST_F(SavedReportFileTest, UnreadablePathsAreRefused) {
   const SavedDocument document = EveryKindDocument();
-  const std::vector<uint8_t> file = EncodeReport(document.Pages, document.Totals);
+  const std::vector<uint8_t> file = EncodeReport(PageList(document.Pages), document.Totals);
   const std::string cut = (dir_ / "cut.kvx").string();
   std::ofstream(cut, std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()),

@@ -21,7 +21,7 @@ std::vector<CellAt> CellsOf(const SheetLayout& sheet) {
 }
 
 TEST(XlsxGridTest, TableRowsFollowOneAnotherAcrossPages) {
-  SheetLayout sheet = PlaceTextsInCells(TwoPageTable({"Pan", "Leche", "Queso"}), {});
+  SheetLayout sheet = PlaceTextsInCells(PageList(TwoPageTable({"Pan", "Leche", "Queso"})), {});
   EXPECT_EQ(CellsOf(sheet), (std::vector<CellAt>{
                                 {0, 0, "Articulo"},
                                 {0, 1, "Cant."},
@@ -74,7 +74,7 @@ TEST(XlsxGridTest, NearbyEdgesAndBaselinesShareACell) {
   for (const Case& c : cases) {
     Page page;
     page.Items.assign(c.texts.begin(), c.texts.end());
-    EXPECT_EQ(CellsOf(PlaceTextsInCells({page}, {})), c.cells) << c.what;
+    EXPECT_EQ(CellsOf(PlaceTextsInCells(PageList({page}), {})), c.cells) << c.what;
   }
 }
 
@@ -88,12 +88,12 @@ TEST(XlsxGridTest, ShowsWhatThePagesShow) {
   TextItem nan = Cell("nan", 10, std::numeric_limits<double>::quiet_NaN());
   Page page;
   page.Items = {total, unknown, hidden, nan, Cell("", 10, 50), RectItem{}};
-  EXPECT_EQ(CellsOf(PlaceTextsInCells({page}, {7, -1})),
+  EXPECT_EQ(CellsOf(PlaceTextsInCells(PageList({page}), {7, -1})),
             (std::vector<CellAt>{{0, 0, "Lineas: 7"}, {1, 0, "Paginas: "}}));
-  EXPECT_TRUE(PlaceTextsInCells({Page{}}, {}).Cells.empty());
+  EXPECT_TRUE(PlaceTextsInCells(PageList({Page{}}), {}).Cells.empty());
 }
 
-using XlsxWriter = int (*)(const std::vector<Page>&, const DocumentTotals&, const std::string&,
+using XlsxWriter = int (*)(const PageSource&, const DocumentTotals&, const std::string&,
                            const std::string&);
 
 // The writer the library ships, and libxlsxwriter's that it is held to.
@@ -102,7 +102,7 @@ class XlsxExportTest : public XlsxReadBackTest,
  protected:
   int Export(const std::vector<Page>& pages, const std::string& path,
              const std::string& title = "") {
-    return GetParam().second(pages, {}, path, title);
+    return GetParam().second(PageList(pages), {}, path, title);
   }
 };
 

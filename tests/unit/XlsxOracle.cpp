@@ -51,8 +51,8 @@ void CopyInto(const std::string& from, OutputFile& to) {
 
 }  // namespace
 
-int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
-               const std::string& path, const std::string& titleUtf8) {
+int ExportXlsx(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+               const std::string& titleUtf8) {
   OutputFile file(path);
   SheetLayout sheet = PlaceTextsInCells(pages, totals);
   FitIntoSheet(sheet);
@@ -92,7 +92,7 @@ int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
 
   CopyInto(scratch.Name(), file);
   file.Commit();
-  return static_cast<int>(pages.size());
+  return static_cast<int>(pages.Count());
 }
 
 }  // namespace kolvex

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -11,7 +12,7 @@ namespace kolvex {
 // worksheet, each at the row and column its position gives
 // (PlaceTextsInCells), every value as text. Returns the pages written; throws
 // KolvexError.
-int ExportXlsx(const std::vector<Page>& pages, const DocumentTotals& totals,
-               const std::string& path, const std::string& titleUtf8 = "");
+int ExportXlsx(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
+               const std::string& titleUtf8 = "");
 
 }  // namespace kolvex

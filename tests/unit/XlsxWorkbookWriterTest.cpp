@@ -89,8 +89,8 @@ TEST_F(XlsxWorkbookWriterTest, WritesTheSheetThatLibxlsxwriterWrites) {
   for (std::size_t i = 0; i < texts.size(); ++i)
     pages.back().Items.push_back(Cell(texts[i], 10, 30 + 6 * static_cast<double>(i)));
   const std::string reference = dir_ / "libxlsxwriter.xlsx";
-  ASSERT_EQ(ExportXlsx(pages, {}, reference, "Ventas & <compras>"), 3);
-  ASSERT_EQ(ExportXlsxWorkbook(pages, {}, xlsx_, "Ventas & <compras>"), 3);
+  ASSERT_EQ(ExportXlsx(PageList(pages), {}, reference, "Ventas & <compras>"), 3);
+  ASSERT_EQ(ExportXlsxWorkbook(PageList(pages), {}, xlsx_, "Ventas & <compras>"), 3);
 
   nlohmann::json ours = ReadBack(xlsx_);
   nlohmann::json theirs = ReadBack(reference);
@@ -127,8 +127,8 @@ TEST_F(XlsxWorkbookWriterTest, ABlankedValueIsAnEmptyCellInBothWriters) {
                                         {1, 0, "Leche"}, {1, 2, "1.15"}, {2, 0, "Queso"},
                                         {2, 2, "4.00"}};
   const std::string reference = dir_ / "libxlsxwriter.xlsx";
-  ASSERT_EQ(ExportXlsx(pages, receipt.totals, reference), 1);
-  ASSERT_EQ(ExportXlsxWorkbook(pages, receipt.totals, xlsx_), 1);
+  ASSERT_EQ(ExportXlsx(PageList(pages), receipt.totals, reference), 1);
+  ASSERT_EQ(ExportXlsxWorkbook(PageList(pages), receipt.totals, xlsx_), 1);
   for (const std::string& path : {reference, xlsx_}) {
     nlohmann::json sheet = ReadBack(path);
     EXPECT_EQ(TextCells(sheet), expected) << path;
@@ -139,7 +139,9 @@ TEST_F(XlsxWorkbookWriterTest, ABlankedValueIsAnEmptyCellInBothWriters) {
 }
 
 TEST_F(XlsxWorkbookWriterTest, ArchiveIsSoundAndTheSameEachTime) {
-  ASSERT_EQ(ExportXlsxWorkbook(TwoPageTable({"Pan", "Leche", "Queso"}), {}, xlsx_, "Recibo"), 2);
+  ASSERT_EQ(
+      ExportXlsxWorkbook(PageList(TwoPageTable({"Pan", "Leche", "Queso"})), {}, xlsx_, "Recibo"),
+      2);
   nlohmann::json zip = CheckZip(xlsx_);
   EXPECT_TRUE(zip["bad"].is_null()) << zip["bad"];
   EXPECT_TRUE(zip["utf8"].get<bool>());
@@ -152,7 +154,7 @@ TEST_F(XlsxWorkbookWriterTest, ArchiveIsSoundAndTheSameEachTime) {
   }
 
   const std::string again = dir_ / "again.xlsx";
-  ExportXlsxWorkbook(TwoPageTable({"Pan", "Leche", "Queso"}), {}, again, "Recibo");
+  ExportXlsxWorkbook(PageList(TwoPageTable({"Pan", "Leche", "Queso"})), {}, again, "Recibo");
   EXPECT_EQ(ReadFile(again), ReadFile(xlsx_));
 }
 
@@ -180,15 +182,15 @@ TEST_F(XlsxWorkbookWriterTest, BothWritersStoreTextsThatXmlCannotHoldAlike) {
       {"a literal _xHHHH_ stays", "_x0041_", "_x0041_"},
       {"four digits only", "_x41_ _x00g1_", "_x41_ _x00g1_"},
   };
-  using Writer = int (*)(const std::vector<Page>&, const DocumentTotals&, const std::string&,
-                         const std::string&);
+  using Writer =
+      int (*)(const PageSource&, const DocumentTotals&, const std::string&, const std::string&);
   const std::pair<const char*, Writer> writers[] = {{"libxlsxwriter", ExportXlsx},
                                                     {"our own", ExportXlsxWorkbook}};
   Page page;
   for (std::size_t i = 0; i < std::size(cases); ++i)
     page.Items.push_back(Cell(cases[i].text, 10, 20 + 6 * static_cast<double>(i)));
   for (const auto& [name, write] : writers) {
-    ASSERT_EQ(write({page}, {}, xlsx_, "T\x01tulo"), 1) << name;
+    ASSERT_EQ(write(PageList({page}), {}, xlsx_, "T\x01tulo"), 1) << name;
     EXPECT_EQ(ReadBack(xlsx_)["title"], "Ttulo") << name;
     nlohmann::json shown = ShownTexts(xlsx_);
     ASSERT_EQ(shown.size(), std::size(cases)) << name << shown.dump();
@@ -252,7 +254,7 @@ TEST(XlsxLimitsTest, SheetsBeyondTheFormatAreRefused) {
 TEST_F(XlsxWorkbookWriterTest, AFailedWriteLeavesNothing) {
   EXPECT_THROW(
       try {
-        ExportXlsxWorkbook(TwoPageTable({"Pan"}), {}, dir_ / "missing/out.xlsx");
+        ExportXlsxWorkbook(PageList(TwoPageTable({"Pan"})), {}, dir_ / "missing/out.xlsx");
       } catch (const KolvexError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("ERROR:", 0), 0u);
         throw;
@@ -262,7 +264,7 @@ TEST_F(XlsxWorkbookWriterTest, AFailedWriteLeavesNothing) {
   std::vector<Page> pages(1);
   for (int column = 0; column <= kXlsxMaxColumns; ++column)
     pages[0].Items.push_back(Cell("x", 10.0 * column, 20));
-  EXPECT_THROW(ExportXlsxWorkbook(pages, {}, xlsx_), KolvexError);
+  EXPECT_THROW(ExportXlsxWorkbook(PageList(pages), {}, xlsx_), KolvexError);
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
 }
 

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     kolvex::PangoTextMetrics metrics;
     kolvex::FontconfigPdfPlatform platform(metrics);
 #endif
-    const int pages =
-        kolvex::WritePdfDocument(document.Pages, document.Totals, platform, argv[2], "");
+    const int pages = kolvex::WritePdfDocument(kolvex::PageList(document.Pages), document.Totals,
+                                               platform, argv[2], "");
     std::printf("pages: %d\n", pages);
     return 0;
   } catch (const std::exception& e) {

@@ -524,6 +524,16 @@ if ((printing)); then
     "Panadería La Espiga" "Zumo de naranja natural" "Total: 8.50" "Gracias por su compra"
   check_print "the invoice" factura.def factura.data "${tag}Factura" "" KolvexA 3 "595 x 842" \
     "Pagina 1" "Pagina 3" "Artículo número 001" "Artículo número 090" "1976.78" "Gracias por su confianza"
+  # The spooler's pages are painted once the run has ended: each has the count.
+  if pdf=$(wait_for "$pdf_dir/${tag}Factura*.pdf" 5); then
+    missing=
+    for p in 1 2 3; do
+      page=$(pdftotext -f $p -l $p "$pdf" - 2>&1)
+      [[ $page == *"Pagina $p"* && $page == *"de 3"* ]] || missing+=" $p"
+    done
+    [[ -z $missing ]] && ok "every printed page of the invoice says \"Pagina N de 3\"" ||
+      fail "printed pages without \"Pagina N de 3\":$missing"
+  fi
   check_print "the invoice for *FACTURAS*" factura.def factura.data "${tag}Mascara" "*FACTURAS*" \
     KolvexFACTURAS 3 "595 x 842"
   check_print "the invoice for a mask that names no printer" factura.def factura.data "${tag}Nada" \
@@ -533,7 +543,7 @@ if ((printing)); then
   if raw=$(wait_for "$work/raw.$((before + 1))" 60); then
     text=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$raw" 2>&1)
     missing=
-    for want in "Kolvex Comercial" "Distribuciones Núñez S.L." "Pagina 3" "Artículo número 090" \
+    for want in "Kolvex Comercial" "Distribuciones Núñez S.L." "Pagina 3" "de 3" "Artículo número 090" \
       "1976.78" "Gracias por su confianza"; do
       [[ $text == *"$want"* ]] || missing+=" \"$want\""
     done

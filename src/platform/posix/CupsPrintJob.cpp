@@ -1,6 +1,8 @@
 // Printing on Linux: the pages are measured with pango, drawn into a PDF in
-// a private temporary directory, and the finished file goes to CUPS; a
-// queue without a driver gets the ESC/POS stream of the pages instead.
+// a private temporary directory as the layout finishes them (the totals are
+// form objects written at the end), and the finished file goes to CUPS; a
+// queue without a driver gets the ESC/POS stream of the pages instead, which
+// needs the totals before it draws, so it reads them back after the run.
 #include <stdlib.h>
 
 #include <cerrno>
@@ -8,16 +10,16 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
+#include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
-#include "platform/posix/PdfExport.h"
 #include "render/EscPosExport.h"
+#include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
@@ -48,20 +50,81 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
+// The job's PDF, each page drawn as it comes, with its bars on the
+// printer's own dots: its rasteriser then gives every module of a barcode
+// the same whole number of them.
+class JobPdf {
+ public:
+  JobPdf(PangoTextMetrics& metrics, const std::string& path, const std::string& title, double dpi)
+      : fonts_(metrics), writer_(fonts_, path, title), dpi_(dpi) {}
+
+  void SetKnownTotals(const DocumentTotals& totals) { writer_.SetKnownTotals(totals); }
+  void Add(Page& page) {
+    if (dpi_ > 0) PutBarsOnDots(page, DotGrid::AtDpi(dpi_));
+    writer_.AddPage(page);
+  }
+  int Finish(const DocumentTotals& totals) { return writer_.Finish(totals); }
+
+ private:
+  FontconfigPdfPlatform fonts_;
+  PdfDocumentWriter writer_;
+  double dpi_;
+};
+
+// A run's pages into the job's PDF as the layout finishes them; the file
+// goes to CUPS once the totals are written.
+class CupsPdfStream : public PageStream {
+ public:
+  CupsPdfStream(const PrintJobSettings& settings, PangoTextMetrics& metrics, double dpi)
+      : settings_(settings),
+        path_(directory_.File("document.pdf")),
+        pdf_(metrics, path_, settings.Title, dpi) {}
+
+  void AddPage(Page&& page) override {
+    // A continuous page's length is known only once it is laid out.
+    if (pages_++ == 0) {
+      settings_.PaperWidthMM = page.WidthMM;
+      settings_.PaperLengthMM = page.LengthMM;
+    }
+    pdf_.Add(page);
+  }
+  int Finish(const DocumentTotals& totals) override {
+    const int pages = pdf_.Finish(totals);
+    SubmitPdfJob(settings_, path_);
+    return pages;
+  }
+
+ private:
+  PrintJobSettings settings_;
+  TemporaryDirectory directory_;
+  std::string path_;
+  JobPdf pdf_;
+  int pages_ = 0;
+};
+
 class CupsPrintJob : public PrintJob {
  public:
   explicit CupsPrintJob(PrintJobSettings settings) : settings_(std::move(settings)) {}
 
   TextMetrics& Metrics() override { return metrics_; }
-  void AddPage(Page&& page) override { pages_.push_back(std::move(page)); }
 
-  void Send(const DocumentTotals& totals) override {
+  std::unique_ptr<PageStream> Stream() override {
+    if (settings_.Thermal == ThermalUse::Always) return nullptr;
+    const QueueFacts queue = AskQueue(settings_.Printer);
+    // A raw queue gets ESC/POS; one the server does not show is for Send
+    // to name after the run, as it always has been.
+    if (settings_.Thermal == ThermalUse::Auto && (!queue.Found || queue.Raw)) return nullptr;
+    return std::make_unique<CupsPdfStream>(settings_, metrics_, queue.DotsPerInch);
+  }
+
+  void Send(const PageSource& pages, const DocumentTotals& totals) override {
     const TemporaryDirectory directory;
-    // A continuous page's length is known only once it is laid out.
+    Page page;
     PrintJobSettings settings = settings_;
-    if (!pages_.empty()) {
-      settings.PaperWidthMM = pages_.front().WidthMM;
-      settings.PaperLengthMM = pages_.front().LengthMM;
+    if (pages.Count() > 0) {
+      pages.Read(0, page);
+      settings.PaperWidthMM = page.WidthMM;
+      settings.PaperLengthMM = page.LengthMM;
     }
     SubmitJob(settings, [&](bool rawQueue) {
       JobDocument document;
@@ -69,14 +132,16 @@ class CupsPrintJob : public PrintJob {
           (settings_.Thermal == ThermalUse::Auto && rawQueue)) {
         CairoDotRaster raster(metrics_, totals, settings_.Head.Dpi);
         document.Format = CUPS_FORMAT_RAW;
-        document.Bytes = EscPosDocument(pages_, settings_.Head, raster);
+        document.Bytes = EscPosDocument(pages, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
-        // Bars on the printer's own dots: its rasteriser then gives every
-        // module of a barcode the same whole number of them.
-        if (const double dpi = PrinterDotsPerInch(settings_.Printer); dpi > 0)
-          for (Page& page : pages_) PutBarsOnDots(page, DotGrid::AtDpi(dpi));
-        ExportPdf(pages_, totals, metrics_, document.Path, settings_.Title);
+        JobPdf pdf(metrics_, document.Path, settings_.Title, PrinterDotsPerInch(settings_.Printer));
+        pdf.SetKnownTotals(totals);
+        for (std::size_t i = 0; i < pages.Count(); ++i) {
+          pages.Read(i, page);
+          pdf.Add(page);
+        }
+        pdf.Finish(totals);
       }
       return document;
     });
@@ -85,7 +150,6 @@ class CupsPrintJob : public PrintJob {
  private:
   PrintJobSettings settings_;
   PangoTextMetrics metrics_;
-  std::vector<Page> pages_;
 };
 
 }  // namespace

@@ -194,28 +194,35 @@ double ResolutionOfOption(const char* value) {
 
 }  // namespace
 
-double PrinterDotsPerInch(const std::string& printer) {
+QueueFacts AskQueue(const std::string& printer) {
+  QueueFacts facts;
   const CupsConnection cups;
-  if (!cups) return 0;
+  if (!cups) return facts;
   const CupsDestinations dests(cups);
   auto* dest = const_cast<cups_dest_t*>(FindDestination(dests, printer));
-  if (!dest) return 0;
+  if (!dest) return facts;
+  facts.Found = true;
+  facts.Raw = IsRawQueue(*dest);
   // What the job will be given, as SubmitPdfJob passes the destination's options.
   for (const char* name : {"printer-resolution", "Resolution"})
     if (const double dpi =
-            ResolutionOfOption(cupsGetOption(name, dest->num_options, dest->options)))
-      return dpi;
+            ResolutionOfOption(cupsGetOption(name, dest->num_options, dest->options))) {
+      facts.DotsPerInch = dpi;
+      return facts;
+    }
   std::unique_ptr<cups_dinfo_t, DestinationInfoFree> info(cupsCopyDestInfo(cups.get(), dest));
-  if (!info) return 0;
+  if (!info) return facts;
   ipp_attribute_t* resolution =
       cupsFindDestDefault(cups.get(), dest, info.get(), "printer-resolution");
-  if (!resolution || ippGetValueTag(resolution) != IPP_TAG_RESOLUTION) return 0;
+  if (!resolution || ippGetValueTag(resolution) != IPP_TAG_RESOLUTION) return facts;
   int down = 0;
   ipp_res_t units = IPP_RES_PER_INCH;
   const int across = ippGetResolution(resolution, 0, &down, &units);
-  if (across <= 0) return 0;
-  return units == IPP_RES_PER_CM ? across * 2.54 : across;
+  if (across > 0) facts.DotsPerInch = units == IPP_RES_PER_CM ? across * 2.54 : across;
+  return facts;
 }
+
+double PrinterDotsPerInch(const std::string& printer) { return AskQueue(printer).DotsPerInch; }
 
 void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocument) {
   const std::string media = PwgMediaName(settings.PaperWidthMM, settings.PaperLengthMM);

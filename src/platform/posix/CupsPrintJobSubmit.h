@@ -28,9 +28,16 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& document)
 // A PDF file to any queue.
 void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath);
 
-// The resolution across at which the printer prints (the destination's own
-// option, else the printer's default printer-resolution), so that bars can
-// be drawn on its dots; 0 when it does not say or cannot be asked.
+// What a job needs to know of a queue before it draws the document.
+struct QueueFacts {
+  bool Found = false;  // the server answered and has the queue
+  bool Raw = false;    // it has no driver (as SubmitJob tells it)
+  // The resolution across at which the printer prints (the destination's own
+  // option, else the printer's default printer-resolution), so that bars can
+  // be drawn on its dots; 0 when it does not say or cannot be asked.
+  double DotsPerInch = 0;
+};
+QueueFacts AskQueue(const std::string& printer);
 double PrinterDotsPerInch(const std::string& printer);
 
 }  // namespace kolvex

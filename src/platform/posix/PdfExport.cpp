@@ -5,7 +5,7 @@
 
 namespace kolvex {
 
-int ExportPdf(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
+int ExportPdf(const PageSource& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, const std::string& titleUtf8) {
   FontconfigPdfPlatform platform(fonts);
   return WritePdfDocument(pages, totals, platform, path, titleUtf8);

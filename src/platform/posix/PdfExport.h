@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/Page.h"
+#include "engine/PageSource.h"
 
 namespace kolvex {
 
@@ -12,7 +12,7 @@ class PangoTextMetrics;
 // a PDF page of the exact size of each, with the fonts fontconfig gave the
 // layout embedded as subsets and the text selectable. `fonts` must be the
 // metrics that laid the pages out. Returns the pages written; throws KolvexError.
-int ExportPdf(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
+int ExportPdf(const PageSource& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, const std::string& titleUtf8 = "");
 
 }  // namespace kolvex

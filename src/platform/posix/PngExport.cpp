@@ -77,30 +77,31 @@ void WritePage(const Page& page, CairoPainter& painter, double dpi, OutputFile& 
 
 }  // namespace
 
-int ExportPng(const std::vector<Page>& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
+int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, double dpi) {
   if (!(dpi >= 1 && dpi <= 4800)) throw KolvexError("ERROR: Resolucion de PNG no valida");
-  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
+  if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
   const double scale = dpi / kMMPerInch;
-  for (const Page& page : pages) {
+  CairoPainter painter(fonts, totals, {dpi, true});
+  std::vector<std::unique_ptr<OutputFile>> files;
+  // After the files: the threads stop before the files they write go.
+  PngPageWriters writers(pages.Count() > 1 ? PngPageThreads(Processors()) : 0);
+  Drawing drawing{nullptr, writers};
+  // A page is drawn before the next is read: the threads hold its pixels only.
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
     CheckPaperSize(page);
     if (std::ceil(page.WidthMM * scale) > kMaxWidthPixels ||
         std::ceil(page.LengthMM * scale) > kMaxLengthPixels)
       throw KolvexError("ERROR: La pagina es demasiado grande para un PNG de " +
                         std::to_string(static_cast<int>(dpi)) + " ppp");
-  }
-  CairoPainter painter(fonts, totals, {dpi, true});
-  std::vector<std::unique_ptr<OutputFile>> files;
-  // After the files: the threads stop before the files they write go.
-  PngPageWriters writers(pages.size() > 1 ? PngPageThreads(Processors()) : 0);
-  Drawing drawing{nullptr, writers};
-  for (std::size_t i = 0; i < pages.size(); ++i) {
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
-    WritePage(pages[i], painter, dpi, *files.back(), drawing);
+    WritePage(page, painter, dpi, *files.back(), drawing);
   }
   writers.Wait();
   for (auto& file : files) file->Commit();
-  return static_cast<int>(pages.size());
+  return static_cast<int>(pages.Count());
 }
 
 }  // namespace kolvex

@@ -52,16 +52,17 @@ std::vector<uint8_t> DrawToPng(int width, int height, double dpi,
   return png;
 }
 
-int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& totals,
-                     GdiTextMetrics& metrics, const std::string& path, double dpi) {
+int ExportPngWithGdi(const PageSource& pages, const DocumentTotals& totals, GdiTextMetrics& metrics,
+                     const std::string& path, double dpi) {
   if (!(dpi >= 1 && dpi <= 4800)) throw KolvexError("ERROR: Resolucion de PNG no valida");
-  if (pages.empty()) throw KolvexError("ERROR: El reporte no tiene paginas");
+  if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
   const double scale = dpi / kMMPerInch;
-  for (const Page& page : pages) CheckPageSize(page, scale, dpi);
   GdiPainter painter(metrics, totals);
   std::vector<std::unique_ptr<OutputFile>> files;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const Page& page = pages[i];
+  Page page;
+  for (std::size_t i = 0; i < pages.Count(); ++i) {
+    pages.Read(i, page);
+    CheckPageSize(page, scale, dpi);
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
     const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
     const int height = static_cast<int>(std::ceil(page.LengthMM * scale));
@@ -82,7 +83,7 @@ int ExportPngWithGdi(const std::vector<Page>& pages, const DocumentTotals& total
     files.back()->Finish();
   }
   for (auto& file : files) file->Commit();
-  return static_cast<int>(pages.size());
+  return static_cast<int>(pages.Count());
 }
 
 }  // namespace kolvex

@@ -1,5 +1,7 @@
 // Printing on Windows: the pages are measured with GDI fonts and drawn with
-// the GDI painter on the printer's own DC, one spooler document per print;
+// the GDI painter on the printer's own DC, one spooler document per print.
+// GDI draws the totals with the page, so a run's pages are read back once
+// it has ended;
 // a printer on the generic text-only driver gets the ESC/POS stream of the
 // pages as a RAW spooler document instead.
 #include "platform/PrintJob.h"
@@ -7,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
@@ -99,10 +100,10 @@ class GdiPrintJob : public PrintJob {
   explicit GdiPrintJob(PrintJobSettings settings) : settings_(std::move(settings)) {}
 
   TextMetrics& Metrics() override { return metrics_; }
-  void AddPage(Page&& page) override { pages_.push_back(std::move(page)); }
+  std::unique_ptr<PageStream> Stream() override { return nullptr; }
 
-  void Send(const DocumentTotals& totals) override {
-    if (pages_.empty()) return;
+  void Send(const PageSource& pages, const DocumentTotals& totals) override {
+    if (pages.Count() == 0) return;
     if (!Spooler()) throw KolvexError(SpoolerMissingText());
     const std::string printer =
         settings_.Printer.empty() ? DefaultPrinterName() : settings_.Printer;
@@ -112,7 +113,7 @@ class GdiPrintJob : public PrintJob {
     if (settings_.Thermal == ThermalUse::Always ||
         (settings_.Thermal == ThermalUse::Auto && IsGenericTextDriver(DriverName(handle.get())))) {
       GdiDotRaster raster(metrics_, totals, settings_.Head.Dpi);
-      const std::string stream = EscPosDocument(pages_, settings_.Head, raster);
+      const std::string stream = EscPosDocument(pages, settings_.Head, raster);
       for (int copy = 0; copy < std::clamp(settings_.Copies, 1, 9999); ++copy)
         SendRaw(handle.get(), printer, settings_.Title, stream);
       return;
@@ -123,13 +124,16 @@ class GdiPrintJob : public PrintJob {
       mode->dmFields |= DM_COPIES;
     }
 
-    double width = pages_.front().WidthMM, length = pages_.front().LengthMM;
+    Page page;
+    pages.Read(0, page);
+    double width = page.WidthMM, length = page.LengthMM;
     DevMode mode = DevModeForPage(printer, handle.get(), base, width, length);
     OwnedDC dc(CreateDCA("WINSPOOL", printer.c_str(), nullptr, mode.get()));
     if (!dc) Refused(printer, "no da un contexto de dibujo");
     SpoolerDocument document(dc.get(), printer, settings_.Title);
     GdiPainter painter(metrics_, totals);
-    for (const Page& page : pages_) {
+    for (std::size_t i = 0; i < pages.Count(); ++i) {
+      if (i > 0) pages.Read(i, page);
       // A roll's pages are as long as their content: the paper follows each one.
       if (page.WidthMM != width || page.LengthMM != length) {
         width = page.WidthMM;
@@ -148,7 +152,6 @@ class GdiPrintJob : public PrintJob {
  private:
   PrintJobSettings settings_;
   GdiTextMetrics metrics_;
-  std::vector<Page> pages_;
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ std::size_t FilesIn(const fs::path& dir) {
 class GdiPngExportTest : public ::testing::Test {
  protected:
   int Export(const std::vector<Page>& pages, const std::string& path, double dpi) {
-    return ExportPngWithGdi(pages, {}, metrics_, path, dpi);
+    return ExportPngWithGdi(PageList(pages), {}, metrics_, path, dpi);
   }
 
   GdiTextMetrics metrics_;
