@@ -157,13 +157,6 @@ std::exception_ptr PreviewDocument::TakeFailure() {
   return std::exchange(failure_, nullptr);
 }
 
-std::vector<Page> PreviewDocument::Copy() const {
-  const std::shared_ptr<const PageSource> source = Pages();
-  std::vector<Page> pages(source->Count());
-  for (std::size_t i = 0; i < pages.size(); ++i) source->Read(i, pages[i]);
-  return pages;
-}
-
 void PreviewDocument::ChoosePrinter(int index, int copies) {
   printerIndex_ = index;
   copies_ = copies < 1 ? 1 : copies;
@@ -186,8 +179,7 @@ void PreviewDocument::Print() {
     if (commands_.Print) commands_.Print(printerIndex_, copies_);
     return;
   }
-  if (commands_.PrintPages)
-    commands_.PrintPages(PageList(Copy()), Totals(), printerIndex_, copies_);
+  if (commands_.PrintPages) commands_.PrintPages(*Pages(), Totals(), printerIndex_, copies_);
 }
 
 void PreviewDocument::Save(const std::string& path) {
@@ -195,7 +187,7 @@ void PreviewDocument::Save(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     CheckIdleLocked("Guardar");
   }
-  SaveReport(PageList(Copy()), Totals(), path);
+  SaveReport(*Pages(), Totals(), path);
 }
 
 void PreviewDocument::Export(const std::string& path, const std::string& format) {
@@ -210,7 +202,7 @@ void PreviewDocument::Export(const std::string& path, const std::string& format)
     return;
   }
   // Nothing generates while a saved report is shown: its pages stay as they are.
-  if (commands_.ExportPages) commands_.ExportPages(PageList(Copy()), Totals(), path, format);
+  if (commands_.ExportPages) commands_.ExportPages(*Pages(), Totals(), path, format);
 }
 
 void PreviewDocument::Open(const std::string& path) {

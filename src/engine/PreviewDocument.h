@@ -66,8 +66,6 @@ class PreviewDocument {
   DocumentTotals Totals() const;
   // The error that ended the run, once: the pages made before it stay.
   std::exception_ptr TakeFailure();
-  // Every page, for the commands that need the whole document.
-  std::vector<Page> Copy() const;
   // The pages as they are kept, read one at a time.
   std::shared_ptr<const PageSource> Pages() const;
 

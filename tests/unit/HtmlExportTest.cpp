@@ -140,7 +140,7 @@ TEST_F(HtmlExportTest, ColoursAreWrittenRedFirst) {
     rect.Fill = color;
     rect.Pen.Style = psClear;
     std::string raw;
-    ExportHtml({OnePage({rect})}, {}, html_);
+    ExportHtml(PageList({OnePage({rect})}), {}, html_);
     raw = ReadFile(html_);
     EXPECT_NE(raw.find(std::string("fill=\"") + hex + "\""), std::string::npos) << hex;
   }

@@ -177,28 +177,28 @@ const OutputCase kOutputs[] = {
     {"CairoPng",
      [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
        const std::string png = dir / "importes.png";
-       EXPECT_EQ(ExportPng(pages, {}, fonts, png, kDpi), 1);
+       EXPECT_EQ(ExportPng(PageList(pages), {}, fonts, png, kDpi), 1);
        return Output{png, kPixelsPerMM, ""};
      }},
     // At the default resolution too, kept to be looked at.
     {"CairoPngAtTheDefaultResolution",
      [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
        const std::string png = dir / "shown.png";
-       EXPECT_EQ(ExportPng(pages, {}, fonts, png), 1);
+       EXPECT_EQ(ExportPng(PageList(pages), {}, fonts, png), 1);
        return Output{png, kDefaultPngDpi / kMMPerInch, ""};
      },
      false, "cairo-after.png", "cairo-before.png"},
     {"Pdf",
      [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
        const std::string pdf = dir / "importes.pdf";
-       EXPECT_EQ(ExportPdf(pages, {}, fonts, pdf, ""), 1);
+       EXPECT_EQ(ExportPdf(PageList(pages), {}, fonts, pdf, ""), 1);
        return Output{Rasterised(pdf), kPixelsPerMM, pdf};
      }},
     {"PortablePdfWriter",
      [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
        const std::string pdf = dir / "importes.pdf";
        FontconfigPdfPlatform platform(fonts);
-       EXPECT_EQ(WritePdfDocument(pages, {}, platform, pdf, ""), 1);
+       EXPECT_EQ(WritePdfDocument(PageList(pages), {}, platform, pdf, ""), 1);
        return Output{Rasterised(pdf), kPixelsPerMM, pdf};
      }},
     {"HtmlAsChromiumDrawsIt",
@@ -208,7 +208,7 @@ const OutputCase kOutputs[] = {
        pages[0].WidthMM = 140;
        pages[0].LengthMM = 100;
        const std::string html = dir / "importes.html", shot = dir / "shot.png";
-       EXPECT_EQ(ExportHtml(pages, {}, html), 1);
+       EXPECT_EQ(ExportHtml(PageList(pages), {}, html), 1);
        // Two screen pixels to the CSS pixel: 192 dpi.
        RunChromium(
            html, dir / "profile",

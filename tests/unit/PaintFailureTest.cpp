@@ -123,12 +123,12 @@ const FormatCase kWriters[] = {
     kFormats[0],
     kFormats[1],
     {"Html", [](const std::vector<Page>& pages, PangoTextMetrics&,
-                const std::string& path) { return ExportHtml(pages, {}, path); }},
+                const std::string& path) { return ExportHtml(PageList(pages), {}, path); }},
     {"Xlsx", [](const std::vector<Page>& pages, PangoTextMetrics&,
-                const std::string& path) { return ExportXlsxWorkbook(pages, {}, path, ""); }},
+                const std::string& path) { return ExportXlsxWorkbook(PageList(pages), {}, path, ""); }},
     // libxlsxwriter, the spreadsheet writer ours is held to.
     {"XlsxLibxlsxwriter", [](const std::vector<Page>& pages, PangoTextMetrics&,
-                             const std::string& path) { return ExportXlsx(pages, {}, path, ""); }},
+                             const std::string& path) { return ExportXlsx(PageList(pages), {}, path, ""); }},
 };
 
 class FileWriterFailureTest : public PaintFailureTest {};

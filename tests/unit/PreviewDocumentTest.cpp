@@ -24,6 +24,14 @@
 namespace kolvex::testing {
 namespace {
 
+// Every page the document keeps, read back.
+std::vector<Page> AllPages(const PreviewDocument& document) {
+  const std::shared_ptr<const PageSource> source = document.Pages();
+  std::vector<Page> pages(source->Count());
+  for (std::size_t i = 0; i < pages.size(); ++i) source->Read(i, pages[i]);
+  return pages;
+}
+
 // Forty pages of one line each on a 10 mm page.
 class PreviewDocumentTest : public ::testing::Test {
  protected:
@@ -132,7 +140,7 @@ TEST_F(PreviewDocumentTest, ThePagesShownAreThoseTheLayoutMadeInAnyOrder) {
   testing::ExpectSameDocument(laidOut, shown);
   // A page the window still holds is never decoded over.
   testing::ExpectSameDocument(SavedDocument{{laidOut.Pages[0]}, {}}, SavedDocument{{*first}, {}});
-  testing::ExpectSameDocument(laidOut, SavedDocument{document.Copy(), document.Totals()});
+  testing::ExpectSameDocument(laidOut, SavedDocument{AllPages(document), document.Totals()});
 }
 
 TEST_F(PreviewDocumentTest, APageTheScratchFileCannotGiveBackIsMissingAndItsErrorReported) {
@@ -159,7 +167,7 @@ TEST_F(PreviewDocumentTest, ASavedReportOpensPageByPageAndADamagedOneChangesNoth
        ("kolvex-preview-open-" + std::to_string(std::random_device{}()) + ".kvx"))
           .string();
   document.Save(path);
-  const SavedDocument made{document.Copy(), document.Totals()};
+  const SavedDocument made{AllPages(document), document.Totals()};
 
   std::string bytes;
   {
@@ -183,7 +191,7 @@ TEST_F(PreviewDocumentTest, ASavedReportOpensPageByPageAndADamagedOneChangesNoth
   document.Open(path);
   std::filesystem::remove(path);
   EXPECT_TRUE(document.Current().Saved);
-  testing::ExpectSameDocument(made, SavedDocument{document.Copy(), document.Totals()});
+  testing::ExpectSameDocument(made, SavedDocument{AllPages(document), document.Totals()});
 }
 
 TEST_F(PreviewDocumentTest, CancellingKeepsThePagesMadeAndIsNoError) {
