@@ -124,11 +124,15 @@ const FormatCase kWriters[] = {
     kFormats[1],
     {"Html", [](const std::vector<Page>& pages, PangoTextMetrics&,
                 const std::string& path) { return ExportHtml(PageList(pages), {}, path); }},
-    {"Xlsx", [](const std::vector<Page>& pages, PangoTextMetrics&,
-                const std::string& path) { return ExportXlsxWorkbook(PageList(pages), {}, path, ""); }},
+    {"Xlsx",
+     [](const std::vector<Page>& pages, PangoTextMetrics&, const std::string& path) {
+       return ExportXlsxWorkbook(PageList(pages), {}, path, "");
+     }},
     // libxlsxwriter, the spreadsheet writer ours is held to.
-    {"XlsxLibxlsxwriter", [](const std::vector<Page>& pages, PangoTextMetrics&,
-                             const std::string& path) { return ExportXlsx(PageList(pages), {}, path, ""); }},
+    {"XlsxLibxlsxwriter",
+     [](const std::vector<Page>& pages, PangoTextMetrics&, const std::string& path) {
+       return ExportXlsx(PageList(pages), {}, path, "");
+     }},
 };
 
 class FileWriterFailureTest : public PaintFailureTest {};
