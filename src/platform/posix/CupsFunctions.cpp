@@ -4,7 +4,7 @@
 #include "platform/posix/LazyLibrary.h"
 
 namespace {
-kolvex::LazyLibrary cups("libcups.so.2");
+constinit kolvex::LazyLibrary cups("libcups.so.2");
 }
 
 KOLVEX_LAZY_FUNCTION(cups, int, cupsAddOption,

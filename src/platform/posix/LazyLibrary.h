@@ -4,14 +4,15 @@
 
 namespace kolvex {
 
-// A system library that few calls need (CUPS, the metafile and spreadsheet
-// libraries, gdk-pixbuf), opened the first time one of its functions is
-// called instead of when the host loads libkolvex: exporting a PDF loads
-// none of them. The library's own header declares the functions; the
-// *Functions.cpp files beside this one define them as forwarders.
+// A system library that few calls need (CUPS, cairo, pango, GLib), opened
+// the first time one of its functions is called instead of when the host
+// loads libkolvex: exporting a PDF loads none of them. The library's own
+// header declares the functions; the *Functions.cpp files beside this one
+// define them as forwarders, each library object `constinit` so that a
+// forwarder reached from another object's initializer finds it ready.
 class LazyLibrary {
  public:
-  explicit LazyLibrary(const char* file) : file_(file) {}
+  constexpr explicit LazyLibrary(const char* file) : file_(file) {}
 
   // The function's address; throws KolvexError naming the library when it or
   // the function is not there.
@@ -27,9 +28,14 @@ class LazyLibrary {
 }  // namespace kolvex
 
 // Defines the library function `name` to call the real one, found on first use.
+// Hidden, where the library's header leaves it open (cairo, pango, GLib), so
+// that in a test linking the real library only the objects' own calls reach
+// it; CUPS's header makes its functions visible, and in libkolvex.so the
+// version script hides every one.
 #define KOLVEX_LAZY_FUNCTION(library, result, name, parameters, arguments)            \
-  extern "C" result name parameters {                                                 \
+  _Pragma("GCC visibility push(hidden)") extern "C" result name parameters {          \
     using Function = result(*) parameters;                                            \
     static const Function real = reinterpret_cast<Function>(library.Function(#name)); \
     return real arguments;                                                            \
-  }
+  }                                                                                   \
+  _Pragma("GCC visibility pop")
