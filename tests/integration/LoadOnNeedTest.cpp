@@ -2,6 +2,7 @@
 // and the font configuration that the call needs, and nothing else. Read from
 // the process's own memory map, in a process of its own that loads the
 // library from scratch, as a point of sale does.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -38,6 +39,12 @@ std::vector<std::string> MappedFiles(const std::vector<std::string>& texts) {
 const std::vector<std::string> kNotForAPdf = {"libcups.so",    "libgtk-3.so",  "libgdk-3.so",
                                               "libgdk_pixbuf", "libwmf",       "libemf2svg",
                                               "librsvg",       "libxlsxwriter"};
+// Drawing and text shaping, cairo and pango with what they bring: opened with
+// the first page drawn (PNG, the screen, printing) or text measured through
+// pango. A PDF without text needs none of them.
+const std::vector<std::string> kDrawingLibraries = {
+    "libcairo.so",       "libpango-1.0.so", "libpangocairo", "libpangoft2", "libglib-2.0.so",
+    "libgobject-2.0.so", "libharfbuzz",     "libpixman",     "libX11"};
 // What fontconfig and FreeType map once fonts are configured: the cache of
 // the font folders, the face files.
 const std::vector<std::string> kFontsStarted = {"fontconfig/", ".cache-", ".ttf",
@@ -61,6 +68,12 @@ std::string Listed(const char* what, const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += std::string(what) + ": " + line + "; ";
   return out;
+}
+
+bool IsPng(const fs::path& file) {
+  char signature[8] = {};
+  std::ifstream(file, std::ios::binary).read(signature, sizeof signature);
+  return std::string(signature, sizeof signature) == "\x89PNG\r\n\x1a\n";
 }
 
 // The failures, or empty.
@@ -95,6 +108,7 @@ BANDA LINEA DETALLE ALTO 5
   failure += Listed("no text, yet fonts configured", MappedFiles(kFontsStarted));
   failure += Listed("no text, yet started", OtherThreads());
   failure += Listed("after a PDF without text", MappedFiles(kNotForAPdf));
+  failure += Listed("after a PDF without text", MappedFiles(kDrawingLibraries));
 
   lib.InitReport((dir / "text.def").c_str(), "");
   lib.AgrItem(lib.FindBand("LINEA"), 0, "Articulo de prueba");
@@ -103,11 +117,17 @@ BANDA LINEA DETALLE ALTO 5
   // The probe itself: text does configure the fonts, and it shows.
   if (MappedFiles(kFontsStarted).empty()) failure += "text measured, yet no font file mapped; ";
   failure += Listed("after a PDF with text", MappedFiles(kNotForAPdf));
+
+  // The same process draws a picture afterwards: what was left out is opened now.
+  if (lib.ExportRep((dir / "text.png").c_str(), "png") != 1)
+    failure += "the PNG after the PDFs: " + lib.Error() + "; ";
+  if (!IsPng(dir / "text.png")) failure += "the PNG after the PDFs is no PNG; ";
+  if (MappedFiles({"libcairo.so"}).empty()) failure += "a PNG drawn, yet no cairo mapped; ";
   fs::remove_all(dir);
   return failure;
 }
 
-TEST(LoadOnNeed, APdfExportLoadsNoPrintServerAndStartsFontsOnlyForText) {
+TEST(LoadOnNeed, APdfExportLoadsNoPrintServerNorDrawingAndStartsFontsOnlyForText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process that has loaded nothing yet
   EXPECT_EXIT(
       {
@@ -117,6 +137,19 @@ TEST(LoadOnNeed, APdfExportLoadsNoPrintServerAndStartsFontsOnlyForText) {
         std::_Exit(failure.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The functions the library forwards to cairo, pango, GLib and CUPS are its
+// own: a host's calls, and those of its own copy of cairo, never bind to them.
+TEST(LoadOnNeed, TheLibraryShowsNoneOfTheFunctionsItForwards) {
+  void* library = ::dlopen(KOLVEX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << ::dlerror();
+  for (const char* name :
+       {"cairo_create", "cairo_surface_destroy", "pango_layout_new", "pango_cairo_show_layout",
+        "pango_fc_font_get_pattern", "g_free", "g_object_unref", "cupsGetDests2"})
+    EXPECT_EQ(::dlsym(library, name), nullptr) << name;
+  EXPECT_NE(::dlsym(library, "ExportRep"), nullptr);
+  ::dlclose(library);
 }
 
 }  // namespace
