@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,15 @@ struct PageFont {
   double SizePt = 10;
   uint8_t Style = 0;  // TFontStyle bits
   bool operator==(const PageFont&) const = default;
+};
+
+// For the measurers' tables of fonts.
+struct PageFontHash {
+  std::size_t operator()(const PageFont& font) const {
+    std::size_t h = std::hash<std::string>()(font.Family);
+    h ^= std::hash<double>()(font.SizePt) + 0x9e3779b9u + (h << 6) + (h >> 2);
+    return h ^ font.Style;
+  }
 };
 
 // Totals known only when the run has ended; a text item that shows one is

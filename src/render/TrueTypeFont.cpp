@@ -158,6 +158,12 @@ TrueTypeFont::TrueTypeFont(Tables tables, std::string name)
       metrics_.StrikeoutPosition = in.S16(28);
     }
     if (in.Size() >= 90 && in.U16(0) >= 2) metrics_.CapHeight = in.S16(88);
+    if (in.Size() >= 78) {  // the whole of the first version
+      metrics_.HasTypoMetrics = true;
+      metrics_.UseTypoMetrics = in.U16(62) & 0x80;
+      metrics_.TypoAscent = in.S16(68);
+      metrics_.TypoDescent = in.S16(70);
+    }
   }
   if (const auto* post = FindTable(kPost)) {
     const Reader in(*post, name_);

@@ -36,7 +36,10 @@ class TrueTypeFont {
   int Advance(uint16_t glyph) const;  // font units
 
   struct FaceMetrics {
-    int Ascent = 0, Descent = 0, CapHeight = 0;  // font units, descent negative
+    int Ascent = 0, Descent = 0, CapHeight = 0;  // font units, descent negative; from hhea
+    // OS/2's typographic ascent and descent, and whether the face asks for them.
+    int TypoAscent = 0, TypoDescent = 0;
+    bool HasTypoMetrics = false, UseTypoMetrics = false;
     int XMin = 0, YMin = 0, XMax = 0, YMax = 0;
     double ItalicAngle = 0;
     int UnderlinePosition = 0, UnderlineThickness = 0;

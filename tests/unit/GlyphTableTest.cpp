@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LineSamples.h"
 #include "engine/Utf8.h"
 #include "platform/posix/GlyphCache.h"
 #include "platform/posix/PangoTextMetrics.h"
@@ -23,34 +24,6 @@ const PageFont kFonts[] = {
     {"Courier New", 7, 0},
     {"Arial", 36, fsBold | fsItalic},
     {"Times New Roman", 12, fsUnderline | fsStrikeOut},
-};
-
-const char* const kPlainTexts[] = {
-    "Factura 0001-00012345",
-    "Hola mundo 12.50",
-    "Año, pingüino, ÇÀÉÎÕÜ ß ø Œ ł",
-    "AV To Wa Ty ffi fl fj",  // kerning pairs and ligatures: both off
-    "Ωmega € 100 £ ¥",
-    "Ελληνικά κείμενο",
-    "Кириллица Ёё Ѣ",
-    "Tiếng Việt",
-    "“comillas” — guion … • ‰ № ™ «»",
-    "  blancos alrededor  ",
-};
-
-// Each a line that pango must shape: right to left, a combining accent, an
-// Indic script, a tab, a soft hyphen, a character no font has, bad UTF-8.
-const char* const kShapedTexts[] = {
-    "فاتورة رقم 12",
-    "חשבונית 7",
-    "Cafe\xCC\x81",
-    "नमस्ते",
-    "tab\there",
-    "co\xC2\xAD"
-    "digo",
-    "\xEE\x80\x80",
-    "bad \xC3"
-    " byte",
 };
 
 std::string Describe(const PageFont& font) {

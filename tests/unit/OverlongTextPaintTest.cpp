@@ -24,6 +24,7 @@
 #include "engine/Units.h"
 #include "model/RepDef.h"
 #include "parser/RepParser.h"
+#include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "platform/posix/PdfExport.h"
@@ -197,7 +198,8 @@ const OutputCase kOutputs[] = {
     {"PortablePdfWriter",
      [](std::vector<Page>& pages, PangoTextMetrics& fonts, const std::filesystem::path& dir) {
        const std::string pdf = dir / "importes.pdf";
-       FontconfigPdfPlatform platform(fonts);
+       FontFileTextMetrics files(fonts);
+       FontconfigPdfPlatform platform(files);
        EXPECT_EQ(WritePdfDocument(PageList(pages), {}, platform, pdf, ""), 1);
        return Output{Rasterised(pdf), kPixelsPerMM, pdf};
      }},

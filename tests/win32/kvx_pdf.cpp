@@ -1,6 +1,6 @@
 // Writes a saved report (.kvx) as PDF with the library's own writer and the
-// system's faces and advances: GDI's on Windows, fontconfig's and pango's on
-// Linux. Both builds are given the same saved report, so what differs in
+// system's faces and advances: GDI's on Windows, fontconfig's and the face
+// files' on Linux. Both builds are given the same saved report, so what differs in
 // their PDFs comes from the writer's two platforms alone.
 //   kvx_pdf IN.kvx OUT.pdf
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "platform/win32/GdiPdfPlatform.h"
 #include "platform/win32/GdiTextMetrics.h"
 #else
+#include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
 #endif
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
     kolvex::GdiTextMetrics metrics;
     kolvex::GdiPdfPlatform platform(metrics);
 #else
-    kolvex::PangoTextMetrics metrics;
+    kolvex::PangoTextMetrics shaping;
+    kolvex::FontFileTextMetrics metrics(shaping);
     kolvex::FontconfigPdfPlatform platform(metrics);
 #endif
     const int pages = kolvex::WritePdfDocument(kolvex::PageList(document.Pages), document.Totals,

@@ -1,6 +1,8 @@
-// Exports drawn by cairo with the texts pango measured.
+// Exports laid out with text measured from the face files (pango only for
+// what needs shaping), drawn by cairo and pango, which measure alike.
 #include "platform/ExportBackend.h"
 #include "platform/posix/CairoDotRaster.h"
+#include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/HtmlExportRaster.h"
 #include "platform/posix/PangoTextMetrics.h"
@@ -16,10 +18,10 @@ class CairoExportBackend : public ExportBackend {
     return std::make_unique<FontconfigPdfPlatform>(metrics_);
   }
   int WritePng(const ExportJob& job) override {
-    return ExportPng(job.Pages, job.Totals, metrics_, job.Path, job.PngDpi);
+    return ExportPng(job.Pages, job.Totals, pango_, job.Path, job.PngDpi);
   }
   std::unique_ptr<DotRaster> Dots(const DocumentTotals& totals, int dpi) override {
-    return std::make_unique<CairoDotRaster>(metrics_, totals, dpi);
+    return std::make_unique<CairoDotRaster>(pango_, totals, dpi);
   }
   std::vector<uint8_t> MetafileToPng(const std::shared_ptr<const TPicture>& picture, double widthMM,
                                      double heightMM) override {
@@ -27,7 +29,8 @@ class CairoExportBackend : public ExportBackend {
   }
 
  private:
-  PangoTextMetrics metrics_;
+  PangoTextMetrics pango_;  // loaded only when drawing, or measuring what needs shaping
+  FontFileTextMetrics metrics_{pango_};
   HtmlPictureConverter metafiles_ = CairoMetafileConverter();
 };
 

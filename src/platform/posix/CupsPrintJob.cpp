@@ -16,6 +16,7 @@
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
+#include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
 #include "render/EscPosExport.h"
@@ -55,7 +56,8 @@ class TemporaryDirectory {
 // the same whole number of them.
 class JobPdf {
  public:
-  JobPdf(PangoTextMetrics& metrics, const std::string& path, const std::string& title, double dpi)
+  JobPdf(FontFileTextMetrics& metrics, const std::string& path, const std::string& title,
+         double dpi)
       : fonts_(metrics), writer_(fonts_, path, title), dpi_(dpi) {}
 
   void SetKnownTotals(const DocumentTotals& totals) { writer_.SetKnownTotals(totals); }
@@ -75,7 +77,7 @@ class JobPdf {
 // goes to CUPS once the totals are written.
 class CupsPdfStream : public PageStream {
  public:
-  CupsPdfStream(const PrintJobSettings& settings, PangoTextMetrics& metrics, double dpi)
+  CupsPdfStream(const PrintJobSettings& settings, FontFileTextMetrics& metrics, double dpi)
       : settings_(settings),
         path_(directory_.File("document.pdf")),
         pdf_(metrics, path_, settings.Title, dpi) {}
@@ -130,7 +132,7 @@ class CupsPrintJob : public PrintJob {
       JobDocument document;
       if (settings_.Thermal == ThermalUse::Always ||
           (settings_.Thermal == ThermalUse::Auto && rawQueue)) {
-        CairoDotRaster raster(metrics_, totals, settings_.Head.Dpi);
+        CairoDotRaster raster(pango_, totals, settings_.Head.Dpi);
         document.Format = CUPS_FORMAT_RAW;
         document.Bytes = EscPosDocument(pages, settings_.Head, raster);
       } else {
@@ -149,7 +151,8 @@ class CupsPrintJob : public PrintJob {
 
  private:
   PrintJobSettings settings_;
-  PangoTextMetrics metrics_;
+  PangoTextMetrics pango_;  // for the dots of a receipt printer, and what needs shaping
+  FontFileTextMetrics metrics_{pango_};
 };
 
 }  // namespace

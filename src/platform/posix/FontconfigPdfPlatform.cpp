@@ -2,26 +2,13 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <fstream>
-
 #include "engine/KolvexError.h"
-#include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/PictureDecoderProcess.h"
 #include "render/TrueTypeFont.h"
 
 namespace kolvex {
 namespace {
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> bytes;
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-  if (size <= 0) return bytes;
-  bytes.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
-  return bytes;
-}
 
 // The TrueType face fontconfig matches for the family and style; false when
 // it has none.
@@ -70,29 +57,13 @@ std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::Face(const PageFont& 
   }
   std::string file;
   int index = 0;
-  std::shared_ptr<const TrueTypeFont> face;
-  if (metrics_.FaceFile(font, file, index)) face = FaceOfFile(file, index, font.Family);
+  std::shared_ptr<const TrueTypeFont> face = metrics_.Face(font);
   // Not TrueType (or not readable): the same family's TrueType face, else
   // the sans-serif one.
   for (const std::string& family : {metrics_.ResolvedFamily(font), std::string("sans-serif")})
     if (!face && TrueTypeMatch(family, key.second, file, index))
-      face = FaceOfFile(file, index, font.Family);
+      face = metrics_.FaceOfFile(file, index, font.Family);
   last_ = &*faces_.emplace(key, face).first;
-  return face;
-}
-
-std::shared_ptr<const TrueTypeFont> FontconfigPdfPlatform::FaceOfFile(const std::string& file,
-                                                                      int index,
-                                                                      const std::string& family) {
-  auto& face = byFile_[{file, index}];
-  if (!face) {
-    try {
-      face = std::make_shared<const TrueTypeFont>(
-          TrueTypeFont::ReadFile(ReadWholeFile(file), static_cast<uint32_t>(index)), family);
-    } catch (const KolvexError&) {
-      return nullptr;
-    }
-  }
   return face;
 }
 

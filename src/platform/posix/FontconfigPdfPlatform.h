@@ -8,17 +8,17 @@
 
 namespace kolvex {
 
-class PangoTextMetrics;
+class FontFileTextMetrics;
 
-// The PDF writer's view of Linux: the face files fontconfig gives pango for
-// the layout's fonts (a face of a .ttc collection as well), the advances
-// pango measured, pictures decoded as the screen and PNG draw them. A face
+// The PDF writer's view of Linux: the face files fontconfig gives for the
+// layout's fonts (a face of a .ttc collection as well), the advances the
+// layout measured, pictures decoded as the screen and PNG draw them. A face
 // that is not TrueType (a CFF-flavoured .otf) is embedded as the TrueType
 // face fontconfig gives for the same family, or the sans-serif one: the
 // layout's advances still place every glyph.
 class FontconfigPdfPlatform : public PdfPlatform {
  public:
-  explicit FontconfigPdfPlatform(PangoTextMetrics& metrics) : metrics_(metrics) {}
+  explicit FontconfigPdfPlatform(FontFileTextMetrics& metrics) : metrics_(metrics) {}
 
   TextMetrics& Metrics() override;
   std::shared_ptr<const TrueTypeFont> Face(const PageFont& font) override;
@@ -26,17 +26,11 @@ class FontconfigPdfPlatform : public PdfPlatform {
   std::vector<uint8_t> RgbRows(const TPicture& picture, int width, int height) override;
 
  private:
-  // The face of the file, read once however many fonts share it; null when
-  // it cannot be embedded.
-  std::shared_ptr<const TrueTypeFont> FaceOfFile(const std::string& file, int index,
-                                                 const std::string& family);
-
-  PangoTextMetrics& metrics_;
+  FontFileTextMetrics& metrics_;
   // By family and the bold and italic bits: every size draws with the same face.
   using FaceMap = std::map<std::pair<std::string, uint8_t>, std::shared_ptr<const TrueTypeFont>>;
   FaceMap faces_;
   const FaceMap::value_type* last_ = nullptr;
-  std::map<std::pair<std::string, int>, std::shared_ptr<const TrueTypeFont>> byFile_;
 };
 
 }  // namespace kolvex

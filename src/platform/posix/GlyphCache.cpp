@@ -2,27 +2,10 @@
 
 #include <pango/pangocairo.h>
 
+#include "platform/posix/PlainCharacters.h"
+
 namespace kolvex {
 namespace {
-
-struct CodeRange {
-  char32_t First, Last;
-};
-
-// Characters that shape alone as they shape in a line: Latin, Greek and
-// Cyrillic letters, punctuation, currency and letter-like signs. Left out:
-// controls, the soft hyphen (pango hides it), combining marks, and the
-// spaces and marks of General Punctuation that steer direction or joining.
-constexpr CodeRange kPlainRanges[] = {
-    {0x0020, 0x007E}, {0x00A0, 0x00AC}, {0x00AE, 0x02FF}, {0x0370, 0x0482}, {0x048A, 0x04FF},
-    {0x1E00, 0x1EFF}, {0x2010, 0x2027}, {0x2030, 0x205E}, {0x20A0, 0x20C0}, {0x2100, 0x214F},
-};
-
-constexpr std::size_t PlainCount() {
-  std::size_t n = 0;
-  for (CodeRange r : kPlainRanges) n += r.Last - r.First + 1;
-  return n;
-}
 
 std::size_t EncodeUtf8(char32_t cp, char (&out)[4]) {
   if (cp < 0x80) {
@@ -42,19 +25,8 @@ std::size_t EncodeUtf8(char32_t cp, char (&out)[4]) {
 
 }  // namespace
 
-int GlyphCache::Slot(char32_t codePoint) {
-  if (codePoint >= 0x20 && codePoint <= 0x7E) return static_cast<int>(codePoint - 0x20);
-  int base = 0;
-  for (CodeRange r : kPlainRanges) {
-    if (codePoint < r.First) return -1;
-    if (codePoint <= r.Last) return base + static_cast<int>(codePoint - r.First);
-    base += static_cast<int>(r.Last - r.First + 1);
-  }
-  return -1;
-}
-
-GlyphCache::GlyphCache(PangoLayout* layout) : glyphs_(PlainCount()) {
-  glyphs_[static_cast<std::size_t>(Slot(U' '))] = Shape(U' ', layout);
+GlyphCache::GlyphCache(PangoLayout* layout) : glyphs_(plain_characters::Count()) {
+  glyphs_[static_cast<std::size_t>(plain_characters::Slot(U' '))] = Shape(U' ', layout);
 }
 
 GlyphCache::~GlyphCache() {
@@ -63,7 +35,7 @@ GlyphCache::~GlyphCache() {
 }
 
 void GlyphCache::Learn(char32_t codePoint, PangoLayout* layout) {
-  int slot = Slot(codePoint);
+  int slot = plain_characters::Slot(codePoint);
   if (slot < 0) return;
   CachedGlyph& glyph = glyphs_[static_cast<std::size_t>(slot)];
   if (glyph.Kind == CachedGlyph::Use::Unseen) glyph = Shape(codePoint, layout);

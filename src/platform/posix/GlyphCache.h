@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/PlainCharacters.h"
+
 namespace kolvex {
 
 // A character's glyph in one font, as pango shapes it alone.
@@ -21,12 +23,8 @@ struct CachedGlyph {
   PangoRectangle Ink{};  // pango units from the origin on the baseline, y down
 };
 
-// The glyphs of one font for the characters that need no shaping. With
-// kerning and ligatures off, a line of Latin, Greek or Cyrillic letters shapes
-// as one glyph per character at fixed advances, so lines of them are measured
-// and drawn from this table, without a pango layout per line. Characters
-// outside those scripts, combining marks, controls and direction marks have no
-// place here and send their line through pango.
+// The glyphs of one font for the plain characters (PlainCharacters.h), so
+// that lines of them are measured and drawn without a pango layout per line.
 class GlyphCache {
  public:
   // Learns the space of `layout`'s font: the font of every plain glyph.
@@ -37,8 +35,7 @@ class GlyphCache {
 
   // The code point's entry, Unseen until learnt; null when it has no place here.
   const CachedGlyph* Find(char32_t codePoint) const {
-    if (codePoint >= 0x20 && codePoint <= 0x7E) return &glyphs_[codePoint - 0x20];  // as Slot
-    int slot = Slot(codePoint);
+    int slot = plain_characters::Slot(codePoint);
     return slot < 0 ? nullptr : &glyphs_[static_cast<std::size_t>(slot)];
   }
   // Asks pango, through the font's layout and under the font map's lock,
@@ -47,9 +44,6 @@ class GlyphCache {
 
   // The font every plain glyph is drawn with; null when there is none.
   cairo_scaled_font_t* ScaledFont() const { return scaledFont_; }
-
-  // The table's place of a code point, or -1.
-  static int Slot(char32_t codePoint);
 
  private:
   CachedGlyph Shape(char32_t codePoint, PangoLayout* layout);

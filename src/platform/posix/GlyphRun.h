@@ -6,12 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Units.h"
+#include "platform/posix/TextUnits.h"
 
 namespace kolvex {
-
-// Text is set at 72 dpi: a pango point is a typographic point.
-constexpr double kMMPerPoint = kMMPerInch / 72.0;
 
 // Glyphs of one font placed in points, with the text they show: what one
 // call to cairo draws. Lines of the same font and colour go together, so a

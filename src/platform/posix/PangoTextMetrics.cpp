@@ -12,13 +12,12 @@
 
 #include "engine/Units.h"
 #include "engine/Utf8.h"
+#include "platform/posix/TextUnits.h"
 
 namespace kolvex {
 namespace {
 
-constexpr double kMMPerPangoUnit = kMMPerPoint / PANGO_SCALE;
-// Sizes outside this make fontconfig and cairo misbehave; nothing legible lies beyond.
-constexpr double kMinSizePt = 1, kMaxSizePt = 1000;
+static_assert(kTextUnitsPerPoint == PANGO_SCALE);
 
 // Never freed: freeing a font map leaks inside pango, keeping one does not.
 PangoFontMap* SharedFontMap() {
@@ -31,17 +30,12 @@ std::mutex& FontMapLock() {
   return lock;
 }
 
-double UnitsToMM(int64_t units) { return static_cast<double>(units) * kMMPerPangoUnit; }
-
-int PangoSize(double sizePt) {
-  if (!std::isfinite(sizePt)) sizePt = 10;
-  return static_cast<int>(std::lround(std::clamp(sizePt, kMinSizePt, kMaxSizePt) * PANGO_SCALE));
-}
+double UnitsToMM(int64_t units) { return TextUnitsToMM(units); }
 
 PangoFontDescription* NewDescription(const PageFont& font) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Family.c_str());
-  pango_font_description_set_size(description, PangoSize(font.SizePt));
+  pango_font_description_set_size(description, TextUnitsOfSize(font.SizePt));
   pango_font_description_set_weight(
       description, (font.Style & fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(
@@ -59,12 +53,6 @@ PangoAttrList* NewAttributes(uint8_t style) {
 }
 
 }  // namespace
-
-std::size_t PangoTextMetrics::FontHash::operator()(const PageFont& font) const {
-  std::size_t h = std::hash<std::string>()(font.Family);
-  h ^= std::hash<double>()(font.SizePt) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  return h ^ font.Style;
-}
 
 PangoTextMetrics::PangoTextMetrics() = default;
 

@@ -74,9 +74,6 @@ class PangoTextMetrics : public TextMetrics {
   bool FaceFile(const PageFont& font, std::string& file, int& index);
 
  private:
-  struct FontHash {
-    std::size_t operator()(const PageFont& font) const;
-  };
   struct FontEntry {
     PageFont Font;
     GObjectPtr<PangoLayout> Layout;
@@ -98,7 +95,7 @@ class PangoTextMetrics : public TextMetrics {
   bool ForEachGlyph(FontEntry& entry, std::string_view utf8, OnGlyph&& glyph);
 
   GObjectPtr<PangoContext> context_;
-  std::unordered_map<PageFont, std::unique_ptr<FontEntry>, FontHash> fonts_;
+  std::unordered_map<PageFont, std::unique_ptr<FontEntry>, PageFontHash> fonts_;
   FontEntry* last_ = nullptr;  // lines come in runs of one font
   GlyphRun line_;              // ShowText's, kept for its buffers
   std::string utf8_;           // Advances', for lines pango shapes

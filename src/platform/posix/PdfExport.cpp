@@ -1,5 +1,6 @@
 #include "platform/posix/PdfExport.h"
 
+#include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "render/PdfDocument.h"
 
@@ -7,7 +8,8 @@ namespace kolvex {
 
 int ExportPdf(const PageSource& pages, const DocumentTotals& totals, PangoTextMetrics& fonts,
               const std::string& path, const std::string& titleUtf8) {
-  FontconfigPdfPlatform platform(fonts);
+  FontFileTextMetrics files(fonts);
+  FontconfigPdfPlatform platform(files);
   return WritePdfDocument(pages, totals, platform, path, titleUtf8);
 }
 

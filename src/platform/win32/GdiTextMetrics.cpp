@@ -22,12 +22,6 @@ double ToMM(int64_t pixels) { return static_cast<double>(pixels) * kMMPerReferen
 
 }  // namespace
 
-std::size_t GdiTextMetrics::FontHash::operator()(const PageFont& font) const {
-  std::size_t h = std::hash<std::string>()(font.Family);
-  h ^= std::hash<double>()(font.SizePt) + 0x9e3779b9u + (h << 6) + (h >> 2);
-  return h ^ font.Style;
-}
-
 GdiTextMetrics::GdiTextMetrics() : dc_(CreateCompatibleDC(nullptr)) {
   if (!dc_) throw KolvexError("ERROR: No se puede medir el texto (GDI no da un contexto)");
 }

@@ -46,9 +46,6 @@ class GdiTextMetrics : public TextMetrics {
   // measured by adding them up, which GDI's unkerned output makes exact.
   static constexpr wchar_t kCachedUnits = 0x250;
 
-  struct FontHash {
-    std::size_t operator()(const PageFont& font) const;
-  };
   struct FontEntry {
     FontObject Font;
     bool HasMetrics = false;
@@ -63,7 +60,7 @@ class GdiTextMetrics : public TextMetrics {
   void MeasureWhole(FontEntry& entry, std::wstring_view text, std::vector<int>& extents);
 
   OwnedDC dc_;
-  std::unordered_map<PageFont, std::unique_ptr<FontEntry>, FontHash> fonts_;
+  std::unordered_map<PageFont, std::unique_ptr<FontEntry>, PageFontHash> fonts_;
   std::vector<int> scratch_;
 };
 
