@@ -40,8 +40,8 @@ const std::vector<std::string> kNotForAPdf = {"libcups.so",    "libgtk-3.so",  "
                                               "libgdk_pixbuf", "libwmf",       "libemf2svg",
                                               "librsvg",       "libxlsxwriter"};
 // Drawing and text shaping, cairo and pango with what they bring: opened with
-// the first page drawn (PNG, the screen, printing) or text measured through
-// pango. A PDF without text needs none of them.
+// the first page drawn (PNG, the screen, printing). A PDF, with text or
+// without, needs none of them.
 const std::vector<std::string> kDrawingLibraries = {
     "libcairo.so",       "libpango-1.0.so", "libpangocairo", "libpangoft2", "libglib-2.0.so",
     "libgobject-2.0.so", "libharfbuzz",     "libpixman",     "libX11"};
@@ -117,6 +117,7 @@ BANDA LINEA DETALLE ALTO 5
   // The probe itself: text does configure the fonts, and it shows.
   if (MappedFiles(kFontsStarted).empty()) failure += "text measured, yet no font file mapped; ";
   failure += Listed("after a PDF with text", MappedFiles(kNotForAPdf));
+  failure += Listed("after a PDF with text", MappedFiles(kDrawingLibraries));
 
   // The same process draws a picture afterwards: what was left out is opened now.
   if (lib.ExportRep((dir / "text.png").c_str(), "png") != 1)
