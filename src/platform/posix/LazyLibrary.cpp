@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <string>
+
 #include "engine/KolvexError.h"
 
 namespace kolvex {
@@ -12,10 +15,11 @@ void* LazyLibrary::Function(const char* name) {
     handle_ = dlopen(file_, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
       const char* why = dlerror();
-      problem_ = why ? why : file_;
+      std::snprintf(problem_, sizeof problem_, "%s", why ? why : file_);
     }
   });
-  if (!handle_) throw KolvexError("ERROR: No se puede cargar la biblioteca " + problem_);
+  if (!handle_)
+    throw KolvexError(std::string("ERROR: No se puede cargar la biblioteca ") + problem_);
   void* function = dlsym(handle_, name);
   if (!function)
     throw KolvexError(std::string("ERROR: La biblioteca ") + file_ + " no tiene " + name);

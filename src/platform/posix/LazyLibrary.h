@@ -1,6 +1,5 @@
 #pragma once
 #include <mutex>
-#include <string>
 
 namespace kolvex {
 
@@ -22,7 +21,7 @@ class LazyLibrary {
   const char* file_;
   std::once_flag once_;
   void* handle_ = nullptr;
-  std::string problem_;
+  char problem_[512] = {};  // dlerror's text; no std::string, to stay constant-initialized
 };
 
 }  // namespace kolvex
