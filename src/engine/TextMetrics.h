@@ -12,7 +12,8 @@ struct FontMetrics {
 };
 
 // Layout measures text only through this, so every painter draws the same
-// lines at the same places. Pango on Linux, GDI on Win32, a fixed-pitch fake in tests.
+// lines at the same places. The face files and pango on Linux, GDI on Win32, a
+// fixed-pitch fake in tests.
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
