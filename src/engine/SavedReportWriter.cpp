@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -50,6 +51,8 @@ class FrequencyPool {
     }
   }
 
+  bool Counted(const Key& key) const { return entries_.contains(key); }
+
   uint64_t IndexOf(const Key& key) const {
     const auto it = entries_.find(key);
     // The counting pass saw every value; a miss is a fault of this writer.
@@ -70,9 +73,51 @@ class FrequencyPool {
   std::vector<Value> ordered_;
 };
 
+// The text of each distinct string, once: a long document's strings are
+// most of its size, and the pool keeps them all until the pages are written.
+class StringArena {
+ public:
+  std::string_view Keep(std::string_view text) {
+    if (text.size() > kBlock / 4) {  // a long one gets a block of its own
+      blocks_.push_back(std::make_unique<char[]>(text.size()));
+      std::copy(text.begin(), text.end(), blocks_.back().get());
+      return {blocks_.back().get(), text.size()};
+    }
+    if (blocks_.empty() || free_ < text.size()) {
+      current_ = blocks_.emplace_back(std::make_unique<char[]>(kBlock)).get();
+      free_ = kBlock;
+    }
+    char* at = current_ + (kBlock - free_);
+    std::copy(text.begin(), text.end(), at);
+    free_ -= text.size();
+    return {at, text.size()};
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* current_ = nullptr;
+  std::size_t free_ = 0;
+};
+
+class StringPool {
+ public:
+  void Count(std::string_view text) {
+    if (!pool_.Counted(text)) text = arena_.Keep(text);
+    pool_.Count(text, text);
+  }
+  void Finish() { pool_.Finish(); }
+  uint64_t IndexOf(std::string_view text) const { return pool_.IndexOf(text); }
+  const std::vector<std::string_view>& Ordered() const { return pool_.Ordered(); }
+
+ private:
+  StringArena arena_;
+  FrequencyPool<std::string_view> pool_;  // views into the arena
+};
+
 struct Pools {
   FrequencyPool<uint64_t, double> numbers;  // keyed by bits: -0.0 and NaNs stay apart
-  FrequencyPool<std::string> strings;
+  StringPool strings;
   FrequencyPool<std::string, PageFont> fonts;  // keyed by IdentityOf
   FrequencyPool<std::string, PenSpec> pens;
   // By identity; held, so that a page read again names the same picture.
@@ -120,7 +165,7 @@ class CountingSink {
  public:
   explicit CountingSink(Pools& pools) : pools_(pools) {}
   void Number(double value) { pools_.numbers.Count(std::bit_cast<uint64_t>(value), value); }
-  void String(const std::string& text) { pools_.strings.Count(text, text); }
+  void String(const std::string& text) { pools_.strings.Count(text); }
   void Font(const PageFont& font) {
     PutFields(*this, font);
     pools_.fonts.Count(IdentityOf(font), font);
@@ -227,7 +272,7 @@ void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
 
   section = ByteWriter();
   section.Varint(pools.strings.Ordered().size());
-  for (const std::string& text : pools.strings.Ordered()) {
+  for (std::string_view text : pools.strings.Ordered()) {
     section.Varint(text.size());
     section.Raw(text);
   }
