@@ -51,8 +51,6 @@ class FrequencyPool {
     }
   }
 
-  bool Counted(const Key& key) const { return entries_.contains(key); }
-
   uint64_t IndexOf(const Key& key) const {
     const auto it = entries_.find(key);
     // The counting pass saw every value; a miss is a fault of this writer.
@@ -100,19 +98,84 @@ class StringArena {
   std::size_t free_ = 0;
 };
 
+// FrequencyPool's order for strings, in less room and time: a long document
+// has hundreds of thousands of distinct ones. Open addressing over the
+// entries, each slot holding part of its string's hash.
 class StringPool {
  public:
   void Count(std::string_view text) {
-    if (!pool_.Counted(text)) text = arena_.Keep(text);
-    pool_.Count(text, text);
+    const uint64_t hash = std::hash<std::string_view>()(text);
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    Slot& slot = slots_[Find(text, hash)];
+    if (slot.Entry == 0) {
+      entries_.push_back({arena_.Keep(text), 0, 0});
+      slot = {static_cast<uint32_t>(hash), static_cast<uint32_t>(entries_.size())};
+    }
+    ++entries_[slot.Entry - 1].Uses;
   }
-  void Finish() { pool_.Finish(); }
-  uint64_t IndexOf(std::string_view text) const { return pool_.IndexOf(text); }
-  const std::vector<std::string_view>& Ordered() const { return pool_.Ordered(); }
+
+  void Finish() {
+    std::vector<uint32_t> byUse(entries_.size());
+    for (uint32_t i = 0; i < byUse.size(); ++i) byUse[i] = i;
+    // Ties keep the order of first use, which is the entries' own.
+    std::stable_sort(byUse.begin(), byUse.end(), [this](uint32_t a, uint32_t b) {
+      return entries_[a].Uses > entries_[b].Uses;
+    });
+    ordered_.resize(byUse.size());
+    for (std::size_t i = 0; i < byUse.size(); ++i) {
+      entries_[byUse[i]].Index = i;
+      ordered_[i] = entries_[byUse[i]].Text;
+    }
+  }
+
+  uint64_t IndexOf(std::string_view text) const {
+    // The counting pass saw every value; a miss is a fault of this writer.
+    if (slots_.empty()) throw KolvexError("ERROR: Fallo interno al guardar el informe");
+    const Slot& slot = slots_[Find(text, std::hash<std::string_view>()(text))];
+    if (slot.Entry == 0) throw KolvexError("ERROR: Fallo interno al guardar el informe");
+    return entries_[slot.Entry - 1].Index;
+  }
+
+  const std::vector<std::string_view>& Ordered() const { return ordered_; }
 
  private:
+  struct Entry {
+    std::string_view Text;  // in the arena
+    uint64_t Uses;
+    uint64_t Index;
+  };
+  struct Slot {
+    uint32_t Hash = 0;
+    uint32_t Entry = 0;  // 0: empty; else the entry's place + 1
+  };
+  // The slot that holds the text, or the empty one where it goes.
+  std::size_t Find(std::string_view text, uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.Entry == 0 ||
+          (slot.Hash == static_cast<uint32_t>(hash) && entries_[slot.Entry - 1].Text == text))
+        return at;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.Entry == 0) continue;
+      const uint64_t hash = std::hash<std::string_view>()(entries_[slot.Entry - 1].Text);
+      const std::size_t mask = slots_.size() - 1;
+      std::size_t at = hash & mask;
+      while (slots_[at].Entry != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
   StringArena arena_;
-  FrequencyPool<std::string_view> pool_;  // views into the arena
+  std::vector<Entry> entries_;  // in order of first use
+  std::vector<Slot> slots_;     // a power of two, at most half full
+  std::vector<std::string_view> ordered_;
 };
 
 struct Pools {
