@@ -231,7 +231,12 @@ class CountingSink {
   void String(const std::string& text) { pools_.strings.Count(text); }
   void Font(const PageFont& font) {
     PutFields(*this, font);
-    pools_.fonts.Count(IdentityOf(font), font);
+    // Texts come in runs of one font: its identity is made once a run.
+    if (!(font == lastFont_) || identity_.empty()) {
+      identity_ = IdentityOf(font);
+      lastFont_ = font;
+    }
+    pools_.fonts.Count(identity_, font);
   }
   void Pen(const PenSpec& pen) {
     PutFields(*this, pen);
@@ -250,14 +255,31 @@ class CountingSink {
 
  private:
   Pools& pools_;
+  PageFont lastFont_;
+  std::string identity_;  // lastFont_'s
+};
+
+// The index of the last font written: texts come in runs of one font.
+struct LastFont {
+  bool Known = false;
+  PageFont Font;
+  uint64_t Index = 0;
 };
 
 class WritingSink {
  public:
-  WritingSink(ByteWriter& out, const Pools& pools) : out_(out), pools_(pools) {}
+  WritingSink(ByteWriter& out, const Pools& pools, LastFont& last)
+      : out_(out), pools_(pools), last_(last) {}
   void Number(double value) { out_.Varint(pools_.numbers.IndexOf(std::bit_cast<uint64_t>(value))); }
   void String(const std::string& text) { out_.Varint(pools_.strings.IndexOf(text)); }
-  void Font(const PageFont& font) { out_.Varint(pools_.fonts.IndexOf(IdentityOf(font))); }
+  void Font(const PageFont& font) {
+    if (!last_.Known || !(font == last_.Font)) {
+      last_.Index = pools_.fonts.IndexOf(IdentityOf(font));
+      last_.Font = font;
+      last_.Known = true;
+    }
+    out_.Varint(last_.Index);
+  }
   void Pen(const PenSpec& pen) { out_.Varint(pools_.pens.IndexOf(IdentityOf(pen))); }
   void Picture(const std::shared_ptr<const TPicture>& picture) {
     out_.Varint(picture ? pools_.pictures.IndexOf(picture.get()) + 1 : kvx::kNoPicture);
@@ -269,7 +291,7 @@ class WritingSink {
   template <class Fields>
   void Record(ItemTag tag, Fields&& put) {
     ByteWriter payload;
-    WritingSink fields(payload, pools_);
+    WritingSink fields(payload, pools_, last_);
     put(fields);
     out_.Record(static_cast<uint64_t>(tag), payload);
   }
@@ -277,6 +299,7 @@ class WritingSink {
  private:
   ByteWriter& out_;
   const Pools& pools_;
+  LastFont& last_;
 };
 
 // A table of entries that each carry their length, so that entries written
@@ -288,7 +311,8 @@ void PutEntryTable(ByteWriter& file, Section section, const std::vector<T>& entr
   table.Varint(entries.size());
   for (const auto& entry : entries) {
     ByteWriter fields;
-    WritingSink sink(fields, pools);
+    LastFont last;
+    WritingSink sink(fields, pools, last);
     if constexpr (std::is_same_v<T, std::shared_ptr<const TPicture>>) {
       PutFields(sink, *entry);
     } else {
@@ -346,10 +370,11 @@ void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
   PutEntryTable(file, Section::Pictures, pools.pictures.Ordered(), pools);
   emit(file);
 
+  LastFont last;
   for (std::size_t i = 0; i < pages.Count(); ++i) {
     pages.Read(i, page);
     ByteWriter body;
-    WritingSink sink(body, pools);
+    WritingSink sink(body, pools, last);
     PutFields(sink, page);
     ByteWriter record;
     record.Record(static_cast<uint64_t>(Section::Page), body);
