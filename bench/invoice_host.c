@@ -10,7 +10,7 @@
  *
  * Prints one line: "pages=P ms=T peak_kib=M filled_kib=F", T from the start
  * of main to the end of the export (library loading included), M the peak
- * memory of the whole process (getrusage; GetProcessMemoryInfo under
+ * memory of the whole process (VmHWM; GetProcessMemoryInfo under
  * Windows), F that peak before the export: the record store's share. Exit
  * status 0 when the export wrote pages, 1 otherwise, 2 for bad usage. */
 #ifdef _WIN32
@@ -73,7 +73,16 @@ static double Seconds(void) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
+/* The peak of this program's own memory: getrusage's would start from the
+ * size of the process that forked it, which keeps it across exec. */
 static long PeakKiB(void) {
+  FILE* status = fopen("/proc/self/status", "r");
+  char line[256];
+  long kib = -1;
+  while (status && fgets(line, sizeof line, status))
+    if (sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  if (status) fclose(status);
+  if (kib >= 0) return kib;
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;

@@ -9,8 +9,9 @@ the pages and the last line's text are checked in every output.
                          [--before DIR] [--print]
 
 Cases: PDF at 1,000 / 10,000 / 100,000 / 1,000,000 lines, PNG at 10,000 lines
-(205 pages), the one-line document, ReportLab's canvas writing the same
-strings at the same places (when python3-reportlab is there), and the DLL
+(205 pages), the saved-report format (.kvx) at 100,000 lines, the one-line
+document, ReportLab's canvas writing the same strings at the same places (when
+python3-reportlab is there), and the DLL
 under Wine at 100,000 and 1,000,000 lines (its own figures, from inside the
 32-bit process: GetProcessMemoryInfo). --cases keeps the named ones (kind-lines:
 pdf-1000, png-10000, reportlab-100000, wine-1000000). --before DIR runs every
@@ -60,7 +61,9 @@ def run_linux(host, lib, lines, fmt, out):
         sys.exit(f"{lines} lines to {fmt} failed: {stderr}{stdout}")
     pages = int(re.search(r"pages=(\d+)", stdout).group(1))
     filled = int(re.search(r"filled_kib=(\d+)", stdout).group(1)) / 1024.0
-    return elapsed, usage.ru_maxrss / 1024.0, pages, filled, usage.ru_utime + usage.ru_stime
+    # The host's own peak: a child's ru_maxrss starts from this Python's size.
+    peak = int(re.search(r"peak_kib=(\d+)", stdout).group(1)) / 1024.0
+    return elapsed, peak, pages, filled, usage.ru_utime + usage.ru_stime
 
 
 def run_wine(exe, dll, lines, work, prefix):
@@ -89,6 +92,12 @@ def check_pdf(path, lines, pages):
         sys.exit(f"{path}: the last line is not on the last pages")
     if f"Página {pages}" not in last:
         sys.exit(f"{path}: no \"Página {pages}\" on the last page")
+
+
+def check_kvx(path):
+    with open(path, "rb") as saved:
+        if saved.read(8) != b"\x89KVX\r\n\x1a\n":
+            sys.exit(f"{path}: not a saved report")
 
 
 def check_png(path, pages):
@@ -150,12 +159,12 @@ def run_print(host, lib, lines, server):
     if status != 0:
         sys.exit(f"printing {lines} lines failed: {stderr}{stdout}")
     filled = int(re.search(r"filled_kib=(\d+)", stdout).group(1)) / 1024.0
+    peak = int(re.search(r"peak_kib=(\d+)", stdout).group(1)) / 1024.0
     job = server.wait_for_job()
     info = subprocess.run(["pdfinfo", job], capture_output=True, text=True, check=True).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
     check_pdf(job, lines, pages)
-    return (elapsed, usage.ru_maxrss / 1024.0, pages, os.path.getsize(job), filled,
-            usage.ru_utime + usage.ru_stime)
+    return (elapsed, peak, pages, os.path.getsize(job), filled, usage.ru_utime + usage.ru_stime)
 
 
 # Debian's python3-reportlab is for the system's interpreter.
@@ -200,7 +209,8 @@ def main():
         want_wine = (not args.quick and os.path.exists(args.dll) and shutil.which("wine") and
                      any(chosen("wine", n) for n in (100_000, 1_000_000)))
         host, exe = build_hosts(work, want_wine)
-        cases = [("pdf", 1), ("pdf", 1_000), ("pdf", 10_000), ("pdf", 100_000), ("png", 10_000)]
+        cases = [("pdf", 1), ("pdf", 1_000), ("pdf", 10_000), ("pdf", 100_000), ("png", 10_000),
+                 ("kvx", 100_000)]
         if not args.quick:
             cases.append(("pdf", 1_000_000))
         cases = [c for c in cases if chosen(*c)]
@@ -222,8 +232,12 @@ def main():
                 for label, build_lib, _ in builds:
                     out = os.path.join(work, f"out.{fmt}")
                     t, mem, pages, filled, cpu = run_linux(host, build_lib, lines, fmt, out)
-                    (check_pdf if fmt == "pdf" else lambda p, n, k: check_png(p, k))(out, lines,
-                                                                                   pages)
+                    if fmt == "pdf":
+                        check_pdf(out, lines, pages)
+                    elif fmt == "png":
+                        check_png(out, pages)
+                    else:
+                        check_kvx(out)
                     size = sum(os.path.getsize(os.path.join(work, f)) for f in os.listdir(work)
                                if f.startswith("out") and f.endswith("." + fmt))
                     results.setdefault((label, fmt, lines), []).append(
