@@ -49,7 +49,9 @@ FontFileTextMetrics::FontEntry& FontFileTextMetrics::Entry(const PageFont& font)
     entry->Match = MatchFontconfigFace(font);
     if (!entry->Match.File.empty())
       entry->Face = FaceOfFile(entry->Match.File, entry->Match.Index, font.Family);
-    if (entry->Face && entry->Match.Characters && !entry->Match.Transformed) {
+    // A size a configuration made absurd is pango's to measure.
+    const bool sized = entry->Match.PixelSize > 0 && entry->Match.PixelSize <= 100000;
+    if (entry->Face && entry->Match.Characters && !entry->Match.Transformed && sized) {
       entry->Scale = static_cast<int32_t>(entry->Match.PixelSize * kTextUnitsPerPoint);
       entry->Multiplier = (static_cast<int64_t>(entry->Scale) << 16) / entry->Face->UnitsPerEm();
       entry->Advances.assign(plain_characters::Count(), kUnseen);
@@ -65,17 +67,17 @@ FontFileTextMetrics::FontEntry& FontFileTextMetrics::Entry(const PageFont& font)
 std::shared_ptr<const TrueTypeFont> FontFileTextMetrics::FaceOfFile(const std::string& file,
                                                                     int index,
                                                                     const std::string& family) {
-  auto& face = files_[{file, index}];
-  if (!face) {
+  // A face that cannot be read stays null: its file is read once either way.
+  auto [known, added] = files_.try_emplace({file, index});
+  if (added) {
     try {
-      face = std::make_shared<const TrueTypeFont>(
+      known->second = std::make_shared<const TrueTypeFont>(
           TrueTypeFont::ReadFile(ReadWholeFile(file), static_cast<uint32_t>(index & 0xFFFF)),
           family);
     } catch (const KolvexError&) {
-      return nullptr;
     }
   }
-  return face;
+  return known->second;
 }
 
 int32_t FontFileTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
