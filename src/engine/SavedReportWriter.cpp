@@ -4,6 +4,9 @@
 // the pages one at a time; the second hands each page's bytes on as it goes.
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +26,9 @@ namespace {
 using kvx::ItemTag;
 using kvx::Section;
 using page_fields::PutFields;
+
+// What the tables are handed on in, at most about this many bytes at a time.
+constexpr std::size_t kPieceBytes = 64 << 10;
 
 // Distinct values in the order they get their indexes: most used first, so
 // the common ones take one-byte varints; ties keep the order of first use,
@@ -99,33 +105,34 @@ class StringArena {
 };
 
 // FrequencyPool's order for strings, in less room and time: a long document
-// has hundreds of thousands of distinct ones. Open addressing over the
-// entries, each slot holding part of its string's hash.
+// has millions of distinct ones, all held until its last page is written.
+// Open addressing over one list of entries, each slot holding part of its
+// string's hash; the list grows in pieces, never copied.
 class StringPool {
  public:
   void Count(std::string_view text) {
+    if (text.size() > UINT32_MAX) throw KolvexError("ERROR: Texto demasiado largo para guardar");
     const uint64_t hash = std::hash<std::string_view>()(text);
-    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    if (10 * (entries_.size() + 1) > 7 * slots_.size()) Grow();
     Slot& slot = slots_[Find(text, hash)];
     if (slot.Entry == 0) {
-      entries_.push_back({arena_.Keep(text), 0, 0});
+      const std::string_view kept = arena_.Keep(text);
+      entries_.push_back({kept.data(), static_cast<uint32_t>(kept.size()), 0});
       slot = {static_cast<uint32_t>(hash), static_cast<uint32_t>(entries_.size())};
     }
-    ++entries_[slot.Entry - 1].Uses;
+    uint32_t& uses = entries_[slot.Entry - 1].Count;
+    if (uses != UINT32_MAX) ++uses;
   }
 
+  // From here on each entry's count is its place in the order.
   void Finish() {
-    std::vector<uint32_t> byUse(entries_.size());
-    for (uint32_t i = 0; i < byUse.size(); ++i) byUse[i] = i;
+    order_.resize(entries_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     // Ties keep the order of first use, which is the entries' own.
-    std::stable_sort(byUse.begin(), byUse.end(), [this](uint32_t a, uint32_t b) {
-      return entries_[a].Uses > entries_[b].Uses;
+    std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+      return entries_[a].Count > entries_[b].Count;
     });
-    ordered_.resize(byUse.size());
-    for (std::size_t i = 0; i < byUse.size(); ++i) {
-      entries_[byUse[i]].Index = i;
-      ordered_[i] = entries_[byUse[i]].Text;
-    }
+    for (uint32_t rank = 0; rank < order_.size(); ++rank) entries_[order_[rank]].Count = rank;
   }
 
   uint64_t IndexOf(std::string_view text) const {
@@ -133,28 +140,32 @@ class StringPool {
     if (slots_.empty()) throw KolvexError("ERROR: Fallo interno al guardar el informe");
     const Slot& slot = slots_[Find(text, std::hash<std::string_view>()(text))];
     if (slot.Entry == 0) throw KolvexError("ERROR: Fallo interno al guardar el informe");
-    return entries_[slot.Entry - 1].Index;
+    return entries_[slot.Entry - 1].Count;
   }
 
-  const std::vector<std::string_view>& Ordered() const { return ordered_; }
+  // The strings in their order, once Finish has made it.
+  std::size_t Size() const { return order_.size(); }
+  std::string_view Ordered(std::size_t rank) const { return entries_[order_[rank]].Text(); }
 
  private:
   struct Entry {
-    std::string_view Text;  // in the arena
-    uint64_t Uses;
-    uint64_t Index;
+    const char* Data;  // in the arena
+    uint32_t Size;
+    uint32_t Count;  // uses, then the place in the order
+    std::string_view Text() const { return {Data, Size}; }
   };
   struct Slot {
     uint32_t Hash = 0;
     uint32_t Entry = 0;  // 0: empty; else the entry's place + 1
   };
+
   // The slot that holds the text, or the empty one where it goes.
   std::size_t Find(std::string_view text, uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
       if (slot.Entry == 0 ||
-          (slot.Hash == static_cast<uint32_t>(hash) && entries_[slot.Entry - 1].Text == text))
+          (slot.Hash == static_cast<uint32_t>(hash) && entries_[slot.Entry - 1].Text() == text))
         return at;
     }
   }
@@ -162,20 +173,19 @@ class StringPool {
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.Entry == 0) continue;
-      const uint64_t hash = std::hash<std::string_view>()(entries_[slot.Entry - 1].Text);
-      const std::size_t mask = slots_.size() - 1;
-      std::size_t at = hash & mask;
+      std::size_t at = std::hash<std::string_view>()(entries_[slot.Entry - 1].Text()) & mask;
       while (slots_[at].Entry != 0) at = (at + 1) & mask;
       slots_[at] = slot;
     }
   }
 
   StringArena arena_;
-  std::vector<Entry> entries_;  // in order of first use
-  std::vector<Slot> slots_;     // a power of two, at most half full
-  std::vector<std::string_view> ordered_;
+  std::deque<Entry> entries_;  // in order of first use
+  std::vector<Slot> slots_;    // a power of two, at most 70 % full
+  std::vector<uint32_t> order_;
 };
 
 struct Pools {
@@ -357,13 +367,30 @@ void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
   for (double value : pools.numbers.Ordered()) section.Float64(value);
   file.Record(static_cast<uint64_t>(Section::Numbers), section);
 
-  section = ByteWriter();
-  section.Varint(pools.strings.Ordered().size());
-  for (std::string_view text : pools.strings.Ordered()) {
-    section.Varint(text.size());
-    section.Raw(text);
+  // The strings, most of a long document's bytes, go out in pieces as the
+  // record ByteWriter::Record would make of them whole.
+  auto varintSize = [](uint64_t value) {
+    std::size_t n = 1;
+    while (value >= 0x80) value >>= 7, ++n;
+    return n;
+  };
+  uint64_t stringBytes = varintSize(pools.strings.Size());
+  for (std::size_t rank = 0; rank < pools.strings.Size(); ++rank) {
+    const std::size_t size = pools.strings.Ordered(rank).size();
+    stringBytes += varintSize(size) + size;
   }
-  file.Record(static_cast<uint64_t>(Section::Strings), section);
+  file.Varint(static_cast<uint64_t>(Section::Strings));
+  file.Varint(stringBytes);
+  file.Varint(pools.strings.Size());
+  for (std::size_t rank = 0; rank < pools.strings.Size(); ++rank) {
+    const std::string_view text = pools.strings.Ordered(rank);
+    file.Varint(text.size());
+    file.Raw(text);
+    if (file.Bytes().size() >= kPieceBytes) {
+      emit(file);
+      file.Clear();
+    }
+  }
 
   PutEntryTable(file, Section::Fonts, pools.fonts.Ordered(), pools);
   PutEntryTable(file, Section::Pens, pools.pens.Ordered(), pools);
