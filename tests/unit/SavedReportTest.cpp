@@ -12,6 +12,8 @@
 #include "SavedReportTestTools.h"
 #include "engine/KolvexError.h"
 #include "engine/SavedReport.h"
+#include "engine/SavedReportBytes.h"
+#include "engine/SavedReportFormat.h"
 
 namespace kolvex {
 namespace {
@@ -127,6 +129,44 @@ TEST(SavedReportTest, LongListingRoundTripsCompactly) {
   // Six lengths, a font, a colour and a string per text; stored raw they
   // would take over 60 bytes before the text itself.
   EXPECT_LT(perText, 24.0);
+}
+
+// The strings table lists the most used first, so they take one-byte
+// indexes; strings used as often keep the order they first came in, so the
+// same pages always give the same bytes. Past the size a table is handed on
+// in, and past a block of kept text, nothing changes.
+TEST(SavedReportTest, StringsAreListedByUseThenByFirstUse) {
+  const std::string longText(300000, 'x');  // a block of its own
+  std::vector<std::string> texts = {"y", "x", "c", "a", "b", "a", "b", "b", longText};
+  for (int i = 0; i < 20000; ++i) texts.push_back("distinto " + std::to_string(i));
+  Page page;
+  for (const std::string& text : texts) {
+    TextItem item;
+    item.Text = text;
+    item.Font.Family = "b";  // a use of "b" as well
+    page.Items.push_back(item);
+  }
+  const std::vector<Page> pages = {page};
+  const std::vector<uint8_t> file = EncodeReport(PageList(pages), {});
+
+  ByteReader body(std::span<const uint8_t>(file).subspan(kvx::kHeaderSize));
+  std::vector<std::string> listed;
+  while (listed.empty() && !body.AtEnd()) {
+    const uint64_t tag = body.Varint();
+    ByteReader section = body.Framed();
+    if (tag != static_cast<uint64_t>(kvx::Section::Strings)) continue;
+    for (std::size_t n = section.Count(1); n > 0; --n) {
+      const std::span<const uint8_t> bytes = section.Raw(section.Varint());
+      listed.emplace_back(bytes.begin(), bytes.end());
+    }
+    EXPECT_TRUE(section.AtEnd());
+  }
+  ASSERT_GE(listed.size(), 6u);
+  const std::vector<std::string> first(listed.begin(), listed.begin() + 6);
+  EXPECT_EQ(first, (std::vector<std::string>{"b", "a", "y", "x", "c", longText}));
+  EXPECT_EQ(listed.size(), 6u + 20000u);
+  EXPECT_EQ(listed[6], "distinto 0");
+  ExpectSameDocument(SavedDocument{pages, {}}, DecodeReport(file));
 }
 
 class SavedReportFileTest : public ::testing::Test {
