@@ -74,7 +74,9 @@ TEST_F(MessageWindowsTest, ProgressWindowFollowsAPrint) {
       << "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nTERMICA NO\n"
          "BANDA LINEA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 60 ALTO 6\n";
   lib_->InitReport(path.c_str(), title.c_str());
-  for (int i = 1; i <= 50'000; ++i) lib_->AgrItem(0, 0, ("Renglon" + std::to_string(i)).c_str());
+  // Long enough for the window to be seen by polling the screen, on a busy
+  // machine too: the whole print takes about a second.
+  for (int i = 1; i <= 300'000; ++i) lib_->AgrItem(0, 0, ("Renglon" + std::to_string(i)).c_str());
 
   std::atomic<bool> returned{false};
   auto driver = std::async(std::launch::async, [&] {
