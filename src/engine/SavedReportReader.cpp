@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "engine/KolvexError.h"
 #include "engine/PageFields.h"
@@ -17,7 +18,7 @@ using kvx::Section;
 
 struct Tables {
   std::vector<double> numbers;
-  std::vector<std::string> strings;
+  std::vector<std::string_view> strings;  // in the bytes being read, which outlive the tables
   std::vector<PageFont> fonts;
   std::vector<PenSpec> pens;
   std::vector<std::shared_ptr<const TPicture>> pictures;
@@ -144,13 +145,13 @@ std::vector<double> GetNumbers(ByteReader in) {
   return numbers;
 }
 
-std::vector<std::string> GetStrings(ByteReader in) {
-  std::vector<std::string> strings;
+std::vector<std::string_view> GetStrings(ByteReader in) {
+  std::vector<std::string_view> strings;
   const std::size_t count = in.Count(1);
   strings.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const auto bytes = in.Raw(in.Varint());
-    strings.emplace_back(bytes.begin(), bytes.end());
+    strings.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   return strings;
 }
