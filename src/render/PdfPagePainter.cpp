@@ -171,13 +171,8 @@ void PdfPagePainter::Draw(const TextItem& item) {
   double lineMM = 0;
   double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
   for (std::size_t u = 0; u < units_.size();) {
-    char32_t c = units_[u];
-    std::size_t taken = 1;
-    if (c >= 0xD800 && c < 0xDC00 && u + 1 < units_.size() && units_[u + 1] >= 0xDC00 &&
-        units_[u + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units_[u + 1] - 0xDC00);
-      taken = 2;
-    }
+    char32_t c;
+    const std::size_t taken = Utf16CodePoint(units_, u, c);
     const uint16_t glyph = fonts_.Glyph(slot, c);
     const TrueTypeFont::GlyphBox& box = face->Box(glyph);
     if (box.XMax > box.XMin || box.YMax > box.YMin) {

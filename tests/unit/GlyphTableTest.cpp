@@ -178,5 +178,26 @@ TEST(GlyphTableTest, Utf8IsDecodedOnlyWhenWellFormed) {
   }
 }
 
+TEST(GlyphTableTest, Utf16PairsAreJoinedAndLoneSurrogatesLeftAsTheyAre) {
+  struct Case {
+    std::u16string Units;
+    char32_t CodePoint;
+    std::size_t Taken;
+  };
+  const Case cases[] = {
+      {u"A", U'A', 1},
+      {u"\u00F1x", U'ñ', 1},
+      {u"\U0001F600", 0x1F600, 2},
+      {std::u16string{char16_t(0xD83D)}, 0xD83D, 1},                    // cut pair
+      {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, 0xDE00, 1},  // low before high
+      {std::u16string{char16_t(0xD83D), u'a'}, 0xD83D, 1},
+  };
+  for (const Case& c : cases) {
+    char32_t codePoint = 0;
+    EXPECT_EQ(Utf16CodePoint(c.Units, 0, codePoint), c.Taken);
+    EXPECT_EQ(codePoint, c.CodePoint);
+  }
+}
+
 }  // namespace
 }  // namespace kolvex

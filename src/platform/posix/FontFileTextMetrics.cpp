@@ -143,14 +143,12 @@ void FontFileTextMetrics::Advances(const PageFont& font, std::u16string_view tex
   out.resize(text.size());  // one advance a unit, the second of a pair 0
   bool plain = entry.Measurable;
   for (std::size_t u = 0; plain && u < text.size(); ++u) {
-    char32_t c = text[u];
-    const bool pair = c >= 0xD800 && c < 0xDC00 && u + 1 < text.size() && text[u + 1] >= 0xDC00 &&
-                      text[u + 1] < 0xE000;
-    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[u + 1] - 0xDC00);
+    char32_t c;
+    const std::size_t taken = Utf16CodePoint(text, u, c);
     const int32_t advance = Advance(entry, c);
     plain = advance != kNotPlain;
     out[u] = TextUnitsToMM(advance);
-    if (pair) out[++u] = 0;
+    if (taken == 2) out[++u] = 0;
   }
   if (!plain) shaping_.Advances(font, text, out);
 }

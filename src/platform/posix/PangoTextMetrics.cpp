@@ -253,10 +253,8 @@ void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
   GlyphCache& cache = *entry.Glyphs;
   bool plain = cache.ScaledFont() != nullptr;
   for (std::size_t u = 0; plain && u < text.size(); ++u) {
-    char32_t c = text[u];
-    const bool pair = c >= 0xD800 && c < 0xDC00 && u + 1 < text.size() && text[u + 1] >= 0xDC00 &&
-                      text[u + 1] < 0xE000;
-    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[u + 1] - 0xDC00);
+    char32_t c;
+    const std::size_t taken = Utf16CodePoint(text, u, c);
     const CachedGlyph* glyph = cache.Find(c);
     if (glyph && glyph->Kind == CachedGlyph::Use::Unseen) {
       std::lock_guard lock(FontMapLock());
@@ -267,7 +265,7 @@ void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
       break;
     }
     out[u] = UnitsToMM(glyph->Advance);
-    if (pair) out[++u] = 0;
+    if (taken == 2) out[++u] = 0;
   }
   if (plain) return;
   // Shaped by pango: each character's share of the line as the layout sets it.
@@ -275,13 +273,11 @@ void PangoTextMetrics::Advances(const PageFont& font, std::u16string_view text,
   utf8_.clear();
   std::vector<std::size_t> unitOf;  // the UTF-16 unit of each character
   for (std::size_t u = 0; u < text.size(); ++u) {
-    char32_t c = text[u];
+    char32_t c;
     unitOf.push_back(u);
-    if (c >= 0xD800 && c < 0xDC00 && u + 1 < text.size() && text[u + 1] >= 0xDC00 &&
-        text[u + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++u] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
+    const std::size_t taken = Utf16CodePoint(text, u, c);
+    if (taken == 1 && c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a lone surrogate
+    u += taken - 1;
     char bytes[6];
     utf8_.append(bytes, g_unichar_to_utf8(c, bytes));
   }
