@@ -165,6 +165,8 @@ class PreviewWindowTest : public ::testing::Test {
                      const char* reveal = nullptr) {
     const auto open = [&] { return !screen_->Windows(name).empty(); };
     for (int tries = 1; tries <= 4 && open(); ++tries) {
+      // A dialog can be on the screen before its widgets take keys.
+      std::this_thread::sleep_for(tries * 300ms);
       if (reveal) screen_->Keys(dialog, reveal);
       std::this_thread::sleep_for(tries * 300ms);
       screen_->Keys(dialog, "ctrl+a");
@@ -294,19 +296,25 @@ TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamaged
     EXPECT_TRUE(WaitForShownPage(window, "open-before", [](auto& shot, auto& page) {
       return Dark(shot, page, kMark) == 0 && Dark(shot, page, kLowerLines) > 0.01;
     }));
-    for (const std::string& file : {saved, damaged}) {
+    const auto openFile = [&](const std::string& file) {
       screen_->Keys(window, "ctrl+o");
       const auto dialog = screen_->WaitForWindow("^Abrir informe");
       ASSERT_TRUE(dialog);
       // The location entry opens on ctrl+l.
       EnterFileName(*dialog, "^Abrir informe", file, "ctrl+l");
-      if (file == saved) {
-        EXPECT_TRUE(WaitForShownPage(window, "open-saved", IsFirstPage))
-            << "the saved report's first page, with its mark";
-      }
+    };
+    openFile(saved);
+    EXPECT_TRUE(WaitForShownPage(window, "open-saved", IsFirstPage))
+        << "the saved report's first page, with its mark";
+    // Keys lost while the dialog starts leave a Return that opens the recent
+    // (saved) file instead: the damaged one is given again then, and a message
+    // that never comes still fails.
+    const auto damagedMessage = [] { return !MessageLog::Instance().Messages().empty(); };
+    for (int attempt = 0; attempt < 3 && !damagedMessage(); ++attempt) {
+      openFile(damaged);
+      WaitUntil(damagedMessage, 20s);
     }
-    EXPECT_TRUE(WaitUntil([] { return !MessageLog::Instance().Messages().empty(); }))
-        << "a damaged file gives a message";
+    EXPECT_TRUE(damagedMessage()) << "a damaged file gives a message";
     EXPECT_TRUE(WaitForShownPage(window, "open-damaged", IsFirstPage))
         << "the pages shown stay as they were";
     // Printed and exported as it was saved: there is no run behind it.
