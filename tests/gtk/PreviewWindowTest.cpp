@@ -143,31 +143,30 @@ class PreviewWindowTest : public ::testing::Test {
     return path;
   }
 
+  // One screenshot: whether the page shown passes the check.
+  bool ShowsPage(const std::string& window, const std::string& name,
+                 const std::function<bool(const PngImage&, const ShownPage&)>& check) {
+    PngImage shot(Shot(name));
+    const ShownPage page = FindShownPage(shot, screen_->Geometry(window), kA4WidthMM);
+    return page.Found && check(shot, page);
+  }
+
   // Takes screenshots until the page shown passes the check; the last one is kept.
   bool WaitForShownPage(const std::string& window, const std::string& name,
                         const std::function<bool(const PngImage&, const ShownPage&)>& check) {
-    const bool passed = WaitUntil(
-        [&] {
-          const std::string path = Shot(name);
-          PngImage shot(path);
-          const ShownPage page = FindShownPage(shot, screen_->Geometry(window), kA4WidthMM);
-          return page.Found && check(shot, page);
-        },
-        10s);
+    const bool passed = WaitUntil([&] { return ShowsPage(window, name, check); }, 10s);
     std::cout << "screenshot: " << ScreenshotDirectory() << "/" << name << ".png\n";
     return passed;
   }
 
   // Gives a file dialog the file's name and confirms it, again while the
   // dialog stays open: keys sent before it is ready are lost (a loaded
-  // machine, the sanitizers). `reveal` brings the name entry up first.
-  void EnterFileName(const std::string& dialog, const std::string& name, const std::string& file,
-                     const char* reveal = nullptr) {
+  // machine, the sanitizers). The path's first "/" brings up the location
+  // entry of an open dialog; ctrl+l would hide it again on a second try.
+  void EnterFileName(const std::string& dialog, const std::string& name, const std::string& file) {
     const auto open = [&] { return !screen_->Windows(name).empty(); };
     for (int tries = 1; tries <= 4 && open(); ++tries) {
       // A dialog can be on the screen before its widgets take keys.
-      std::this_thread::sleep_for(tries * 300ms);
-      if (reveal) screen_->Keys(dialog, reveal);
       std::this_thread::sleep_for(tries * 300ms);
       screen_->Keys(dialog, "ctrl+a");
       screen_->Type(dialog, file);
@@ -177,6 +176,27 @@ class PreviewWindowTest : public ::testing::Test {
         WaitUntil([&] { return !open(); }, 2s);
       }
     }
+  }
+
+  // Opens the file dialog `name` with `keys` and chooses the file, from the
+  // start again while `done` does not come: when the name's keys were lost,
+  // a Return takes what the dialog offered instead (its default name, the
+  // recent file). A `done` that never comes still fails.
+  bool ChooseFile(const std::string& window, const char* keys, const std::string& name,
+                  const std::string& file, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      // What a wrong file earns (a message) goes with the attempt.
+      const std::size_t messages = MessageLog::Instance().Messages().size();
+      if (screen_->Windows(name).empty()) screen_->Keys(window, keys);
+      const auto dialog = screen_->WaitForWindow(name);
+      if (!dialog) return false;
+      EnterFileName(*dialog, name, file);
+      if (WaitUntil(done, 20s)) return true;
+      std::cout << name << " " << file << ": not taken, again; screenshot: " << Shot("not-taken")
+                << "\n";
+      MessageLog::Instance().KeepFirst(messages);
+    }
+    return false;
   }
 
   static double Dark(const PngImage& shot, const ShownPage& page, const PaperArea& area) {
@@ -270,11 +290,8 @@ TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamaged
   PreviewWhile([&] {
     const std::string window = WaitForCompletePreview();
     ASSERT_FALSE(window.empty());
-    screen_->Keys(window, "ctrl+s");
-    const auto dialog = screen_->WaitForWindow("^Guardar informe");
-    ASSERT_TRUE(dialog);
-    EnterFileName(*dialog, "^Guardar informe", saved);
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }));
+    EXPECT_TRUE(ChooseFile(window, "ctrl+s", "^Guardar informe", saved,
+                           [&] { return fs::exists(saved) && fs::file_size(saved) > 0; }));
     screen_->Keys(window, "Escape");
   });
   ASSERT_TRUE(fs::exists(saved));
@@ -296,35 +313,20 @@ TEST_F(PreviewWindowTest, SavesThePagesOpensPrintsAndExportsThemRefusingADamaged
     EXPECT_TRUE(WaitForShownPage(window, "open-before", [](auto& shot, auto& page) {
       return Dark(shot, page, kMark) == 0 && Dark(shot, page, kLowerLines) > 0.01;
     }));
-    const auto openFile = [&](const std::string& file) {
-      screen_->Keys(window, "ctrl+o");
-      const auto dialog = screen_->WaitForWindow("^Abrir informe");
-      ASSERT_TRUE(dialog);
-      // The location entry opens on ctrl+l.
-      EnterFileName(*dialog, "^Abrir informe", file, "ctrl+l");
-    };
-    openFile(saved);
-    EXPECT_TRUE(WaitForShownPage(window, "open-saved", IsFirstPage))
-        << "the saved report's first page, with its mark";
-    // Keys lost while the dialog starts leave a Return that opens the recent
-    // (saved) file instead: the damaged one is given again then, and a message
-    // that never comes still fails.
-    const auto damagedMessage = [] { return !MessageLog::Instance().Messages().empty(); };
-    for (int attempt = 0; attempt < 3 && !damagedMessage(); ++attempt) {
-      openFile(damaged);
-      WaitUntil(damagedMessage, 20s);
-    }
-    EXPECT_TRUE(damagedMessage()) << "a damaged file gives a message";
+    EXPECT_TRUE(ChooseFile(window, "ctrl+o", "^Abrir informe", saved, [&] {
+      return ShowsPage(window, "open-saved", IsFirstPage);
+    })) << "the saved report's first page, with its mark";
+    EXPECT_TRUE(ChooseFile(window, "ctrl+o", "^Abrir informe", damaged, [] {
+      const auto messages = MessageLog::Instance().Messages();
+      return !messages.empty() && messages.back().find("informe guardado") != std::string::npos;
+    })) << "a damaged file gives a message";
     EXPECT_TRUE(WaitForShownPage(window, "open-damaged", IsFirstPage))
         << "the pages shown stay as they were";
     // Printed and exported as it was saved: there is no run behind it.
     screen_->Keys(window, "ctrl+p");
     EXPECT_EQ(WindowTestHost::Get().Printer().WaitForJobs(title).size(), 1u);
-    screen_->Keys(window, "ctrl+e");
-    const auto dialog = screen_->WaitForWindow("^Exportar$");
-    ASSERT_TRUE(dialog);
-    EnterFileName(*dialog, "^Exportar$", exported);
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(exported) && fs::file_size(exported) > 0; }));
+    EXPECT_TRUE(ChooseFile(window, "ctrl+e", "^Exportar$", exported,
+                           [&] { return fs::exists(exported) && fs::file_size(exported) > 0; }));
     screen_->Keys(window, "Escape");
   });
   const auto jobs = WindowTestHost::Get().Printer().WaitForJobs(title, 1, 1s);

@@ -39,9 +39,10 @@ class MessageLog {
     std::lock_guard<std::mutex> lock(mutex_);
     return messages_;
   }
-  void Clear() {
+  void Clear() { KeepFirst(0); }
+  void KeepFirst(std::size_t count) {
     std::lock_guard<std::mutex> lock(mutex_);
-    messages_.clear();
+    if (messages_.size() > count) messages_.resize(count);
   }
 
  private:
