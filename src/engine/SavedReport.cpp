@@ -6,6 +6,8 @@
 #include "base/KolvexError.h"
 #include "base/OutputFile.h"
 #include "engine/RegularFile.h"
+#include "engine/SavedReportReader.h"
+#include "engine/SavedReportSource.h"
 
 namespace kolvex {
 
@@ -41,14 +43,9 @@ DocumentTotals LoadReport(const std::string& path, const std::function<void(Page
   std::ifstream in(path, std::ios::binary);
   if (!in) throw KolvexError("ERROR: No se puede abrir el informe guardado: " + path);
   try {
-    // In pieces, so the memory taken follows the bytes really there.
-    std::vector<uint8_t> bytes;
-    std::vector<char> chunk(1 << 16);
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-      bytes.insert(bytes.end(), chunk.data(), chunk.data() + in.gcount());
-    }
-    if (in.bad()) throw KolvexError("ERROR: No se puede leer el informe guardado: " + path);
-    return DecodeReport(bytes, take);
+    // Read twice from the same open file, never held whole (SavedReportReader.h).
+    StreamReportSource source(in, path);
+    return ReadReport(source, take);
   } catch (const std::bad_alloc&) {
     throw KolvexError("ERROR: No hay memoria para leer el informe guardado: " + path);
   }

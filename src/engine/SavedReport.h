@@ -33,8 +33,8 @@ void EncodeReport(const PageSource& pages, const DocumentTotals& totals,
 // major version, or is damaged in any way; never reads past the bytes given
 // nor allocates more than they can describe.
 SavedDocument DecodeReport(std::span<const uint8_t> bytes);
-// The same, each page handed to take as it is read: only the bytes are held
-// whole. Every check on the whole file comes before the first page.
+// The same, each page handed to take as it is read. Every check on the whole
+// file comes before the first page.
 DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
                             const std::function<void(Page&& page)>& take);
 
@@ -45,6 +45,10 @@ void SaveReport(const PageSource& pages, const DocumentTotals& totals, std::ostr
 void SaveReport(const PageSource& pages, const DocumentTotals& totals, const std::string& path);
 
 SavedDocument LoadReport(const std::string& path);
+// Reads the file twice, holding its tables and one page's bytes, never the
+// whole file; the same checks and errors as DecodeReport, and bytes that
+// change between the two reads throw the checksum's error, maybe after some
+// pages were handed to take.
 DocumentTotals LoadReport(const std::string& path, const std::function<void(Page&& page)>& take);
 
 }  // namespace kolvex

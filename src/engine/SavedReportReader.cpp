@@ -1,264 +1,166 @@
-#include <algorithm>
-#include <limits>
-#include <memory>
+#include "engine/SavedReportReader.h"
+
+#include <array>
+#include <exception>
 #include <optional>
-#include <string_view>
+#include <vector>
 
 #include "engine/KolvexError.h"
-#include "engine/PageFields.h"
 #include "engine/SavedReport.h"
 #include "engine/SavedReportBytes.h"
-#include "engine/SavedReportChecksum.h"
+#include "engine/SavedReportDecoder.h"
+#include "engine/SavedReportEnvelope.h"
 #include "engine/SavedReportFormat.h"
+#include "engine/SavedReportStream.h"
 
 namespace kolvex {
 namespace {
 
-using kvx::Section;
+// Where each table section's payload lies, as the first pass found it.
+struct Extent {
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  bool operator==(const Extent&) const = default;
+};
+using TableExtents = std::array<std::optional<Extent>, ReportDecoder::kTableSections>;
 
-struct Tables {
-  std::vector<double> numbers;
-  std::vector<std::string_view> strings;  // in the bytes being read, which outlive the tables
-  std::vector<PageFont> fonts;
-  std::vector<PenSpec> pens;
-  std::vector<std::shared_ptr<const TPicture>> pictures;
+struct SectionHead {
+  uint64_t tag = 0;
+  Extent payload;
 };
 
-// Field reads of one record, resolving table indexes: the In of the shared
-// field order (PageFields.h), the mirror of the writer's sinks.
-class FieldReader {
- public:
-  FieldReader(ByteReader& in, const Tables& tables) : in_(in), tables_(tables) {}
+// A section's tag and length; the length is checked against the bytes left.
+SectionHead NextSection(ReportStream& in) {
+  SectionHead head;
+  head.tag = in.Varint();
+  head.payload.length = in.Varint();
+  head.payload.offset = in.Position();
+  if (head.payload.length > in.Left()) ThrowCorruptReport("una longitud sale del archivo");
+  return head;
+}
 
-  double Number() { return tables_.numbers[Index(tables_.numbers.size())]; }
-  void String(std::string& text) { text = tables_.strings[Index(tables_.strings.size())]; }
-  void Font(PageFont& font) { font = tables_.fonts[Index(tables_.fonts.size())]; }
-  void Pen(PenSpec& pen) { pen = tables_.pens[Index(tables_.pens.size())]; }
-  void Picture(std::shared_ptr<const TPicture>& picture) {
-    const uint64_t reference = in_.Varint();
-    if (reference == kvx::kNoPicture) {
-      picture = nullptr;
-      return;
+// The first pass: every byte through the checksum, and the sections split.
+// A damaged split is told only once the checksum is known good, as it
+// would be of the same bytes in memory.
+TableExtents CheckWhole(ReportSource& source, ReportStream& in, uint32_t& crc) {
+  const uint64_t size = source.Size();
+  std::array<uint8_t, kvx::kHeaderSize> head{};
+  CheckHeader(std::span(head).first(source.ReadAt(0, head)), size);
+
+  TableExtents tables;
+  std::exception_ptr damage;
+  in.Skip(kvx::kHeaderSize);
+  try {
+    while (in.Left() > 0) {
+      const SectionHead section = NextSection(in);
+      if (const auto slot = ReportDecoder::TableSlot(section.tag)) {
+        if (tables[*slot]) ThrowCorruptReport("una seccion repetida");
+        tables[*slot] = section.payload;
+      }
+      in.Skip(section.payload.length);
     }
-    if (reference > tables_.pictures.size()) ThrowCorruptReport("una imagen que no existe");
-    picture = tables_.pictures[static_cast<std::size_t>(reference - 1)];
+  } catch (const KolvexError&) {
+    damage = std::current_exception();
   }
-  TColor Color() { return in_.Varint32(); }
-  uint8_t Byte() { return in_.Byte(); }
-  bool Flag() {
-    const uint8_t value = in_.Byte();
-    if (value > 1) ThrowCorruptReport("un valor logico desconocido");
-    return value == 1;
+  in.SkipToEnd();
+
+  std::array<uint8_t, kvx::kChecksumSize> trailer{};
+  if (source.ReadAt(size - kvx::kChecksumSize, trailer) < trailer.size()) ThrowChecksumMismatch();
+  if (ByteReader(trailer).Uint32() != in.Crc()) ThrowChecksumMismatch();
+  if (damage) std::rethrow_exception(damage);
+  crc = in.Crc();
+  return tables;
+}
+
+// The second pass, from the first byte again.
+class PageReader {
+ public:
+  PageReader(ReportSource& source, ReportStream& in, const TableExtents& tables, uint32_t crc)
+      : source_(source), in_(in), tables_(tables), crc_(crc) {}
+
+  DocumentTotals Read(const std::function<void(Page&& page)>& take) {
+    in_.Restart();
+    Checked([&] { in_.Skip(kvx::kHeaderSize); });
+    std::optional<DocumentTotals> totals;
+    while (in_.Left() > 0) {
+      const SectionHead section = Checked([&] { return NextSection(in_); });
+      if (const auto slot = ReportDecoder::TableSlot(section.tag)) {
+        Checked([&] { KeepTable(*slot, section.payload); });
+      } else if (section.tag == static_cast<uint64_t>(kvx::Section::Page)) {
+        if (!totals) totals = Checked([&] { return BuildTables(); });
+        take(
+            Checked([&] { return decoder_.DecodePage(in_.Bytes(section.payload.length, page_)); }));
+      } else {
+        Checked([&] { in_.Skip(section.payload.length); });  // a section of a later version
+      }
+    }
+    if (!totals) totals = Checked([&] { return BuildTables(); });
+    if (in_.Crc() != crc_) ThrowChecksumMismatch();
+    return *totals;
   }
-  template <class Enum>
-  Enum Enumeration(Enum last) {
-    const uint8_t value = in_.Byte();
-    if (value > static_cast<uint8_t>(last))
-      ThrowCorruptReport("un valor de enumeracion desconocido");
-    return static_cast<Enum>(value);
-  }
-  std::size_t Count(std::size_t minBytesEach) { return in_.Count(minBytesEach); }
-  int Whole() {
-    const uint64_t value = in_.Varint();
-    if (value > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-      ThrowCorruptReport("una rejilla de barras desmedida");
-    return static_cast<int>(value);
-  }
-  // Fields a later minor version added follow only in records that still have bytes.
-  bool More() const { return !in_.AtEnd(); }
-  ByteReader& Bytes() { return in_; }
 
  private:
-  std::size_t Index(std::size_t tableSize) {
-    const uint64_t index = in_.Varint();
-    if (index >= tableSize) ThrowCorruptReport("una referencia fuera de su tabla");
-    return static_cast<std::size_t>(index);
-  }
-
-  ByteReader& in_;
-  const Tables& tables_;
-};
-
-PageFont GetFont(FieldReader& in) {
-  PageFont font;
-  page_fields::GetFields(in, font);
-  return font;
-}
-
-PenSpec GetPen(FieldReader& in) {
-  PenSpec pen;
-  page_fields::GetFields(in, pen);
-  return pen;
-}
-
-std::shared_ptr<const TPicture> GetPicture(FieldReader& in) {
-  auto picture = std::make_shared<TPicture>();
-  picture->Format = in.Enumeration(PictureFormat::Jpeg);
-  picture->Width = in.Bytes().Zigzag32();
-  picture->Height = in.Bytes().Zigzag32();
-  ByteReader data = in.Bytes().Framed();
-  const auto bytes = data.Raw(data.Remaining());
-  picture->Bytes.assign(bytes.begin(), bytes.end());
-  return picture;
-}
-
-// The smallest item record: a tag and an empty length. Whatever follows the
-// fields a record's reader knows is skipped with the record.
-constexpr std::size_t kMinItemBytes = 2;
-
-Page GetPage(ByteReader in, const Tables& tables) {
-  FieldReader fields(in, tables);
-  Page page;
-  page.WidthMM = fields.Number();
-  page.LengthMM = fields.Number();
-  const std::size_t count = in.Count(kMinItemBytes);
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t tag = in.Varint();
-    ByteReader record = in.Framed();
-    FieldReader itemFields(record, tables);
-    PageItem item;
-    if (page_fields::GetItem(itemFields, tag, item)) page.Items.push_back(std::move(item));
-  }
-  return page;
-}
-
-// Tables whose entries carry their own length.
-template <class Entry, class Get>
-std::vector<Entry> GetEntryTable(ByteReader in, std::size_t minEntryBytes, const Tables& tables,
-                                 Get get) {
-  std::vector<Entry> entries;
-  const std::size_t count = in.Count(minEntryBytes);
-  entries.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    ByteReader entry = in.Framed();
-    FieldReader fields(entry, tables);
-    entries.push_back(get(fields));
-  }
-  return entries;
-}
-
-std::vector<double> GetNumbers(ByteReader in) {
-  std::vector<double> numbers;
-  const std::size_t count = in.Count(8);
-  numbers.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) numbers.push_back(in.Float64());
-  return numbers;
-}
-
-std::vector<std::string_view> GetStrings(ByteReader in) {
-  std::vector<std::string_view> strings;
-  const std::size_t count = in.Count(1);
-  strings.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto bytes = in.Raw(in.Varint());
-    strings.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  return strings;
-}
-
-DocumentTotals GetTotals(ByteReader in) {
-  DocumentTotals totals;
-  totals.DetailCount = in.Zigzag32();
-  totals.PageCount = in.Zigzag32();
-  return totals;
-}
-
-// The sections of the body by kind, before any is read, so that the tables
-// can be read in the order their entries refer to each other.
-struct Sections {
-  std::optional<ByteReader> totals, numbers, strings, fonts, pens, pictures;
-  std::vector<ByteReader> pages;
-};
-
-Sections SplitSections(ByteReader body) {
-  Sections sections;
-  auto once = [](std::optional<ByteReader>& slot, ByteReader payload) {
-    if (slot) ThrowCorruptReport("una seccion repetida");
-    slot = payload;
-  };
-  while (!body.AtEnd()) {
-    const uint64_t tag = body.Varint();
-    ByteReader payload = body.Framed();
-    switch (tag) {
-      case static_cast<uint64_t>(Section::Totals):
-        once(sections.totals, payload);
-        break;
-      case static_cast<uint64_t>(Section::Numbers):
-        once(sections.numbers, payload);
-        break;
-      case static_cast<uint64_t>(Section::Strings):
-        once(sections.strings, payload);
-        break;
-      case static_cast<uint64_t>(Section::Fonts):
-        once(sections.fonts, payload);
-        break;
-      case static_cast<uint64_t>(Section::Pens):
-        once(sections.pens, payload);
-        break;
-      case static_cast<uint64_t>(Section::Pictures):
-        once(sections.pictures, payload);
-        break;
-      case static_cast<uint64_t>(Section::Page):
-        sections.pages.push_back(payload);
-        break;
-      default:
-        break;  // a section of a later version
+  // Damage found now is change since the first pass, unless the bytes are
+  // still those it checked: then it is the damage the same bytes in memory
+  // show. What `take` throws passes as it is.
+  template <class Step>
+  auto Checked(Step step) -> decltype(step()) {
+    try {
+      return step();
+    } catch (const KolvexError&) {
+      in_.SkipToEnd();
+      if (in_.Crc() != crc_) ThrowChecksumMismatch();
+      throw;
     }
   }
-  return sections;
-}
 
-// Magic, version and checksum; the body between header and checksum.
-std::span<const uint8_t> CheckEnvelope(std::span<const uint8_t> bytes) {
-  const std::size_t magicBytes = std::min(bytes.size(), kvx::kMagic.size());
-  if (bytes.empty() ||
-      !std::equal(bytes.begin(), bytes.begin() + magicBytes, kvx::kMagic.begin())) {
-    throw KolvexError("ERROR: El archivo no es un informe guardado de Kolvex");
+  void KeepTable(std::size_t slot, const Extent& payload) {
+    if (tables_[slot] != payload) ThrowChecksumMismatch();
+    if (!decoder_.Kept(slot)) {
+      decoder_.Keep(slot, in_.Bytes(payload.length, tableBytes_[slot]));
+      return;
+    }
+    // Read ahead for a page before it: the same bytes again, or a change.
+    const auto again = in_.Bytes(payload.length, page_);
+    const auto kept = decoder_.KeptBytes(slot);
+    if (!std::equal(again.begin(), again.end(), kept.begin(), kept.end())) ThrowChecksumMismatch();
   }
-  if (bytes.size() < kvx::kHeaderSize + kvx::kChecksumSize) {
-    throw KolvexError("ERROR: El informe guardado esta incompleto");
+
+  // At the first page, every table: those that lie after it are read ahead.
+  DocumentTotals BuildTables() {
+    for (std::size_t slot = 0; slot < tables_.size(); ++slot) {
+      if (!tables_[slot] || decoder_.Kept(slot)) continue;
+      std::vector<uint8_t>& bytes = tableBytes_[slot];
+      bytes.resize(static_cast<std::size_t>(tables_[slot]->length));
+      if (source_.ReadAt(tables_[slot]->offset, bytes) < bytes.size()) ThrowChecksumMismatch();
+      decoder_.Keep(slot, bytes);
+    }
+    return decoder_.Build();
   }
-  ByteReader header(bytes.subspan(kvx::kMagic.size(), 4));
-  const uint16_t major = header.Uint16();
-  const uint16_t minor = header.Uint16();
-  if (major > kvx::kMajorVersion) {
-    throw KolvexError("ERROR: El informe guardado es de una version posterior (" +
-                      std::to_string(major) + "." + std::to_string(minor) +
-                      "); esta version lee la " + std::to_string(kvx::kMajorVersion));
-  }
-  if (major < kvx::kMajorVersion) {
-    throw KolvexError("ERROR: Version desconocida de informe guardado (" + std::to_string(major) +
-                      ")");
-  }
-  const std::size_t checked = bytes.size() - kvx::kChecksumSize;
-  ByteReader trailer(bytes.subspan(checked));
-  if (trailer.Uint32() != Crc32(bytes.first(checked))) {
-    throw KolvexError(
-        "ERROR: El informe guardado esta incompleto o corrupto (la suma de control no coincide)");
-  }
-  return bytes.subspan(kvx::kHeaderSize, checked - kvx::kHeaderSize);
-}
+
+  ReportSource& source_;
+  ReportStream& in_;
+  const TableExtents& tables_;
+  const uint32_t crc_;
+  ReportDecoder decoder_;
+  std::array<std::vector<uint8_t>, ReportDecoder::kTableSections> tableBytes_;
+  std::vector<uint8_t> page_;  // one page's bytes, reused
+};
 
 }  // namespace
 
+DocumentTotals ReadReport(ReportSource& source, const std::function<void(Page&& page)>& take) {
+  const uint64_t size = source.Size();
+  ReportStream in(source, size < kvx::kChecksumSize ? 0 : size - kvx::kChecksumSize);
+  uint32_t crc = 0;
+  const TableExtents tables = CheckWhole(source, in, crc);
+  return PageReader(source, in, tables, crc).Read(take);
+}
+
 DocumentTotals DecodeReport(std::span<const uint8_t> bytes,
                             const std::function<void(Page&& page)>& take) {
-  Sections sections = SplitSections(ByteReader(CheckEnvelope(bytes)));
-
-  Tables tables;
-  if (sections.numbers) tables.numbers = GetNumbers(*sections.numbers);
-  if (sections.strings) tables.strings = GetStrings(*sections.strings);
-  // Minimum entry sizes: the length byte and one byte per field.
-  if (sections.fonts) tables.fonts = GetEntryTable<PageFont>(*sections.fonts, 4, tables, GetFont);
-  if (sections.pens) tables.pens = GetEntryTable<PenSpec>(*sections.pens, 4, tables, GetPen);
-  if (sections.pictures) {
-    tables.pictures =
-        GetEntryTable<std::shared_ptr<const TPicture>>(*sections.pictures, 5, tables, GetPicture);
-  }
-
-  const DocumentTotals totals = sections.totals ? GetTotals(*sections.totals) : DocumentTotals{};
-  for (const ByteReader& page : sections.pages) take(GetPage(page, tables));
-  return totals;
+  MemoryReportSource source(bytes);
+  return ReadReport(source, take);
 }
 
 SavedDocument DecodeReport(std::span<const uint8_t> bytes) {
