@@ -23,6 +23,7 @@ ReportStream::ReportStream(ReportSource& source, uint64_t end)
 void ReportStream::Restart() {
   position_ = 0;
   crc_ = 0;
+  buffered_ = 0;  // read again: the bytes may have changed since
 }
 
 std::span<const uint8_t> ReportStream::BufferedAt(uint64_t at) {

@@ -19,7 +19,7 @@ class ReportStream {
 
   ReportStream(ReportSource& source, uint64_t end);
 
-  // Back to the first byte, the CRC anew.
+  // Back to the first byte, the CRC anew, every byte read again from the source.
   void Restart();
 
   uint64_t Position() const { return position_; }

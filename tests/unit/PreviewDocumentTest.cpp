@@ -20,6 +20,7 @@
 #include "SavedReportTestTools.h"
 #include "engine/Layout.h"
 #include "engine/PreviewDocument.h"
+#include "engine/SavedReportFormat.h"
 
 namespace kolvex::testing {
 namespace {
@@ -180,6 +181,18 @@ TEST_F(PreviewDocumentTest, ASavedReportOpensPageByPageAndADamagedOneChangesNoth
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 9));  // cut short
+  }
+  EXPECT_THROW(document.Open(path), KolvexError);
+  EXPECT_EQ(document.Current().Pages, 3);
+
+  // Found only after every page before it was read: a last page of no bytes.
+  std::vector<uint8_t> lastPageEmpty(bytes.begin(), bytes.end() - kvx::kChecksumSize);
+  lastPageEmpty.insert(lastPageEmpty.end(), {uint8_t(kvx::Section::Page), 0, 0, 0, 0, 0});
+  testing::Reseal(lastPageEmpty);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(lastPageEmpty.data()),
+              static_cast<std::streamsize>(lastPageEmpty.size()));
   }
   EXPECT_THROW(document.Open(path), KolvexError);
   EXPECT_EQ(document.Current().Pages, 3);

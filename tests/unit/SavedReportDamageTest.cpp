@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "engine/SavedReport.h"
 #include "engine/SavedReportBytes.h"
 #include "engine/SavedReportFormat.h"
+#include "engine/SavedReportReader.h"
+#include "engine/SavedReportSource.h"
 
 namespace kolvex {
 namespace {
@@ -21,25 +26,61 @@ using kvx::Section;
 using testing::Reseal;
 using testing::SealReport;
 
-// The error text, or "" when the bytes were taken as a report. Any other
-// exception fails the test: only KolvexError may come out.
-std::string Refusal(const std::vector<uint8_t>& bytes) {
+// The error text, or "" when the bytes were taken as a report, and the pages
+// handed on before it. Any other exception fails the test: only KolvexError
+// may come out.
+struct Outcome {
+  std::string error;
+  std::size_t pages = 0;
+};
+
+template <class Read>
+Outcome Attempt(Read read) {
+  Outcome outcome;
   try {
-    DecodeReport(bytes);
-    return "";
+    read([&outcome](Page&&) { ++outcome.pages; });
   } catch (const KolvexError& e) {
-    return e.what();
+    outcome.error = e.what();
   } catch (const std::exception& e) {
     ADD_FAILURE() << "not a KolvexError: " << e.what();
-    return "?";
+    outcome.error = "?";
   }
+  return outcome;
 }
 
+// A file of its own for each read, beside the others of the test run.
+std::filesystem::path ScratchPath() {
+  static int next = 0;
+  return std::filesystem::temp_directory_path() /
+         ("kolvex-damage-" + std::to_string(std::random_device{}()) + "-" + std::to_string(next++) +
+          ".kvx");
+}
+
+// Read in memory and from a file: both must come to the same.
+std::string Refusal(const std::vector<uint8_t>& bytes, std::size_t* pagesBefore = nullptr) {
+  const Outcome inMemory = Attempt([&](auto take) { DecodeReport(bytes, take); });
+  const std::filesystem::path path = ScratchPath();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  const Outcome fromFile = Attempt([&](auto take) { LoadReport(path.string(), take); });
+  std::filesystem::remove(path);
+  EXPECT_EQ(fromFile.error, inMemory.error) << "the file is read otherwise than the bytes";
+  EXPECT_EQ(fromFile.pages, inMemory.pages);
+  if (pagesBefore) *pagesBefore = fromFile.pages;
+  return inMemory.error;
+}
+
+// Refused with the fragment in its text, before any page was handed on.
 void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& fragment = "") {
-  const std::string text = Refusal(bytes);
+  std::size_t pagesBefore = 0;
+  const std::string text = Refusal(bytes, &pagesBefore);
   ASSERT_FALSE(text.empty()) << "taken as a report";
   EXPECT_EQ(text.rfind("ERROR: ", 0), 0u) << text;
   EXPECT_NE(text.find(fragment), std::string::npos) << text;
+  EXPECT_EQ(pagesBefore, 0u) << text;
 }
 
 std::vector<uint8_t> SmallFile() {
@@ -106,6 +147,7 @@ struct HandMade {
   std::vector<std::pair<uint64_t, ByteWriter>> extraSections;
   std::vector<uint8_t> bodyTail;  // raw, after the page
   uint16_t minor = kvx::kMinorVersion;
+  bool tablesAfterPage = false;  // the format does not forbid it
 
   HandMade() {
     totals.Zigzag(5);
@@ -149,19 +191,23 @@ struct HandMade {
 
   std::vector<uint8_t> Build() const {
     ByteWriter body;
-    body.Record(uint64_t(Section::Totals), totals);
-    body.Record(uint64_t(Section::Numbers), numbers);
-    body.Record(uint64_t(Section::Strings), strings);
-    body.Record(uint64_t(Section::Fonts), fonts);
-    body.Record(uint64_t(Section::Pens), pens);
-    body.Record(uint64_t(Section::Pictures), pictures);
-    for (const auto& [tag, section] : extraSections) body.Record(tag, section);
+    auto putTables = [&] {
+      body.Record(uint64_t(Section::Totals), totals);
+      body.Record(uint64_t(Section::Numbers), numbers);
+      body.Record(uint64_t(Section::Strings), strings);
+      body.Record(uint64_t(Section::Fonts), fonts);
+      body.Record(uint64_t(Section::Pens), pens);
+      body.Record(uint64_t(Section::Pictures), pictures);
+      for (const auto& [tag, section] : extraSections) body.Record(tag, section);
+    };
+    if (!tablesAfterPage) putTables();
     ByteWriter page;
     page.Raw(pageHead.Bytes());
     page.Varint(itemCount.value_or(items.size()));
     for (const auto& [tag, item] : items) page.Record(tag, item);
     page.Raw(pageTail);
     body.Record(uint64_t(Section::Page), page);
+    if (tablesAfterPage) putTables();
     body.Raw(bodyTail);
     return SealReport(body.Bytes(), kvx::kMajorVersion, minor);
   }
@@ -177,6 +223,105 @@ TEST(SavedReportDamageTest, HandMadeFileReadsAsBuilt) {
   EXPECT_EQ(text.Font, (PageFont{"Arial", 1.5, fsBold}));
   EXPECT_EQ(text.Color, 0x12u);
   EXPECT_EQ(std::get<LineItem>(document.Pages[0].Items[1]).Pen.Style, psDash);
+}
+
+// Tables after the page that refers to them read as if they came before it.
+TEST(SavedReportDamageTest, TablesAfterThePagesReadAsBeforeThem) {
+  HandMade file;
+  file.tablesAfterPage = true;
+  EXPECT_EQ(Refusal(file.Build()), "");
+  testing::ExpectSameDocument(DecodeReport(HandMade().Build()), DecodeReport(file.Build()));
+  file.extraSections.emplace_back(uint64_t(Section::Numbers), HandMade::Entry({0}));
+  ExpectRefused(file.Build(), "una seccion repetida");
+}
+
+// Where a section's payload lies in an encoded file.
+struct Extent {
+  std::size_t offset, length;
+};
+Extent PayloadOf(const std::vector<uint8_t>& file, Section wanted) {
+  ByteReader body(std::span<const uint8_t>(file).first(file.size() - kvx::kChecksumSize));
+  body.Raw(kvx::kHeaderSize);
+  while (!body.AtEnd()) {
+    const uint64_t tag = body.Varint();
+    const uint64_t length = body.Varint();
+    const std::size_t offset = file.size() - kvx::kChecksumSize - body.Remaining();
+    body.Raw(length);
+    if (tag == uint64_t(wanted)) return {offset, static_cast<std::size_t>(length)};
+  }
+  ADD_FAILURE() << "no such section";
+  return {0, 0};
+}
+
+// Bytes that another program rewrites while they are read: once a read that
+// `when` picks has been served, `change` is made to them.
+class ChangingSource final : public ReportSource {
+ public:
+  using When = std::function<bool(uint64_t offset, std::size_t count)>;
+  ChangingSource(std::vector<uint8_t> bytes, When when,
+                 std::function<void(std::vector<uint8_t>&)> change)
+      : bytes_(std::move(bytes)), size_(bytes_.size()), when_(when), change_(change) {}
+  uint64_t Size() const override { return size_; }
+  std::size_t ReadAt(uint64_t offset, std::span<uint8_t> into) override {
+    const std::size_t count = MemoryReportSource(bytes_).ReadAt(offset, into);
+    if (change_ && when_(offset, into.size())) {
+      change_(bytes_);
+      change_ = nullptr;
+    }
+    return count;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  const uint64_t size_;
+  When when_;
+  std::function<void(std::vector<uint8_t>&)> change_;
+};
+
+TEST(SavedReportDamageTest, BytesChangedAfterTheyWereCheckedAreRefused) {
+  const std::vector<uint8_t> file = SmallFile();
+  HandMade late;
+  late.tablesAfterPage = true;
+  const std::vector<uint8_t> lateFile = late.Build();
+  const Extent lateStrings = PayloadOf(lateFile, Section::Strings);
+  const Extent firstPage = PayloadOf(file, Section::Page);
+  const Extent strings = PayloadOf(file, Section::Strings);
+
+  // The first pass ends on the checksum: anything changed after it.
+  const ChangingSource::When checked = [size = file.size()](uint64_t offset, std::size_t) {
+    return offset == size - kvx::kChecksumSize;
+  };
+  using Change = std::function<void(std::vector<uint8_t>&)>;
+  auto flip = [](std::size_t at) { return Change([at](std::vector<uint8_t>& b) { b[at] ^= 1; }); };
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    ChangingSource::When when;
+    Change change;
+  } cases[] = {
+      {"the version", file, checked, flip(kvx::kMagic.size() + 2)},
+      {"a string of the table", file, checked, flip(strings.offset + strings.length - 1)},
+      {"the first page", file, checked, flip(firstPage.offset + firstPage.length / 2)},
+      {"the last byte checked", file, checked, flip(file.size() - kvx::kChecksumSize - 1)},
+      {"cut to half", file, checked, [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
+      {"emptied", file, checked, [](std::vector<uint8_t>& b) { b.clear(); }},
+      // Its bytes as read ahead for the page differ from those read in turn.
+      {"a table after the page, as the second pass begins", lateFile,
+       [checkedAll = false, size = lateFile.size()](uint64_t offset, std::size_t) mutable {
+         checkedAll = checkedAll || offset == size - kvx::kChecksumSize;
+         return checkedAll && offset == 0;
+       },
+       flip(lateStrings.offset + lateStrings.length - 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangingSource unchanged(c.bytes, c.when, nullptr);
+    EXPECT_EQ(Attempt([&](auto take) { ReadReport(unchanged, take); }).error, "");
+    ChangingSource source(c.bytes, c.when, c.change);
+    EXPECT_EQ(Attempt([&](auto take) { ReadReport(source, take); }).error,
+              "ERROR: El informe guardado esta incompleto o corrupto (la suma de control no "
+              "coincide)");
+  }
 }
 
 // What a later minor version may add: fields at the end of records, sections

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -226,6 +227,79 @@ TEST_F(SavedReportFileTest, AFileThatHappensToHaveTheTemporaryNameIsLeftAlone) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"informe.kvx", "informe.kvx.tmp"}));
   std::ifstream other(path + ".tmp");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "de otro programa");
+}
+
+// Many pages, one of them longer than the reader's buffer, and a picture
+// longer than it: the file is read in many pieces.
+SavedDocument ManyPieces() {
+  SavedDocument document = Listing(40);
+  const SavedDocument every = EveryKindDocument();
+  document.Pages.insert(document.Pages.begin() + 3, every.Pages.begin(), every.Pages.end());
+  Page longPage;
+  auto picture = std::make_shared<TPicture>();
+  picture->Format = PictureFormat::Jpeg;
+  picture->Width = 300;
+  picture->Height = 200;
+  for (int i = 0; i < 200000; ++i) picture->Bytes.push_back(static_cast<uint8_t>(i * 31));
+  longPage.Items.push_back(ImageItem{{1, 2, 3, 4}, {1, 2, 3, 4}, picture});
+  for (int i = 0; i < 20000; ++i) {
+    longPage.Items.push_back(LineItem{10, 0.25 * i, 200, 0.25 * i + 0.125, {}});
+  }
+  document.Pages.insert(document.Pages.begin() + 20, longPage);
+  return document;
+}
+
+TEST_F(SavedReportFileTest, AFileReadsAsItsBytesDoInMemory) {
+  const SavedDocument document = ManyPieces();
+  const std::vector<uint8_t> bytes = EncodeReport(PageList(document.Pages), document.Totals);
+  ASSERT_GT(bytes.size(), std::size_t{4} << 16) << "the file fits in a few of the reader's pieces";
+  const std::string path = (dir_ / "largo.kvx").string();
+  SaveReport(PageList(document.Pages), document.Totals, path);
+
+  const SavedDocument inMemory = DecodeReport(bytes);
+  ExpectSameDocument(document, inMemory);
+  SavedDocument fromFile;
+  fromFile.Totals =
+      LoadReport(path, [&](Page&& page) { fromFile.Pages.push_back(std::move(page)); });
+  ExpectSameDocument(inMemory, fromFile);
+}
+
+// Another program rewrites the file while its pages are handed on: the
+// second pass finds bytes other than those the first checked.
+TEST_F(SavedReportFileTest, AFileChangedWhileReadIsRefused) {
+  const SavedDocument document = ManyPieces();
+  const std::string path = (dir_ / "cambia.kvx").string();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"a byte rewritten near the end",
+       [&] {
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekg(-100, std::ios::end);
+         const char was = static_cast<char>(file.get());
+         file.seekp(-100, std::ios::end);
+         file.put(static_cast<char>(was ^ 0x20));
+       }},
+      {"cut to half",
+       [&] { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveReport(PageList(document.Pages), document.Totals, path);
+    std::size_t taken = 0;
+    try {
+      LoadReport(path, [&](Page&&) {
+        if (taken++ == 0) c.change();
+      });
+      ADD_FAILURE() << "loaded";
+    } catch (const KolvexError& e) {
+      EXPECT_STREQ(e.what(),
+                   "ERROR: El informe guardado esta incompleto o corrupto (la suma de control no "
+                   "coincide)");
+    }
+    EXPECT_GT(taken, 0u);
+  }
 }
 
 TEST_F(SavedReportFileTest, UnreadablePathsAreRefused) {
