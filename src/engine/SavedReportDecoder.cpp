@@ -162,7 +162,6 @@ std::optional<std::size_t> ReportDecoder::TableSlot(uint64_t tag) {
 }
 
 void ReportDecoder::Keep(std::size_t slot, std::span<const uint8_t> payload) {
-  if (kept_[slot]) ThrowCorruptReport("una seccion repetida");
   kept_[slot] = payload;
 }
 

@@ -24,8 +24,8 @@ class ReportDecoder {
   // Its place among them, or none for a page or a later version's section.
   static std::optional<std::size_t> TableSlot(uint64_t tag);
 
-  // A table section's payload. It must outlive the decoder: the strings
-  // table points into it.
+  // A table section's payload, once each (the first pass refused a repeated
+  // one). It must outlive the decoder: the strings table points into it.
   void Keep(std::size_t slot, std::span<const uint8_t> payload);
   bool Kept(std::size_t slot) const { return kept_[slot].has_value(); }
   std::span<const uint8_t> KeptBytes(std::size_t slot) const { return *kept_[slot]; }

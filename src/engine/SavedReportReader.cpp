@@ -1,5 +1,6 @@
 #include "engine/SavedReportReader.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
@@ -131,7 +132,7 @@ class PageReader {
     for (std::size_t slot = 0; slot < tables_.size(); ++slot) {
       if (!tables_[slot] || decoder_.Kept(slot)) continue;
       std::vector<uint8_t>& bytes = tableBytes_[slot];
-      bytes.resize(static_cast<std::size_t>(tables_[slot]->length));
+      bytes.resize(AllocatableBytes(tables_[slot]->length));
       if (source_.ReadAt(tables_[slot]->offset, bytes) < bytes.size()) ThrowChecksumMismatch();
       decoder_.Keep(slot, bytes);
     }

@@ -17,6 +17,11 @@ constexpr std::size_t kMaxVarintBytes = 10;
 
 }  // namespace
 
+std::size_t AllocatableBytes(uint64_t count) {
+  if (count > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+  return static_cast<std::size_t>(count);
+}
+
 ReportStream::ReportStream(ReportSource& source, uint64_t end)
     : source_(source), end_(end), buffer_(kBufferBytes) {}
 
@@ -77,8 +82,7 @@ uint64_t ReportStream::Varint() {
 
 std::span<const uint8_t> ReportStream::Bytes(uint64_t count, std::vector<uint8_t>& into) {
   if (count > Left()) ThrowCorruptReport("una longitud sale del archivo");
-  if (count > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
-  into.resize(static_cast<std::size_t>(count));
+  into.resize(AllocatableBytes(count));
   CopyTo(into);
   Consume(into);
   return into;

@@ -8,6 +8,10 @@
 
 namespace kolvex {
 
+// A count of bytes to hold, or std::bad_alloc where this system cannot
+// address that many (a 32-bit one).
+std::size_t AllocatableBytes(uint64_t count);
+
 // A saved report's bytes read in order up to an end, through a buffer of
 // its own, with the CRC-32 of every byte read so far. Reads past the end
 // throw the KolvexError the in-memory reads throw (SavedReportBytes.h); a
