@@ -9,7 +9,7 @@
 namespace kolvex {
 
 std::size_t MemoryReportSource::ReadAt(uint64_t offset, std::span<uint8_t> into) {
-  if (offset >= bytes_.size()) return 0;
+  if (into.empty() || offset >= bytes_.size()) return 0;
   const std::size_t count =
       static_cast<std::size_t>(std::min<uint64_t>(into.size(), bytes_.size() - offset));
   std::memcpy(into.data(), bytes_.data() + offset, count);
@@ -27,6 +27,7 @@ StreamReportSource::StreamReportSource(std::istream& in, std::string path)
 }
 
 std::size_t StreamReportSource::ReadAt(uint64_t offset, std::span<uint8_t> into) {
+  if (into.empty()) return 0;
   if (offset != at_) {
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
