@@ -19,7 +19,9 @@ Linux and Wine case also with DIR/libkolvex.so and DIR/Kolvex.dll (an earlier
 build), interleaved with the current one, so a change is measured in one run.
 --print adds a print job of 100,000 lines (PrintRep, PDF) to a raw queue of
 a private CUPS server (as root, like the tests' tests/fixtures/cups_server.sh),
-whose listener keeps the bytes: print-100000."""
+whose listener keeps the bytes: print-100000; and, with Wine, the DLL's print
+job of 100,000 lines through GDI and Wine's PostScript driver to the same
+queue: wine-print-100000."""
 import argparse
 import os
 import re
@@ -78,6 +80,28 @@ def run_wine(exe, dll, lines, work, prefix):
     check_pdf(out, lines, int(found.group(1)))
     return (float(found.group(2)) / 1000, int(found.group(3)) / 1024.0, int(found.group(1)),
             int(found.group(4)) / 1024.0)
+
+
+def run_wine_print(exe, lines, work, prefix, server):
+    env = dict(server.env, WINEPREFIX=prefix, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    proc = subprocess.run(["wine", os.path.basename(exe), "Kolvex.dll", "invoice.def", str(lines),
+                           "print", "KolvexBench"], cwd=work, env=env, capture_output=True,
+                          text=True)
+    found = re.search(r"ms=([\d.]+) peak_kib=(\d+) filled_kib=(\d+)", proc.stdout)
+    if proc.returncode != 0 or not found or "message:" in proc.stderr:
+        sys.exit(f"Wine, printing {lines} lines: {proc.stdout}{proc.stderr}")
+    job = server.wait_for_job()
+    with open(job, "rb") as printed:
+        head = printed.read(64)
+        printed.seek(max(0, os.path.getsize(job) - 4096))
+        tail = printed.read()
+    pages = re.search(rb"%%Pages: (\d+)", tail)
+    if not head.startswith(b"%!PS") or not pages:
+        sys.exit(f"Wine, printing {lines} lines: the job is not PostScript with its pages")
+    return (float(found.group(1)) / 1000, int(found.group(2)) / 1024.0, int(pages.group(1)),
+            os.path.getsize(job), int(found.group(3)) / 1024.0, float("nan"))
 
 
 def check_pdf(path, lines, pages):
@@ -206,8 +230,9 @@ def main():
     work = tempfile.mkdtemp(prefix="kolvex-bench-")
     server = None
     try:
+        want_wine_print = args.print and chosen("wine-print", 100_000)
         want_wine = (not args.quick and os.path.exists(args.dll) and shutil.which("wine") and
-                     any(chosen("wine", n) for n in (100_000, 1_000_000)))
+                     (want_wine_print or any(chosen("wine", n) for n in (100_000, 1_000_000))))
         host, exe = build_hosts(work, want_wine)
         cases = [("pdf", 1), ("pdf", 1_000), ("pdf", 10_000), ("pdf", 100_000), ("png", 10_000),
                  ("kvx", 100_000)]
@@ -252,9 +277,10 @@ def main():
         if want_wine and exe:
             prefix = os.path.join(work, "prefix")
             shutil.copy(DEF, work)
-            subprocess.run(["wineboot", "-i"], env=dict(os.environ, WINEPREFIX=prefix,
-                           WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml="),
-                           capture_output=True)
+            # With the CUPS server's address, so the prefix has its queue as a printer.
+            subprocess.run(["wineboot", "-i"], env=dict(server.env if server else os.environ,
+                           WINEPREFIX=prefix, WINEDEBUG="-all",
+                           WINEDLLOVERRIDES="mscoree,mshtml="), capture_output=True)
             for round_ in range(3):
                 for lines in (100_000, 1_000_000):
                     if not chosen("wine", lines):
@@ -264,6 +290,11 @@ def main():
                         t, mem, pages, filled = run_wine(exe, dll, lines, work, prefix)
                         results.setdefault((label, "wine-pdf", lines), []).append(
                             (t, mem, pages, 0, filled, float("nan")))
+                if server and want_wine_print:
+                    for label, _, dll in builds:
+                        shutil.copy(dll, os.path.join(work, "Kolvex.dll"))
+                        results.setdefault((label, "wine-print", 100_000), []).append(
+                            run_wine_print(exe, 100_000, work, prefix, server))
         print(f"library: {lib}")
         # "filled": the peak before the export, the record store's share of it.
         # "cpu s": user and system time of the whole process, steadier than
