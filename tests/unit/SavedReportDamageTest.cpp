@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "engine/KolvexError.h"
 #include "engine/SavedReport.h"
 #include "engine/SavedReportBytes.h"
+#include "engine/SavedReportChecksum.h"
 #include "engine/SavedReportFormat.h"
 #include "engine/SavedReportReader.h"
 #include "engine/SavedReportSource.h"
@@ -86,6 +88,24 @@ void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& fragmen
 std::vector<uint8_t> SmallFile() {
   const SavedDocument document = testing::EveryKindDocument();
   return EncodeReport(PageList(document.Pages), document.Totals);
+}
+
+// The CRC-32 of zlib and PNG, the same whether the bytes come whole or in
+// pieces of any size.
+TEST(SavedReportDamageTest, ChecksumIsTheStandardOneInAnyPieces) {
+  const std::string check = "123456789";
+  EXPECT_EQ(Crc32(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size())),
+            0xCBF43926u);
+  const std::vector<uint8_t> file = SmallFile();
+  const uint32_t whole = Crc32(file);
+  for (std::size_t piece : {1, 3, 7, 8, 9, 64, 1000}) {
+    SCOPED_TRACE(piece);
+    uint32_t crc = 0;
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+      crc = Crc32(std::span(file).subspan(at, std::min(piece, file.size() - at)), crc);
+    }
+    EXPECT_EQ(crc, whole);
+  }
 }
 
 TEST(SavedReportDamageTest, EveryTruncationIsRefused) {
