@@ -206,8 +206,9 @@ void PreviewDocument::Export(const std::string& path, const std::string& format)
 }
 
 void PreviewDocument::Open(const std::string& path) {
-  // Into a spool of its own, a page at a time: a damaged file or a failing
-  // scratch file leaves the pages shown as they were.
+  // Into a spool of its own, a page at a time: a damaged file, one changed
+  // while it is read, or a failing scratch file leaves the pages shown as
+  // they were.
   auto spool = std::make_shared<PageSpool>(spoolMemory_);
   const DocumentTotals totals = LoadReport(path, [&spool](Page&& page) { spool->Append(page); });
   ShowSpool(std::move(spool), totals);
