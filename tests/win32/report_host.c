@@ -272,6 +272,11 @@ int main(int argc, char** argv) {
     Settle();
     int after = Threads();
     printf("preview closed\nthreads: %d before, %d after\n", before, after);
+    if (g_messages) {
+      char error[512] = "";
+      api.LastError(error, sizeof error);
+      printf("last error: %s\n", error);
+    }
     return seen && g_messages == 0 && after <= before ? 0 : 1;
   }
   if (strcmp(command, "cycles") == 0 && (argc == 7 || argc == 8)) {

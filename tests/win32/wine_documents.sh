@@ -840,6 +840,15 @@ for i in range(20000):
       ok "the progress window goes with the print" || fail "a progress window stays after the print"
   fi
 
+  # Without comctl32 (the preview's controls; Wine's spooler needs it too)
+  # PreviewRep reports it and returns: the message as hosts know it, the
+  # last error naming what could not be loaded.
+  out=$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;comctl32=d" host 120 preview ticket.def ticket.data \
+    "${tag}SinControles" shown-nocontrols close-nocontrols | tr -d '\r')
+  [[ $out == *"message: ERROR:"*"preview closed"* && $out =~ last\ error:\ ERROR:.*(comctl32|winspool) ]] &&
+    ok "without comctl32 PreviewRep reports it and returns ($(grep -a '^last error' <<<"$out"))" ||
+    fail "without comctl32: $out"
+
   # A hundred prints and previews: the GDI objects made are the ones deleted.
   if ((printing)); then
     out=$(host 600 cycles factura.def factura.data "${tag}Ciclos" 100 "*Raw*")
