@@ -15,6 +15,8 @@
 #include "engine/KolvexError.h"
 #include "engine/PageSpool.h"
 #include "engine/SavedReport.h"
+#include "engine/SystemServices.h"
+#include "platform/ScratchFile.h"
 
 namespace {
 
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool drop = argc == 3;
+  // The system's scratch file, as the library wires it: without it the spool
+  // would keep every page in memory.
+  kolvex::SystemServices services;
+  services.OpenScratchFile = kolvex::OpenScratchFile;
+  kolvex::InstallSystemServices(services);
   const auto start = std::chrono::steady_clock::now();
   std::size_t pages = 0, items = 0;
   kolvex::PageSpool spool;
