@@ -68,30 +68,34 @@ def run_linux(host, lib, lines, fmt, out):
     return elapsed, peak, pages, filled, usage.ru_utime + usage.ru_stime
 
 
-def run_wine(exe, dll, lines, work, prefix):
-    out = os.path.join(work, "wine.pdf")
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+def wine_env(base, prefix):
+    """The bench's Wine: its own prefix, quiet, no Mono or Gecko, no screen."""
+    env = dict(base, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     env.pop("DISPLAY", None)
+    return env
+
+
+def run_wine_host(exe, lines, fmt, out, work, env):
+    """The host under Wine; its figures: pages, seconds, peak and filled MiB."""
     proc = subprocess.run(["wine", os.path.basename(exe), "Kolvex.dll", "invoice.def", str(lines),
-                           "pdf", "wine.pdf"], cwd=work, env=env, capture_output=True, text=True)
+                           fmt, out], cwd=work, env=env, capture_output=True, text=True)
     found = re.search(r"pages=(\d+) ms=([\d.]+) peak_kib=(\d+) filled_kib=(\d+)", proc.stdout)
-    if proc.returncode != 0 or not found:
-        sys.exit(f"Wine, {lines} lines: {proc.stdout}{proc.stderr}")
-    check_pdf(out, lines, int(found.group(1)))
-    return (float(found.group(2)) / 1000, int(found.group(3)) / 1024.0, int(found.group(1)),
+    if proc.returncode != 0 or not found or "message:" in proc.stderr:
+        sys.exit(f"Wine, {lines} lines to {fmt}: {proc.stdout}{proc.stderr}")
+    return (int(found.group(1)), float(found.group(2)) / 1000, int(found.group(3)) / 1024.0,
             int(found.group(4)) / 1024.0)
 
 
+def run_wine(exe, dll, lines, work, prefix):
+    pages, t, peak, filled = run_wine_host(exe, lines, "pdf", "wine.pdf", work,
+                                           wine_env(os.environ, prefix))
+    check_pdf(os.path.join(work, "wine.pdf"), lines, pages)
+    return t, peak, pages, filled
+
+
 def run_wine_print(exe, lines, work, prefix, server):
-    env = dict(server.env, WINEPREFIX=prefix, WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.pop("DISPLAY", None)
-    proc = subprocess.run(["wine", os.path.basename(exe), "Kolvex.dll", "invoice.def", str(lines),
-                           "print", "KolvexBench"], cwd=work, env=env, capture_output=True,
-                          text=True)
-    found = re.search(r"ms=([\d.]+) peak_kib=(\d+) filled_kib=(\d+)", proc.stdout)
-    if proc.returncode != 0 or not found or "message:" in proc.stderr:
-        sys.exit(f"Wine, printing {lines} lines: {proc.stdout}{proc.stderr}")
+    _, t, peak, filled = run_wine_host(exe, lines, "print", "KolvexBench", work,
+                                       wine_env(server.env, prefix))
     job = server.wait_for_job()
     with open(job, "rb") as printed:
         head = printed.read(64)
@@ -100,8 +104,7 @@ def run_wine_print(exe, lines, work, prefix, server):
     pages = re.search(rb"%%Pages: (\d+)", tail)
     if not head.startswith(b"%!PS") or not pages:
         sys.exit(f"Wine, printing {lines} lines: the job is not PostScript with its pages")
-    return (float(found.group(1)) / 1000, int(found.group(2)) / 1024.0, int(pages.group(1)),
-            os.path.getsize(job), int(found.group(3)) / 1024.0, float("nan"))
+    return (t, peak, int(pages.group(1)), os.path.getsize(job), filled, float("nan"))
 
 
 def check_pdf(path, lines, pages):
@@ -278,9 +281,9 @@ def main():
             prefix = os.path.join(work, "prefix")
             shutil.copy(DEF, work)
             # With the CUPS server's address, so the prefix has its queue as a printer.
-            subprocess.run(["wineboot", "-i"], env=dict(server.env if server else os.environ,
-                           WINEPREFIX=prefix, WINEDEBUG="-all",
-                           WINEDLLOVERRIDES="mscoree,mshtml="), capture_output=True)
+            subprocess.run(["wineboot", "-i"],
+                           env=wine_env(server.env if server else os.environ, prefix),
+                           capture_output=True)
             for round_ in range(3):
                 for lines in (100_000, 1_000_000):
                     if not chosen("wine", lines):
