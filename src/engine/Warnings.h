@@ -16,8 +16,9 @@ namespace kolvex {
 
 inline constexpr std::size_t kMaxWarnings = 100;
 
-// The text, without the "AVISO: " that every line begins with. A line equal
-// to one already kept is not kept twice (a preview may lay a page out again).
+// The text, without the "AVISO: " that every line begins with; a control
+// character in it is escaped (EscapedControls). A line equal to one already
+// kept is not kept twice (a preview may lay a page out again).
 void AddWarning(std::string_view text);
 
 // False once the cap is reached: the next AddWarning would only be counted.
@@ -32,7 +33,8 @@ void ClearWarnings();
 std::string WarningsText();
 
 // At most the first 40 characters of a value (of the host's code page), with
-// "..." when there were more, for the text of a warning.
+// "..." when there were more, for the text of a warning between quotes:
+// escaped (Escaped), so that it stays on the warning's line.
 std::string WarningValue(std::string_view value);
 
 }  // namespace kolvex
