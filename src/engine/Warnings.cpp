@@ -69,6 +69,26 @@ void ClearWarnings() {
   g_any.store(false);
 }
 
+std::size_t WarningCount() {
+  Collector& c = State();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return c.lines.size() + c.more;
+}
+
+void AddWarnings(const WarningList& warnings) {
+  for (const std::string& line : warnings.Lines) {
+    if (WarningWanted())
+      AddWarning(line);
+    else
+      CountWarning();
+  }
+  if (warnings.More == 0) return;
+  Collector& c = State();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  g_any.store(true);
+  c.more += warnings.More;
+}
+
 std::string WarningsText() {
   Collector& c = State();
   std::lock_guard<std::mutex> lock(c.mutex);

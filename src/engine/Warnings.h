@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolvex {
 
@@ -27,6 +28,17 @@ bool WarningWanted();
 void CountWarning();
 
 void ClearWarnings();
+
+// How many warnings this call gave: the lines kept and those only counted.
+std::size_t WarningCount();
+
+// Warnings kept past the call that gave them, to be given again by a later
+// one as its own: a report keeps its definition's for a strict run.
+struct WarningList {
+  std::vector<std::string> Lines;  // without "AVISO: "
+  std::size_t More = 0;            // counted past the cap
+};
+void AddWarnings(const WarningList& warnings);
 
 // The warnings of the last call, one a line, each ending in a newline, then a
 // line with how many more there were; empty when there were none.
