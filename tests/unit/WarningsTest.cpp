@@ -10,6 +10,7 @@
 #include "DefinitionFixture.h"
 #include "FakeSystem.h"
 #include "PictureFixtures.h"
+#include "engine/Messages.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
@@ -300,6 +301,57 @@ TEST_F(LastWarningsTest, AMaskWithANewlineIsOneWarningLine) {
   EXPECT_EQ(Warnings(),
             "AVISO: Ninguna impresora responde a la mascara \"Nada\\nAVISO: *\": se usa la "
             "predeterminada, PDF\n");
+}
+
+// Strict mode: the printer a mask names is there or nothing prints, and a
+// preview that warned opens no window. No call here reaches a print server.
+TEST_F(LastWarningsTest, StrictModeRefusesAMaskThatMatchedNothingAndAPreviewThatWarned) {
+  ASSERT_EQ(SetStrict(1), 0);
+  const std::string clean = Definition(
+      "MEDIDA MILIMETROS PAPEL 100 200 BANDA DET DETALLE ALTO 4 CAMPO A ANCHO 20 ALTO 4");
+  const std::string refused =
+      "ERROR: Modo estricto: ninguna impresora responde a la mascara \"Nada*\", no se imprimio "
+      "nada";
+  struct Case {
+    const char* what;
+    bool before;  // SetPrinter before InitReport, else after
+  };
+  for (const Case c :
+       {Case{"SetPrinter after InitReport", false}, Case{"SetPrinter before InitReport", true}}) {
+    SCOPED_TRACE(c.what);
+    const auto setPrinter = [] {
+      SetPrinter("Nada*");
+      EXPECT_EQ(GetLastError().rfind("ERROR: Modo estricto: ninguna impresora responde", 0), 0u)
+          << GetLastError();
+    };
+    if (c.before) setPrinter();
+    InitReport(clean.c_str(), nullptr);
+    if (!c.before) setPrinter();
+    Feed({{"DET", "A", "x"}});
+    PrintRep();
+    EXPECT_EQ(GetLastError(), refused);
+    SetPrinter("");  // the default, named so: no mask left unmatched
+  }
+
+  // The definition's printer is not here: a print is refused, a file is not
+  // a print and is written.
+  const std::string named = Definition(
+      "MEDIDA MILIMETROS PAPEL 100 200 IMPRESORA 'Nada*' BANDA DET DETALLE ALTO 4 CAMPO A ANCHO 20 "
+      "ALTO 4");
+  InitReport(named.c_str(), nullptr);
+  Feed({{"DET", "A", "x"}});
+  PrintRep();
+  EXPECT_EQ(GetLastError(), refused);
+  EXPECT_EQ(Export(), 1) << GetLastError();
+
+  InitReport(clean.c_str(), nullptr);
+  Feed({{"DET", "A", "un texto mucho mas ancho que su campo"}});
+  PreviewRep();
+  EXPECT_EQ(GetLastError(),
+            "ERROR: Modo estricto: 1 aviso, no se muestra la vista previa (LastWarnings dice "
+            "cuales)");
+  EXPECT_NE(Warnings().find("Texto cortado en el campo A"), std::string::npos) << Warnings();
+  EXPECT_EQ(SetStrict(0), 1);
 }
 
 // Every source present, every value as it should be: not a word.
