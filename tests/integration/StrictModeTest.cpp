@@ -108,12 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class StrictSwitch : public kolvex_host::LoadedLibraryFixture<::testing::Test> {
+class StrictHost : public kolvex_host::LoadedLibraryFixture<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { LoadLibrary("kolvex-strict-switch-"); }
+  static void SetUpTestSuite() { LoadLibrary("kolvex-strict-host-"); }
+  void TearDown() override { lib->SetStrict(0); }
 };
 
-TEST_F(StrictSwitch, ReturnsThePreviousSettingAndKeepsTheLastError) {
+TEST_F(StrictHost, ReturnsThePreviousSettingAndKeepsTheLastError) {
   lib->AgrItem(99, 0, "x");  // no report: nothing, no error
   lib->InitReport(Write("s.def", "BANDA D DETALLE CAMPO A").c_str(), nullptr);
   lib->AgrItem(99, 0, "x");
@@ -124,6 +125,29 @@ TEST_F(StrictSwitch, ReturnsThePreviousSettingAndKeepsTheLastError) {
   EXPECT_EQ(lib->SetStrict(0), 1);
   EXPECT_EQ(lib->SetStrict(0), 0);
   EXPECT_EQ(lib->Error(), error);
+}
+
+// The definition's warnings past the hundred a call keeps still count, and
+// each strict run says them again.
+TEST_F(StrictHost, EveryWarningOfTheDefinitionCountsPastTheCap) {
+  std::string definition = "MEDIDA MILIMETROS PAPEL 80 100 BANDA D DETALLE ALTO 4";
+  for (int i = 0; i < 150; ++i) definition += " SOBRA";
+  definition += " CAMPO A ANCHO 40 ALTO 4\n";
+  lib->InitReport(Write("muchos.def", definition).c_str(), nullptr);
+  lib->AgrItem(0, 0, "corto");
+  lib->SetStrict(1);
+  const fs::path out = dir / "muchos.pdf";
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(lib->ExportRep(out.c_str(), "pdf"), -1);
+    EXPECT_EQ(lib->Error().rfind("ERROR: Modo estricto: 150 avisos, no se escribio", 0), 0u)
+        << lib->Error();
+    const std::string warnings = lib->Warnings();
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 101) << warnings;
+    EXPECT_NE(warnings.find("AVISO: y 50 avisos mas no guardados\n"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(out));
+  lib->SetStrict(0);
+  EXPECT_EQ(lib->ExportRep(out.c_str(), "pdf"), 1) << lib->Error();
 }
 
 }  // namespace
