@@ -77,6 +77,15 @@ int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size);
  * Returns 0, or -1 (the reason in LastError). */
 int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots);
 
+/* Ordinal 23: strict mode, off by default, for every report until changed.
+ * on != 0: "print exactly this, or nothing". A PrintRep, PreviewRep or
+ * ExportRep whose warnings are not empty (the run's, and what InitReport
+ * warned of for the report) prints nothing, writes no file and shows no
+ * pages: it fails with LastError "ERROR: Modo estricto: ..." and
+ * LastWarnings holding the reasons. A printer mask that matches no printer
+ * is an error, not the default printer. Returns the previous setting, 0 or 1. */
+int32_t KOLVEX_API SetStrict(int32_t on);
+
 #ifdef __cplusplus
 }
 #endif

@@ -62,8 +62,18 @@ struct TQRPrinterSettings {
   void SetPrinterIndex(int index) {
     index_ = index;
     followsCurrent_ = false;
+    unmatchedMask_.clear();
   }
   void FollowCurrentPrinter() { followsCurrent_ = true; }
+  // The printer a mask chose (IndiceImpresora). One that matched no
+  // installed printer is kept: the default printer stands in for it, which
+  // a strict print refuses.
+  void SetPrinterByMask(int index, const std::string& mask, bool matchedNothing) {
+    SetPrinterIndex(index);
+    if (matchedNothing) unmatchedMask_ = mask;
+  }
+  // Empty unless the printer was last chosen by a mask that matched nothing.
+  const std::string& UnmatchedMask() const { return unmatchedMask_; }
 
   int Copies = 1;
   // The mask the definition named the printer by; the library looks it up
@@ -73,6 +83,7 @@ struct TQRPrinterSettings {
  private:
   int index_ = -1;
   bool followsCurrent_ = false;
+  std::string unmatchedMask_;
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;

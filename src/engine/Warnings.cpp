@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/EscapedText.h"
 #include "engine/TextEncoding.h"
 
 namespace kolvex {
@@ -30,7 +31,9 @@ std::atomic<bool> g_full{false};
 
 }  // namespace
 
-void AddWarning(std::string_view text) {
+void AddWarning(std::string_view given) {
+  // One warning, one line, whatever the names and values in it hold.
+  const std::string text = EscapedControls(given);
   Collector& c = State();
   std::lock_guard<std::mutex> lock(c.mutex);
   g_any.store(true);
@@ -66,6 +69,26 @@ void ClearWarnings() {
   g_any.store(false);
 }
 
+std::size_t WarningCount() {
+  Collector& c = State();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return c.lines.size() + c.more;
+}
+
+void AddWarnings(const WarningList& warnings) {
+  for (const std::string& line : warnings.Lines) {
+    if (WarningWanted())
+      AddWarning(line);
+    else
+      CountWarning();
+  }
+  if (warnings.More == 0) return;
+  Collector& c = State();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  g_any.store(true);
+  c.more += warnings.More;
+}
+
 std::string WarningsText() {
   Collector& c = State();
   std::lock_guard<std::mutex> lock(c.mutex);
@@ -87,7 +110,7 @@ std::string WarningValue(std::string_view value) {
     while (utf8 && end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80)
       ++end;
   }
-  std::string shown(value.substr(0, end));
+  std::string shown = Escaped(value.substr(0, end));
   if (end < value.size()) shown += "...";
   return shown;
 }

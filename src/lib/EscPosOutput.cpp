@@ -2,6 +2,7 @@
 
 #include "base/KolvexError.h"
 #include "base/OutputFile.h"
+#include "lib/StrictMode.h"
 #include "platform/DeviceIO.h"
 
 namespace kolvex {
@@ -30,6 +31,8 @@ void WriteToExclusiveDevice(const std::string& path, const std::string& stream) 
 int ExportEscPos(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
                  const std::string& path) {
   const std::string stream = EscPosDocument(pages, head, raster);
+  // Making the stream may warn (ink past the head's width).
+  RefuseWhenWarned("no se escribio " + path);
   if (IsDeviceName(path)) {
     WriteToExclusiveDevice(path, stream);
   } else {

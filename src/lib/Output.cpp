@@ -8,6 +8,7 @@
 #include "engine/TextEncoding.h"
 #include "lib/ExportFormat.h"
 #include "lib/Exporters.h"
+#include "lib/StrictMode.h"
 #include "model/RepDef.h"
 #include "platform/ExportBackend.h"
 
@@ -21,7 +22,9 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   if (writer.Check) writer.Check(report);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(report.ReportTitle);
-  if (writer.Stream) {
+  // Strict mode spools every format: nothing may reach the file until the
+  // run is known to have gone without a warning.
+  if (writer.Stream && !StrictMode()) {
     const std::unique_ptr<PageStream> stream = writer.Stream(*backend, path, title);
     const DocumentTotals totals = LayOutReport(
         report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); });
@@ -32,6 +35,7 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   PageSpool pages;
   const DocumentTotals totals =
       LayOutReport(report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); });
+  RefuseWhenWarned("no se escribio " + path);
   return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }
 

@@ -9,6 +9,7 @@
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "lib/Output.h"
+#include "lib/StrictMode.h"
 #include "model/RepDef.h"
 #include "platform/PrintJob.h"
 
@@ -49,11 +50,14 @@ void PrintReport(TQRep& report) {
   settings.PaperLengthMM = report.Page.Length();
   settings.Thermal = report.Thermal.Use;
   if (settings.Thermal != ThermalUse::Never) settings.Head = ThermalHeadOf(report);
+  RefuseUnmatchedPrinter(report.PrinterSettings);
+  settings.BeforeSending = [] { RefuseWhenWarned("no se imprimio nada"); };
 
   std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
   // Each page goes out as it is laid out where the job can take it so;
-  // otherwise the pages are spooled until the totals are known.
-  const std::unique_ptr<PageStream> stream = job->Stream();
+  // otherwise, and always in strict mode, the pages are spooled until the
+  // totals are known and the run has ended.
+  const std::unique_ptr<PageStream> stream = StrictMode() ? nullptr : job->Stream();
   PageSpool kept;
   std::unique_ptr<ProgressReporter> progress = OpenProgress(report);
   int generated = 0;
@@ -75,6 +79,7 @@ void PrintReport(TQRep& report) {
   if (stream) {
     stream->Finish(totals);
   } else {
+    RefuseWhenWarned("no se imprimio nada");
     job->Send(kept, totals);
   }
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/KolvexError.h"
@@ -20,6 +21,7 @@
 #include "lib/CashDrawer.h"
 #include "lib/Output.h"
 #include "lib/ReportDescription.h"
+#include "lib/StrictMode.h"
 #include "lib/SystemWiring.h"
 #include "parser/RepParser.h"
 
@@ -32,6 +34,11 @@ struct Library {
   std::unique_ptr<TQRep> report;
   // Why the current report has no definition: its file could not be opened.
   std::string definitionError;
+  // What InitReport warned of for the current report: a strict run fails on it.
+  WarningList definitionWarnings;
+  // The last SetPrinter's mask when it matched no printer: a report made
+  // afterwards follows the printer that stands in for it.
+  std::string unmatchedMask;
   ~Library() {
     // The record block is freed explicitly at unload; the rest goes with the process.
     if (report) report->LibereDatos();
@@ -76,17 +83,27 @@ void GuardVoid(F&& work) noexcept {
   });
 }
 
-// The definition's notes of what was read otherwise than written, as warnings.
-void WarnNotes(const std::vector<ReadNote>& notes, const std::string& definition) {
+// The definition's notes of what was read otherwise than written, as
+// warnings; also into `kept` when given, for a later strict run.
+void WarnNotes(const std::vector<ReadNote>& notes, const std::string& definition,
+               WarningList* kept = nullptr) {
   for (const ReadNote& note : notes) {
     if (!IsWarningNote(note.kind)) continue;
     if (!WarningWanted()) {
       CountWarning();
+      if (kept) ++kept->More;
       continue;
     }
-    AddWarning(definition + " " + std::to_string(note.line) + ":" + std::to_string(note.column) +
-               " " + NoteName(note.kind) + ": " + note.text);
+    std::string text = definition + " " + std::to_string(note.line) + ":" +
+                       std::to_string(note.column) + " " + NoteName(note.kind) + ": " + note.text;
+    AddWarning(text);
+    if (kept) kept->Lines.push_back(std::move(text));
   }
+}
+
+std::string WithoutErrorPrefix(const std::string& error) {
+  constexpr std::string_view kError = "ERROR: ";
+  return error.rfind(kError, 0) == 0 ? error.substr(kError.size()) : error;
 }
 
 // A definition that could not be opened leaves a report without bands: a
@@ -94,6 +111,12 @@ void WarnNotes(const std::vector<ReadNote>& notes, const std::string& definition
 void WarnMissingDefinition() {
   const std::string& error = State().definitionError;
   if (!error.empty()) AddWarning("El reporte no tiene bandas: " + error.substr(sizeof("ERROR:")));
+}
+
+// A strict run counts what the definition's reading warned of: the
+// document would print otherwise than written.
+void WarnDefinitionIfStrict() {
+  if (StrictMode()) AddWarnings(State().definitionWarnings);
 }
 
 // Commits the open record and points the run at the report's detail band;
@@ -109,6 +132,7 @@ bool PrepareRun(TQRep& report) {
     return false;
   }
   WarnMissingDefinition();
+  WarnDefinitionIfStrict();
   report.NuevoRegistro();
   report.DetalleActual = report.SigBandaDetalle(-1);
   return true;
@@ -157,12 +181,15 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       lib.report.reset();
     }
     lib.definitionError.clear();
+    lib.definitionWarnings = {};
     lib.report = std::make_unique<TQRep>(SystemReportDefaults());
     TQRep& report = *lib.report;
     report.InicieDatos();
     // The current printer's index, read when a call needs it: exporting a
     // file asks no print server.
     report.PrinterSettings.FollowCurrentPrinter();
+    if (!lib.unmatchedMask.empty())
+      report.PrinterSettings.SetPrinterByMask(-1, lib.unmatchedMask, true);
     report.PrevInitialZoom = qrZoomToWidth;
     report.ShowProgress = true;
     report.PrevShowThumbs = false;
@@ -172,13 +199,23 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
       ReadOptions options;
       options.notes = &notes;
       bool opened = false;
+      // A definition read only in part prints otherwise than written too.
+      const auto stopped = [&](const std::string& error) {
+        WarnNotes(notes, definition, &lib.definitionWarnings);
+        lib.definitionWarnings.Lines.push_back(
+            std::string(definition) +
+            ": la lectura termino en un error: " + WithoutErrorPrefix(error));
+      };
       try {
         opened = LeaDefinicionEImpresora(report, definition, options);
+      } catch (const std::exception& e) {
+        stopped(e.what());
+        throw;
       } catch (...) {
-        WarnNotes(notes, definition);
+        stopped("Error interno");
         throw;
       }
-      WarnNotes(notes, definition);
+      WarnNotes(notes, definition, &lib.definitionWarnings);
       // Still no box, as before; the last error says which file it was.
       if (!opened) {
         lib.definitionError = DefinicionNoAbre(definition);
@@ -252,9 +289,16 @@ void KOLVEX_API SetPrinter(const char* mask) {
     if (!mask) return;
     TQRPrinter& printer = TQRPrinter::Instance();
     if (!printer.HasPrinters()) return;
-    printer.SelectPrinter(IndiceImpresora(Cut(mask, kMaxName)));
+    const std::string asked = Cut(mask, kMaxName);
+    bool matchedNothing = false;
+    printer.SelectPrinter(IndiceImpresora(asked, matchedNothing));
+    State().unmatchedMask = matchedNothing ? asked : std::string();
     if (TQRep* report = ReporteActual())
-      report->PrinterSettings.SetPrinterIndex(printer.CurrentIndex());
+      report->PrinterSettings.SetPrinterByMask(printer.CurrentIndex(), asked, matchedNothing);
+    // Said now as well, for the host that checks each call; the print refuses.
+    if (matchedNothing && StrictMode())
+      SetLastError("ERROR: Modo estricto: ninguna impresora responde a la mascara \"" + asked +
+                   "\"; no se imprimira hasta que se elija una que exista");
   });
 }
 
@@ -291,6 +335,7 @@ int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
       SetLastError(State().definitionError);
       return -1;
     }
+    WarnDefinitionIfStrict();
     report->NuevoRegistro();
     report->DetalleActual = report->SigBandaDetalle(-1);
     return ExportReport(*report, path, format ? format : "");
@@ -399,6 +444,12 @@ int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots) {
     report->Thermal = printer;
     return 0;
   });
+}
+
+int32_t KOLVEX_API SetStrict(int32_t on) {
+  return Guard<int32_t>(
+      StrictMode() ? 1 : 0, [&]() -> int32_t { return SelectStrictMode(on != 0) ? 1 : 0; },
+      Outcome::kKept);
 }
 
 int32_t KOLVEX_API SetCodePage(int32_t codePage) {

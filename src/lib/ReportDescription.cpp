@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/EscapedText.h"
 #include "model/RepDef.h"
 
 namespace kolvex {
@@ -70,42 +71,6 @@ const char* BandKindName(TQRBandType t) {
                                        "superpuesta",
                                        "hija"};
   return t <= rbChild ? kNames[t] : "?";
-}
-
-// A text of the definition as the description shows it: backslash, double
-// quote and control characters escaped as in C, so that every line of the
-// description is one entry whatever the texts hold.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char hex[5];
-          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-          out += hex;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out;
 }
 
 std::string Quoted(std::string_view text) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ struct PrintJobSettings {
   // printer without a driver; the dots of Head when it is.
   ThermalUse Thermal = ThermalUse::Auto;
   ThermalHead Head;
+  // Called by Send once the document's bytes are made, before any goes to
+  // the spooler: making an ESC/POS stream may warn. Throws to send nothing.
+  std::function<void()> BeforeSending;
 };
 
 // One document on its way to a printer. The layout measures its text with

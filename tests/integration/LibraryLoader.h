@@ -29,7 +29,8 @@
   X(SetCodePage)          \
   X(CheckReport)          \
   X(LastWarnings)         \
-  X(SetThermal)
+  X(SetThermal)           \
+  X(SetStrict)
 
 namespace kolvex_host {
 

@@ -294,6 +294,17 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"LINEA": [{"A": "x", "LOTES": [{"LOTEX": "y"}]}]})",
                  1,
                  "LINEA[0].LOTES[0]: no hay campo ni banda LOTEX en la banda LOTES de lines.def"},
+        BadInput{"sub-detail records at the top level, not inside their master's",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 R"({"LINEA": [{"A": "x"}], "LOTES": [{"LOTE": "y"}]})",
+                 1,
+                 "kolvex: LOTES: la banda LOTES es un subdetalle de LINEA: sus registros van "
+                 "dentro de cada registro de LINEA"},
+        BadInput{"the report's sub-detail records at the top level",
+                 {"lines.def", "--data", "data.json", "-o", "out.pdf"},
+                 R"({"NOTAS": [{"NOTA": "y"}], "LINEA": [{"A": "x"}]})",
+                 1,
+                 "kolvex: NOTAS: la banda NOTAS es un subdetalle de LINEA"},
         BadInput{"malformed JSON",
                  {"lines.def", "--data", "data.json", "-o", "out.pdf"},
                  "{\"LINEA\": [\n  {\"A\": \"x\"},\n  {\"A\": 'y'}\n]}",
@@ -528,8 +539,8 @@ TEST_F(ToolTest, CheckSpeaksOneLanguage) {
   }
 }
 
-// Every warning on standard error; --strict makes any of them a failure, yet
-// the output is written: the user may still want to look at it.
+// Every warning on standard error; --strict makes any of them a failure
+// that writes nothing: "exactly this, or nothing".
 TEST_F(ToolTest, WarningsGoToStandardErrorAndStrictFailsOnThem) {
   Put("amounts.def",
       "MEDIDA MILIMETROS\nPAPEL 80 100\n"
@@ -549,13 +560,16 @@ TEST_F(ToolTest, WarningsGoToStandardErrorAndStrictFailsOnThem) {
             std::string::npos)
       << plain.err;
 
-  fs::remove(dir_ / "out.pdf");
+  Put("out.pdf", "the old document");
   const Outcome strict =
       Tool({"render", "amounts.def", "--data", "data.json", "-o", "out.pdf", "--strict"});
   EXPECT_EQ(strict.status, 1) << strict.err;
-  EXPECT_NE(strict.err.find("kolvex: --strict: 2 avisos, estado de salida 1"), std::string::npos)
+  EXPECT_NE(strict.err.find("kolvex: ERROR: Modo estricto: 2 avisos, no se escribio out.pdf"),
+            std::string::npos)
       << strict.err;
-  EXPECT_TRUE(fs::exists(dir_ / "out.pdf"));
+  EXPECT_NE(strict.err.find("kolvex: AVISO: Texto cortado en el campo CANT"), std::string::npos)
+      << strict.err;
+  EXPECT_EQ(ReadFile(dir_ / "out.pdf"), "the old document");
 
   Put("clean.json", R"({"LINEA": [{"CANT": "7", "COD": "4006381333931"}]})");
   const Outcome clean =

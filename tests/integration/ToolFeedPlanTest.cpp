@@ -20,8 +20,8 @@ namespace {
 using Call = std::tuple<int, int, std::string>;  // band, item, value
 
 // A title-like band, a detail band with lots under it and serial numbers
-// under the report's detail, a summary, and a detail band whose first field
-// is a constant text.
+// under the report's detail, a summary, a detail band whose first field is
+// a constant text, and a sub-detail of no band.
 ReportShape Shape() {
   ReportShape shape;
   shape.bands = {
@@ -47,6 +47,7 @@ ReportShape Shape() {
        "",
        {{"K", FieldKind::kConstant}, {"T", FieldKind::kText}, {"U", FieldKind::kText}}},
       {"FIJA", BandKind::kDetail, "", {{"S", FieldKind::kSystemData}, {"V", FieldKind::kText}}},
+      {"SUELTA", BandKind::kSubDetail, kNoMaster, {{"X", FieldKind::kText}}},
   };
   return shape;
 }
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"LINEA": [{"ARTICULO": "a"}, {"CANTIDAD": "2"}]})",
                  {{1, 0, "a"}, {1, 0, ""}, {1, 1, "2"}}},
         PlanCase{"empty records are kept, one empty field each",
-                 R"({"LINEA": [{}, {}], "LOTES": {}})",
+                 R"({"LINEA": [{}, {"LOTES": {}}]})",
                  {{1, 0, ""}, {1, 0, ""}, {3, 0, ""}}},
         PlanCase{"a detail record holding only sub-detail records still prints",
                  R"({"LINEA": [{"ARTICULO": "a"}, {"LOTES": [{"LOTE": "l"}]}]})",
@@ -197,7 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"FIJA": [{"S": "a"}, {}]})",
                   "FIJA[1]: un registro vacio de la banda FIJA no se puede guardar"},
         ErrorCase{R"({"FIJA": [{"S": "a"}, {"V": "b"}]})",
-                  "FIJA[1]: el registro se uniria al anterior"}),
+                  "FIJA[1]: el registro se uniria al anterior"},
+        // At the top level a sub-detail's records would join the last detail record.
+        ErrorCase{R"({"LINEA": [{"ARTICULO": "a"}], "LOTES": [{"LOTE": "l"}]})",
+                  "LOTES: la banda LOTES es un subdetalle de LINEA: sus registros van dentro de "
+                  "cada registro de LINEA"},
+        ErrorCase{R"({"LINEA": [{"ARTICULO": "a"}], "SERIES": {"SERIE": "s"}})",
+                  "SERIES: la banda SERIES es un subdetalle de LINEA"},
+        ErrorCase{R"({"SUELTA": []})",
+                  "SUELTA: la banda SUELTA es un subdetalle que no se imprime tras ninguna banda "
+                  "de detalle de def"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DataDocument, MalformedJsonIsReportedWithItsPlace) {

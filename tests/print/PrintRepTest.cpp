@@ -388,6 +388,57 @@ TEST_F(PrintRepThroughCups, TheHostForcesEitherWay) {
   lib_->SetPrinter("");
 }
 
+// Strict mode: a print that warned, or whose mask matched no queue, reaches
+// no queue at all; a clean one goes out as ever. The clean one is printed
+// last: once it has finished, a refused job would have been there before it.
+TEST_F(PrintRepThroughCups, StrictModeSendsOnlyWhatPrintsAsGiven) {
+  const std::string receipt =
+      "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\nTERMICA 203 384\n"
+      "BANDA LINEA DETALLE ALTO 6 CAMPO TEXTO ANCHO 70 ALTO 6 JUSTIFICACION DERECHA\n";
+  struct Case {
+    const char* what;
+    const char* mask;
+    std::string definition;
+    std::string line;
+    const char* error;  // the start of LastError; empty: printed
+  };
+  const Case cases[] = {
+      {"a text cut at its field (the PDF stream spools first)", "KolvexPDF1",
+       Definition("PAPEL A4"), std::string(80, 'W'),
+       "ERROR: Modo estricto: 1 aviso, no se imprimio"},
+      {"a mask that matches no queue", "*Ninguna*", Definition("PAPEL A4"), "Corto",
+       "ERROR: Modo estricto: ninguna impresora responde a la mascara \"*Ninguna*\""},
+      {"ink past a receipt printer's head", "KolvexRaw", receipt, "TOTAL 12.50",
+       "ERROR: Modo estricto: 1 aviso, no se imprimio"},
+      {"a clean document", "KolvexPDF1", Definition("PAPEL A4"), "Corto", ""},
+  };
+  EXPECT_EQ(lib_->SetStrict(1), 0);
+  std::vector<std::string> refused;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string title = Title("Estricto");
+    g_messages.clear();
+    lib_->SetPrinter(c.mask);
+    Document(c.definition, title.c_str(), {c.line});
+    lib_->PrintRep();
+    if (*c.error) {
+      EXPECT_EQ(lib_->Error().rfind(c.error, 0), 0u) << lib_->Error();
+      // The warnings are the reasons; a mask that matched nothing is the error's own.
+      EXPECT_EQ(lib_->Warnings().empty(), std::string(c.mask) == "*Ninguna*") << lib_->Warnings();
+      refused.push_back(title);
+      continue;
+    }
+    EXPECT_EQ(lib_->Error(), "");
+    EXPECT_EQ(g_messages, std::vector<std::string>{});
+    const auto job = cups_->WaitForJob(title);
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->Queue, "KolvexPDF1");
+  }
+  for (const std::string& title : refused) EXPECT_FALSE(cups_->FindJob(title)) << title;
+  EXPECT_EQ(lib_->SetStrict(0), 1);
+  lib_->SetPrinter("");
+}
+
 TEST_F(PrintRepThroughCups, AReportWithoutATitleIsPrintedAsKolvex) {
   lib_->SetPrinter("KolvexRaw");
   Document(Definition("PAPEL A4"), nullptr, {"SinTitulo"});

@@ -79,7 +79,7 @@ TEST_F(CupsJobSubmission, TheWholeDocumentReachesThePrinterOncePerCopy) {
     const std::string path = WriteDocument(dir_, title);
     std::ifstream in(path, std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), {});
-    PrintJobSettings settings{c.printer, title, c.copies, 80, 200, ThermalUse::Auto, {}};
+    PrintJobSettings settings{c.printer, title, c.copies, 80, 200, ThermalUse::Auto, {}, {}};
     ASSERT_EQ(Submitted(settings, path), "") << title;
     const std::vector<std::string> jobs = printer_.WaitForJobs(title);
     ASSERT_EQ(jobs.size(), 1u) << title;
@@ -143,8 +143,8 @@ TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
   for (const Case& c : cases) {
     const std::string path =
         c.documentExists ? WriteDocument(dir_, "Rechazo") : dir_ + "/no-such.pdf";
-    const std::string error =
-        Submitted(PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}}, path);
+    const std::string error = Submitted(
+        PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}, {}}, path);
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     if (c.cupsReason) {
       EXPECT_GT(error.size(), c.expected.size() + 1) << error;
@@ -168,7 +168,7 @@ class UnreachablePrintServer : public ::testing::Test {
     const std::string server = "127.0.0.1:" + std::to_string(port);
     environment_.Set("CUPS_SERVER", server.c_str());
     return Submitted(
-        PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}},
+        PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}, {}},
         WriteDocument(dir_, "SinServidor"));
   }
   std::string dir_;

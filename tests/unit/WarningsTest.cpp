@@ -10,6 +10,7 @@
 #include "DefinitionFixture.h"
 #include "FakeSystem.h"
 #include "PictureFixtures.h"
+#include "engine/Messages.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
@@ -183,7 +184,7 @@ const WarningCase kSources[] = {
      {{"DET", "NOTA", "linea uno\r\nlinea dos"}},
      When::kExport,
      "Texto cortado en el campo NOTA de la banda DET: 1 valor, el primero en la pagina 1: "
-     "\"linea uno\r\nlinea dos\""},
+     "\"linea uno\\r\\nlinea dos\""},
     {"BarcodeOfAWrongLength",
      "BANDA DET DETALLE ALTO 10 CAMPO COD BARRAS TIPO EAN13 ANCHO 40 ALTO 10",
      {{"DET", "COD", "123"}},
@@ -252,6 +253,106 @@ const WarningCase kSources[] = {
 
 INSTANTIATE_TEST_SUITE_P(Warnings, EachSource, ::testing::ValuesIn(kSources),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A value's control characters would split one warning into lines that
+// pass for warnings of their own; accents of either code page are kept.
+struct EscapeCase {
+  const char* name;
+  int codePage;
+  const char* value;
+  const char* shown;  // between the warning's quotes
+};
+
+class ControlCharacters : public LastWarningsTest,
+                          public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(ControlCharacters, StayOnTheirWarningsLine) {
+  const EscapeCase& c = GetParam();
+  const int previous = SetCodePage(c.codePage);
+  const std::string path = Definition(
+      "MEDIDA MILIMETROS PAPEL 100 200 BANDA DET DETALLE ALTO 4 CAMPO NOTA ANCHO 80 ALTO 4");
+  InitReport(path.c_str(), nullptr);
+  Feed({{"DET", "NOTA", c.value}});
+  ASSERT_EQ(Export(), 1);
+  EXPECT_EQ(
+      Warnings(),
+      std::string("AVISO: Texto cortado en el campo NOTA de la banda DET: 1 valor, el primero "
+                  "en la pagina 1: \"") +
+          c.shown + "\"\n");
+  SetCodePage(previous);
+}
+
+const EscapeCase kEscapes[] = {
+    {"Windows1252", 1252,
+     "Ca\xE9\n\tuno\x01"
+     "dos\x7F\\n\"",
+     "Ca\xE9\\n\\tuno\\x01dos\\x7F\\\\n\\\""},
+    {"Utf8", 65001, "Caf\xC3\xA9\r\nB\x1B", "Caf\xC3\xA9\\r\\nB\\x1B"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Warnings, ControlCharacters, ::testing::ValuesIn(kEscapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text that is no value (a printer's mask) is held to one line as well.
+TEST_F(LastWarningsTest, AMaskWithANewlineIsOneWarningLine) {
+  const std::string path = Definition("MEDIDA MILIMETROS PAPEL 100 200 BANDA DET DETALLE");
+  InitReport(path.c_str(), nullptr);
+  SetPrinter("Nada\nAVISO: *");
+  EXPECT_EQ(Warnings(),
+            "AVISO: Ninguna impresora responde a la mascara \"Nada\\nAVISO: *\": se usa la "
+            "predeterminada, PDF\n");
+}
+
+// Strict mode: the printer a mask names is there or nothing prints, and a
+// preview that warned opens no window. No call here reaches a print server.
+TEST_F(LastWarningsTest, StrictModeRefusesAMaskThatMatchedNothingAndAPreviewThatWarned) {
+  ASSERT_EQ(SetStrict(1), 0);
+  const std::string clean = Definition(
+      "MEDIDA MILIMETROS PAPEL 100 200 BANDA DET DETALLE ALTO 4 CAMPO A ANCHO 20 ALTO 4");
+  const std::string refused =
+      "ERROR: Modo estricto: ninguna impresora responde a la mascara \"Nada*\", no se imprimio "
+      "nada";
+  struct Case {
+    const char* what;
+    bool before;  // SetPrinter before InitReport, else after
+  };
+  for (const Case c :
+       {Case{"SetPrinter after InitReport", false}, Case{"SetPrinter before InitReport", true}}) {
+    SCOPED_TRACE(c.what);
+    const auto setPrinter = [] {
+      SetPrinter("Nada*");
+      EXPECT_EQ(GetLastError().rfind("ERROR: Modo estricto: ninguna impresora responde", 0), 0u)
+          << GetLastError();
+    };
+    if (c.before) setPrinter();
+    InitReport(clean.c_str(), nullptr);
+    if (!c.before) setPrinter();
+    Feed({{"DET", "A", "x"}});
+    PrintRep();
+    EXPECT_EQ(GetLastError(), refused);
+    SetPrinter("");  // the default, named so: no mask left unmatched
+  }
+
+  // The definition's printer is not here: a print is refused, a file is not
+  // a print and is written.
+  const std::string named = Definition(
+      "MEDIDA MILIMETROS PAPEL 100 200 IMPRESORA 'Nada*' BANDA DET DETALLE ALTO 4 CAMPO A ANCHO 20 "
+      "ALTO 4");
+  InitReport(named.c_str(), nullptr);
+  Feed({{"DET", "A", "x"}});
+  PrintRep();
+  EXPECT_EQ(GetLastError(), refused);
+  EXPECT_EQ(Export(), 1) << GetLastError();
+
+  InitReport(clean.c_str(), nullptr);
+  Feed({{"DET", "A", "un texto mucho mas ancho que su campo"}});
+  PreviewRep();
+  EXPECT_EQ(GetLastError(),
+            "ERROR: Modo estricto: 1 aviso, no se muestra la vista previa (LastWarnings dice "
+            "cuales)");
+  EXPECT_NE(Warnings().find("Texto cortado en el campo A"), std::string::npos) << Warnings();
+  EXPECT_EQ(SetStrict(0), 1);
+}
 
 // Every source present, every value as it should be: not a word.
 TEST_F(LastWarningsTest, ACleanDocumentGivesNone) {

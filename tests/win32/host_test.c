@@ -62,6 +62,7 @@ static struct {
   __typeof__(&SetCodePage) SetCodePage;
   __typeof__(&CheckReport) CheckReport;
   __typeof__(&LastWarnings) LastWarnings;
+  __typeof__(&SetStrict) SetStrict;
 } api;
 
 static const struct {
@@ -72,7 +73,7 @@ static const struct {
     {"AgrItem", 5},      {"ItemInfo", 6},     {"FindItem", 7},           {"ItemCount", 8},
     {"FindBand", 9},     {"InitReport", 10},  {"SetPrinter", 11},        {"SetPage", 12},
     {"SetFont", 13},     {"ExportRep", 14},   {"SetMessageHandler", 15}, {"LastError", 16},
-    {"SetCodePage", 17}, {"CheckReport", 18}, {"LastWarnings", 21},
+    {"SetCodePage", 17}, {"CheckReport", 18}, {"LastWarnings", 21},      {"SetStrict", 23},
 };
 
 static HMODULE g_library;
@@ -119,6 +120,7 @@ static int LoadKolvex(const char* path) {
   RESOLVE(SetCodePage);
   RESOLVE(CheckReport);
   RESOLVE(LastWarnings);
+  RESOLVE(SetStrict);
   void** slots = (void**)&api;
   for (size_t i = 0; i < sizeof api / sizeof(void*); ++i)
     if (!slots[i]) return 0;
@@ -698,6 +700,50 @@ static void TestLastWarnings(void) {
   DeleteFileA(kFile);
 }
 
+/* SetStrict, resolved by name and by ordinal 23: a document that warned is
+ * not written, an older file of that name stays as it was; a clean one is. */
+static void TestStrictMode(void) {
+  static const char kFile[] = "kolvex_estricto.def";
+  static const char kText[] =
+      "MEDIDA MILIMETROS\r\nPAPEL 80 100\r\n"
+      "BANDA LINEA DETALLE ALTO 4\r\n"
+      "  CAMPO CANT ANCHO 6 ALTO 4 JUSTIFICACION DERECHA\r\n";
+  static const char kOld[] = "el documento de antes";
+  static const char kRefused[] =
+      "ERROR: Modo estricto: 1 aviso, no se escribio kolvex_estricto.pdf";
+  static const char kCut[] =
+      "AVISO: Texto cortado en el campo CANT de la banda LINEA: 1 valor, el primero en la "
+      "pagina 1: \"1\\n23.456,78\"\n";
+  char buffer[512];
+  if (!WriteFileBytes(kFile, kText, sizeof kText - 1) ||
+      !WriteFileBytes("kolvex_estricto.pdf", kOld, sizeof kOld - 1)) {
+    Check(0, "cannot write %s", kFile);
+    return;
+  }
+  CheckInt(api.SetStrict(1), 0, "SetStrict(1) after none: the previous setting");
+  api.InitReport(kFile, NULL);
+  const int lines = api.FindBand("LINEA");
+  api.AgrItem(lines, 0, "1\n23.456,78");
+  ForgetMessages();
+  CheckInt(api.ExportRep("kolvex_estricto.pdf", "pdf"), -1, "strict ExportRep of a cut amount");
+  CheckInt(g_messages, 1, "the refusal is shown once");
+  api.LastError(buffer, sizeof buffer);
+  Check(strncmp(buffer, kRefused, strlen(kRefused)) == 0, "strict refusal: got \"%s\"", buffer);
+  api.LastWarnings(buffer, sizeof buffer);
+  CheckText(buffer, kCut, "the reason, on one line");
+  long n = ReadFileBytes("kolvex_estricto.pdf", buffer, sizeof buffer);
+  Check(n == (long)(sizeof kOld - 1) && memcmp(buffer, kOld, sizeof kOld - 1) == 0,
+        "the older file stays as it was");
+  api.NewRep();
+  api.AgrItem(lines, 0, "1");
+  CheckInt(api.ExportRep("kolvex_estricto.pdf", "pdf"), 1, "strict ExportRep of a clean document");
+  n = ReadFileBytes("kolvex_estricto.pdf", buffer, sizeof buffer);
+  Check(n > 5 && memcmp(buffer, "%PDF-", 5) == 0, "the clean document is written");
+  CheckInt(api.SetStrict(0), 1, "SetStrict(0): strict mode was on");
+  DeleteFileA("kolvex_estricto.pdf");
+  DeleteFileA(kFile);
+}
+
 int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
   /* A library fault must end this process with a code, never with a dialog. */
@@ -727,6 +773,7 @@ int main(int argc, char** argv) {
     }
     TestReportWithoutDefinition();
     TestLastWarnings();
+    TestStrictMode();
     if (argc > 2) TestHostileInputs(argv[2]);
     FreeLibrary(g_library);
   }

@@ -38,10 +38,11 @@ const char* const kDocumentOptionsHelp =
     "  --thermal PPP PUNTOS  una impresora de tickets ESC/POS de PPP puntos por pulgada\n"
     "                        y PUNTOS de ancho (203 576: 80 mm, 203 384: 58 mm; PUNTOS\n"
     "                        0: el ancho imprimible), como TERMICA: se imprime en ESC/POS\n"
-    "  --strict              estado de salida 1 cuando hubo algun aviso (un texto cortado\n"
+    "  --strict              exactamente esto, o nada: con algun aviso (un texto cortado\n"
     "                        en su campo, un codigo de barras no dibujado, registros no\n"
     "                        impresos, una mascara de impresora que no responde, una\n"
-    "                        palabra de DEF omitida); la salida se escribe igualmente\n"
+    "                        palabra de DEF omitida) no se escribe, imprime ni muestra\n"
+    "                        nada y el estado de salida es 1\n"
     "Los avisos van a la salida de errores como 'kolvex: AVISO: ...'.\n";
 
 DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
@@ -144,6 +145,8 @@ void WarnOfUtf8(const std::string& definition) {
 
 void LoadDocument(const DocumentOptions& options) {
   if (options.utf8) SetCodePage(65001);
+  // The library then refuses a run that warns; what warned before it is ours to refuse.
+  if (options.strict) SetStrict(1);
   RouteLibraryMessages(options.utf8);
   const ReportShape shape = DescribeDefinition(options.definition);
   if (!options.utf8) WarnOfUtf8(options.definition);
@@ -173,6 +176,9 @@ void LoadDocument(const DocumentOptions& options) {
     throw ToolError("--thermal " + std::to_string(options.thermal->dpi) + " " +
                     std::to_string(options.thermal->dots) + " fue rechazado");
   Feed(plan, shape);
+  if (const std::size_t said = WarningsSaid(); options.strict && said > 0)
+    throw ToolError("--strict: " + std::to_string(said) + (said == 1 ? " aviso" : " avisos") +
+                    " antes de hacer el documento: no se hizo nada");
 }
 
 int StatusAfterWarnings(const DocumentOptions& options) {

@@ -28,7 +28,7 @@ struct DocumentOptions {
   };
   std::optional<Thermal> thermal;  // --thermal: the receipt printer
   bool utf8 = false;
-  bool strict = false;  // any warning makes the exit status 1
+  bool strict = false;  // any warning: nothing written, printed or shown, exit status 1
 };
 
 // The options every document command takes, for Arguments.
@@ -42,11 +42,12 @@ DocumentOptions ReadDocumentOptions(const Arguments& arguments);
 
 // Reads the definition into the library's current report, applies the
 // settings and gives it every value of the data, saying every warning on the
-// way. Throws ToolError.
+// way. Throws ToolError; with --strict also when there was a warning, and
+// the library is put in strict mode for the run.
 void LoadDocument(const DocumentOptions& options);
 
 // The command's exit status once its work is done and its warnings said: 0,
-// or 1 when --strict was given and there was a warning (the output stays).
+// or 1 when --strict was given and there was a warning.
 int StatusAfterWarnings(const DocumentOptions& options);
 
 // The definition as CheckReport describes it; ToolError when it cannot be

@@ -145,7 +145,7 @@ const std::string kRenderHelp = HelpText(
     "                        pulgada)\n"
     "  --dpi N               la resolucion de un PNG, de 1 a 4800 (150 por omision)\n",
     "Estado de salida: 0 escrito, 1 el trabajo fallo (el motivo en la salida de\n"
-    "errores) o, con --strict, hubo un aviso (SALIDA se escribe igualmente), 2 mal uso.\n");
+    "errores) o, con --strict, hubo un aviso (SALIDA no se toca), 2 mal uso.\n");
 const std::string kPrintHelp = HelpText(
     "uso: kolvex print DEF [--data DATA.json] [opciones]\n"
     "Imprime el documento en la impresora del reporte (IMPRESORA de la definicion,\n"
@@ -153,13 +153,13 @@ const std::string kPrintHelp = HelpText(
     "lista. Una impresora sin controlador (una cola raw) recibe ESC/POS; --thermal\n"
     "envia ESC/POS sea cual sea la impresora.\n",
     "Estado de salida: 0 enviado, 1 el trabajo fallo o, con --strict, hubo un aviso\n"
-    "(el documento se envia igualmente), 2 mal uso.\n");
+    "(no se envia nada), 2 mal uso.\n");
 const std::string kPreviewHelp = HelpText(
     "uso: kolvex preview DEF [--data DATA.json] [opciones]\n"
     "Muestra el documento en la ventana de vista previa y vuelve cuando se cierra.\n"
     "Necesita una pantalla y una impresora instalada.\n",
     "Estado de salida: 0 cerrada, 1 no se pudo mostrar la vista previa o, con\n"
-    "--strict, hubo un aviso, 2 mal uso.\n");
+    "--strict, hubo un aviso (no se abre la ventana), 2 mal uso.\n");
 
 }  // namespace
 

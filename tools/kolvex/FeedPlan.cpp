@@ -29,6 +29,7 @@ class Planner {
       const int band = shape_.FindBand(member.key);
       if (band < 0) throw ToolError("no hay banda " + member.key + " en " + options_.definition);
       const DataNode& value = member.value;
+      if (shape_.bands[band].kind == BandKind::kSubDetail) RefuseAtTopLevel(band, member.key);
       if (shape_.bands[band].kind == BandKind::kOnce) {
         if (value.kind != DataNode::Kind::kObject)
           throw ToolError(member.key + " se imprime una vez: dele un objeto de valores de campo");
@@ -56,6 +57,26 @@ class Planner {
     const DataNode* value;
     const std::string* key;
   };
+
+  // The run reads a sub-detail's records after a record of its master: at
+  // the top level they would join the last detail record, or never print.
+  [[noreturn]] void RefuseAtTopLevel(int band, const std::string& place) const {
+    const BandShape& sub = shape_.bands[band];
+    std::string master = sub.master;
+    if (master == kReportMaster) {
+      const int detail = shape_.ReportDetail();
+      master = detail < 0 ? std::string() : shape_.bands[detail].name;
+    } else if (master == kNoMaster) {
+      master.clear();
+    }
+    if (master.empty())
+      throw ToolError(place + ": la banda " + sub.name +
+                      " es un subdetalle que no se imprime tras " + "ninguna banda de detalle de " +
+                      options_.definition + " (vea su MASTER): sus registros no se imprimirian");
+    throw ToolError(place + ": la banda " + sub.name + " es un subdetalle de " + master +
+                    ": sus registros van dentro de cada registro de " + master + " ({\"" + master +
+                    "\": [{..., \"" + sub.name + "\": [...]}]}), no en el nivel superior");
+  }
 
   void Records(int band, const DataNode& list, const std::string& place) {
     for (std::size_t i = 0; i < list.items.size(); ++i)

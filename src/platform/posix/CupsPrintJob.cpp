@@ -145,6 +145,7 @@ class CupsPrintJob : public PrintJob {
         }
         pdf.Finish(totals);
       }
+      if (settings_.BeforeSending) settings_.BeforeSending();
       return document;
     });
   }

@@ -114,6 +114,7 @@ class GdiPrintJob : public PrintJob {
         (settings_.Thermal == ThermalUse::Auto && IsGenericTextDriver(DriverName(handle.get())))) {
       GdiDotRaster raster(metrics_, totals, settings_.Head.Dpi);
       const std::string stream = EscPosDocument(pages, settings_.Head, raster);
+      if (settings_.BeforeSending) settings_.BeforeSending();
       for (int copy = 0; copy < std::clamp(settings_.Copies, 1, 9999); ++copy)
         SendRaw(handle.get(), printer, settings_.Title, stream);
       return;
