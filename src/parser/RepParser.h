@@ -20,6 +20,10 @@ struct ReadNote {
     ReadError,        // the file could not be read on (reading ended)
     Extension,        // a construct of the language's extensions (continuous page, TOTPAG, QR)
     UnknownWord,      // a value word that names nothing: a default was used instead
+    DecimalComma,     // a number written with a comma for its decimal mark
+    FieldOutsideBand,    // a field reaching below its band
+    FieldOutsideArea,    // a field past the printable width of the page it names
+    BandTallerThanPage,  // a band taller than that page has room for
   };
   Kind kind;
   int line;    // 1-based
