@@ -153,7 +153,8 @@ std::string FindingText(const LayoutFinding& finding, const PrintableArea& area)
     case LayoutMistake::kFieldOutsideArea: {
       const std::string text = FieldForWarning(*finding.Field) + " llega a " + reach + " y ";
       if (finding.Limit < area.Width - kLayoutTolerance)
-        return text + "la columna mide " + limit + " de ancho: se imprime sobre la columna siguiente";
+        return text + "la columna mide " + limit +
+               " de ancho: se imprime sobre la columna siguiente";
       const bool offPaper = area.Left + finding.Reach > area.PaperWidth + kLayoutTolerance;
       return text + "el area imprimible mide " + limit + " de ancho: " +
              (offPaper ? "se corta en el borde del papel, de " + LengthText(area.PaperWidth) + " mm"

@@ -76,25 +76,26 @@ void LayoutWarnings::StartRun(const TQuickRep& report, const PrintableArea& area
 }
 
 void LayoutWarnings::FieldPastRoom(const TQRPrintable& field, double right, int page) {
-  if (!field.Parent()) return;
-  pending_.push_back(Finding{&field, page, BarcodeRefusal::kNone, {},
-                             LayoutFinding{LayoutMistake::kFieldOutsideArea, field.Parent(),
-                                           &field, right, roomAcross_}});
+  if (field.Parent())
+    Pend(
+        LayoutFinding{LayoutMistake::kFieldOutsideArea, field.Parent(), &field, right, roomAcross_},
+        page);
 }
 
 void LayoutWarnings::FieldBelowBand(const TQRPrintable& field, double bottom, double height,
                                     int page) {
-  if (!field.Parent()) return;
-  pending_.push_back(Finding{&field, page, BarcodeRefusal::kNone, {},
-                             LayoutFinding{LayoutMistake::kFieldOutsideBand, field.Parent(),
-                                           &field, bottom, height}});
+  if (field.Parent())
+    Pend(LayoutFinding{LayoutMistake::kFieldOutsideBand, field.Parent(), &field, bottom, height},
+         page);
 }
 
 void LayoutWarnings::BandCut(const TQRBand& band, double height, double room, int page) {
-  if (height <= room + kLayoutTolerance) return;
-  pending_.push_back(
-      Finding{nullptr, page, BarcodeRefusal::kNone, {},
-              LayoutFinding{LayoutMistake::kBandTallerThanPage, &band, nullptr, height, room}});
+  if (height > room + kLayoutTolerance)
+    Pend(LayoutFinding{LayoutMistake::kBandTallerThanPage, &band, nullptr, height, room}, page);
+}
+
+void LayoutWarnings::Pend(const LayoutFinding& finding, int page) {
+  pending_.push_back(Finding{finding.Field, page, BarcodeRefusal::kNone, {}, finding});
 }
 
 void LayoutWarnings::KeepLayout(const LayoutFinding& finding, int page) {
@@ -119,9 +120,8 @@ LayoutWarnings::CutField* LayoutWarnings::FindCut(const TQRPrintable* field) {
 void LayoutWarnings::TextCut(const TQRCustomLabel& field, std::string_view value, int page) {
   // Only the first cut value of a field is shown: later ones are counted.
   const bool first = !FindCut(&field);
-  pending_.push_back(
-      Finding{&field, page, BarcodeRefusal::kNone,
-              first ? WarningValue(value) : std::string(), std::nullopt});
+  pending_.push_back(Finding{&field, page, BarcodeRefusal::kNone,
+                             first ? WarningValue(value) : std::string(), std::nullopt});
 }
 
 void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why, int page) {
@@ -168,9 +168,9 @@ void LayoutWarnings::EndRun() {
     }
     std::string text = MistakeName(kept.finding.Mistake);
     text.front() = static_cast<char>(text.front() - 'a' + 'A');
-    AddWarning(text + ": " + FindingText(kept.finding, area_) + "; " +
-               std::to_string(kept.count) + (kept.count == 1 ? " impresion" : " impresiones") +
-               ", la primera en la pagina " + std::to_string(kept.firstPage));
+    AddWarning(text + ": " + FindingText(kept.finding, area_) + "; " + std::to_string(kept.count) +
+               (kept.count == 1 ? " impresion" : " impresiones") + ", la primera en la pagina " +
+               std::to_string(kept.firstPage));
   }
   mistakes_.clear();
   for (const CutField& cut : cuts_) {

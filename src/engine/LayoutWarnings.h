@@ -1,10 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <optional>
 
 #include "engine/BarcodeEncoder.h"
 #include "engine/Controls.h"
@@ -64,6 +63,7 @@ class LayoutWarnings {
     std::string firstValue;
   };
   CutField* FindCut(const TQRPrintable* field);
+  void Pend(const LayoutFinding& finding, int page);
   void KeepLayout(const LayoutFinding& finding, int page);
 
   std::vector<Finding> pending_;

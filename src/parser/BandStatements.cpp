@@ -48,7 +48,8 @@ void SalteTipoDesconocido(ReaderState& state, const std::string& name) {
   if (state.AtEnd() || state.AtCommentMark() || state.Is("CAMPO") || state.Is("BANDA") ||
       EsAtributoBanda(state.Token()))
     return;
-  NoteUnknownWord(state, "BANDA " + name, "TITULO (una banda que se imprime una vez, al principio)");
+  NoteUnknownWord(state, "BANDA " + name,
+                  "TITULO (una banda que se imprime una vez, al principio)");
   state.SigToken();
 }
 

@@ -49,17 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
     Definitions, ToolLayoutMistake,
     ::testing::Values(
         MistakeCase{"DecimalCommaInAHeight",
-                    "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA LINEA DETALLE ALTO 4,5\n", "", {},
+                    "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA LINEA DETALLE ALTO 4,5\n",
+                    "",
+                    {},
                     "kolvex: AVISO: d.def 3:26 coma decimal: 4,5: los decimales se escriben con "
                     "punto, 4.5; con coma se lee 4 y se omite ,5\n"},
         // The length after the comma's digits is no value of PAPEL any more.
         MistakeCase{"DecimalCommaInAPaper",
-                    "MEDIDA MILIMETROS\nPAPEL 79,5 0\nBANDA LINEA DETALLE ALTO 4\n", "", {},
+                    "MEDIDA MILIMETROS\nPAPEL 79,5 0\nBANDA LINEA DETALLE ALTO 4\n",
+                    "",
+                    {},
                     "kolvex: AVISO: d.def 2:7 coma decimal: 79,5: los decimales se escriben con "
                     "punto, 79.5; con coma se lee 79 y se omite ,5\n"
                     "kolvex: AVISO: d.def 2:12 omitido: 0\n"},
         MistakeCase{"BandKindThatNamesNothing",
-                    "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA LINEA DETALE ALTO 5\n", "", {},
+                    "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA LINEA DETALE ALTO 5\n",
+                    "",
+                    {},
                     "kolvex: AVISO: d.def 3:13 palabra desconocida: BANDA LINEA DETALE, se usa "
                     "TITULO (una banda que se imprime una vez, al principio)\n"},
         // Told when the definition is read; the run does not say it again.
@@ -82,21 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"FieldInTheRightMargin",
                     "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 15 10 15 10\nBANDA LINEA DETALLE ALTO 5\n"
                     "  CAMPO IMPORTE MARGEN 160 0 ANCHO 25 ALTO 5\n",
-                    "", {},
+                    "",
+                    {},
                     "kolvex: AVISO: d.def 5:9 campo fuera del area imprimible: el campo IMPORTE "
                     "de la banda LINEA llega a 185 mm y el area imprimible mide 180 mm de ancho: "
                     "se imprime en el margen derecho\n"},
         MistakeCase{"FieldPastItsColumn",
                     "MEDIDA MILIMETROS\nPAPEL A4\nCOLUMNAS 3\nBANDA ETIQUETA DETALLE ALTO 38\n"
                     "  CAMPO PRECIO MARGEN 50 0 ANCHO 30 ALTO 5\n",
-                    "", {},
+                    "",
+                    {},
                     "kolvex: AVISO: d.def 5:9 campo fuera del area imprimible: el campo PRECIO de "
                     "la banda ETIQUETA llega a 80 mm y la columna mide 70 mm de ancho: se imprime "
                     "sobre la columna siguiente\n"},
         MistakeCase{"BandTallerThanThePage",
                     "MEDIDA MILIMETROS\nPAPEL 80 100\nMARGEN 0 5 0 5\n"
                     "BANDA CAB ENCPAGINA ALTO 10\nBANDA NOTA RESUMEN ALTO 85\n",
-                    "", {},
+                    "",
+                    {},
                     "kolvex: AVISO: d.def 5:7 banda mas alta que la pagina: la banda NOTA mide 85 "
                     "mm y en la pagina caben 80 mm: se imprime cortada a 80 mm\n"},
         // What only the run knows: a width that follows the value.
@@ -118,18 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "llega a 250 mm y el area imprimible mide 190 mm de ancho: se corta en el "
                     "borde del papel, de 210 mm; 2 impresiones, la primera en la pagina 1\n"},
         MistakeCase{"PageOptionOnAStandardPaper",
-                    "MEDIDA MILIMETROS\nPAPEL A4\nBANDA LINEA DETALLE ALTO 5\n", "",
+                    "MEDIDA MILIMETROS\nPAPEL A4\nBANDA LINEA DETALLE ALTO 5\n",
+                    "",
                     {"--page", "80", "200"},
                     "kolvex: AVISO: SetPage 80 200 no cambio la pagina: su papel es A4, y solo un "
                     "papel propio (PAPEL ancho largo) cambia de tamano\n"},
         // The definition fits its own paper; the page given later is narrower.
-        MistakeCase{"PageOptionNarrowerThanTheFields", kReceipt, kLines,
+        MistakeCase{"PageOptionNarrowerThanTheFields",
+                    kReceipt,
+                    kLines,
                     {"--page", "60", "200"},
                     "kolvex: AVISO: Campo fuera del area imprimible: el campo IMPORTE de la banda "
                     "LINEA llega a 72 mm y el area imprimible mide 54 mm de ancho: se corta en el "
                     "borde del papel, de 60 mm; 2 impresiones, la primera en la pagina 1\n"},
         MistakeCase{"PageOptionShorterThanABand",
-                    "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA NOTA RESUMEN ALTO 150\n", "",
+                    "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA NOTA RESUMEN ALTO 150\n",
+                    "",
                     {"--page", "80", "100"},
                     "kolvex: AVISO: Banda mas alta que la pagina: la banda NOTA mide 150 mm y en "
                     "la pagina caben 100 mm: se imprime cortada a 100 mm; 1 impresion, la primera "
@@ -184,16 +197,16 @@ TEST_F(ToolTest, ExamplesAndACleanDocumentGiveNoWarning) {
     const std::string definition = Example(std::string(name) + ".def");
     const Outcome check = Tool({"check", definition, "--strict"});
     EXPECT_EQ(check.status, 0) << name << ":\n" << check.out << check.err;
-    const Outcome render = Tool({"render", definition, "--data", Example(std::string(name) + ".json"),
-                                 "-o", std::string(name) + ".pdf", "--strict"});
+    const Outcome render =
+        Tool({"render", definition, "--data", Example(std::string(name) + ".json"), "-o",
+              std::string(name) + ".pdf", "--strict"});
     EXPECT_EQ(render.status, 0) << name << ":\n" << render.err;
     EXPECT_EQ(render.err, "") << name;
   }
   Put("d.def", kReceipt);
   Put("d.json", kLines);
-  const Outcome clean =
-      Tool({"render", "d.def", "--data", "d.json", "-o", "out.pdf", "--page", "80", "150",
-            "--strict"});
+  const Outcome clean = Tool(
+      {"render", "d.def", "--data", "d.json", "-o", "out.pdf", "--page", "80", "150", "--strict"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   EXPECT_EQ(clean.err, "");
 }

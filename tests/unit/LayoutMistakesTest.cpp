@@ -146,9 +146,10 @@ TEST_P(DecimalComma, IsNotedOnceAndOnlyBetweenDigits) {
 INSTANTIATE_TEST_SUITE_P(
     LayoutMistakes, DecimalComma,
     ::testing::Values(
-        CommaCase{"BANDA B ALTO 4,5",
-                  {"4,5: los decimales se escriben con punto, 4.5; con coma se lee 4 y se omite ,5"},
-                  {}},
+        CommaCase{
+            "BANDA B ALTO 4,5",
+            {"4,5: los decimales se escriben con punto, 4.5; con coma se lee 4 y se omite ,5"},
+            {}},
         CommaCase{"MARGEN 3,25 4",
                   {"3,25: los decimales se escriben con punto, 3.25; con coma se lee 3 y se omite "
                    ",25"},

@@ -41,7 +41,8 @@ const char* const kDocumentOptionsHelp =
     "  --strict              estado de salida 1 cuando hubo algun aviso (un texto cortado\n"
     "                        en su campo, un codigo de barras no dibujado, registros no\n"
     "                        impresos, una mascara de impresora que no responde, una\n"
-    "                        palabra de DEF omitida); la salida se escribe igualmente\n"
+    "                        palabra de DEF omitida, un campo fuera de su banda o de la\n"
+    "                        pagina); la salida se escribe igualmente\n"
     "Los avisos van a la salida de errores como 'kolvex: AVISO: ...'.\n";
 
 DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
