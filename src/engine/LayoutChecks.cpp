@@ -51,6 +51,24 @@ bool PrintsWithEveryPage(const TQuickRep& report, const TQRBand& band) {
   return root && (root->BandType() == rbPageHeader || root->BandType() == rbPageFooter);
 }
 
+// The page headers' and footers' own heights, with their children's.
+double EveryPageHeight(const TQuickRep& report) {
+  double height = 0;
+  for (const TQRBand* band : report.Bands())
+    if (PrintsWithEveryPage(report, *band)) height += std::max(0.0, Finite(band->Height));
+  return height;
+}
+
+std::optional<LayoutFinding> BandPast(const TQuickRep& report, const TQRBand& band,
+                                      const PrintableArea& area, double everyPage) {
+  if (area.Continuous) return std::nullopt;
+  const double height = std::max(0.0, Finite(band.Height));
+  const double room =
+      PrintsWithEveryPage(report, band) ? area.Height : std::max(0.0, area.Height - everyPage);
+  if (height <= room + kLayoutTolerance) return std::nullopt;
+  return LayoutFinding{LayoutMistake::kBandTallerThanPage, &band, nullptr, height, room};
+}
+
 }  // namespace
 
 bool FlowsInColumns(const TQuickRep& report, const TQRBand& band) {
@@ -87,28 +105,17 @@ std::optional<LayoutFinding> FieldPastArea(const TQuickRep& report, const TQRPri
   return LayoutFinding{LayoutMistake::kFieldOutsideArea, band, &field, right, room};
 }
 
-double RoomOnPage(const TQuickRep& report, const TQRBand& band, const PrintableArea& area) {
-  if (PrintsWithEveryPage(report, band)) return area.Height;
-  double room = area.Height;
-  for (const TQRBand* other : report.Bands())
-    if (PrintsWithEveryPage(report, *other)) room -= std::max(0.0, Finite(other->Height));
-  return std::max(0.0, room);
-}
-
 std::optional<LayoutFinding> BandPastPage(const TQuickRep& report, const TQRBand& band,
                                           const PrintableArea& area) {
-  if (area.Continuous) return std::nullopt;
-  const double height = std::max(0.0, Finite(band.Height));
-  const double room = RoomOnPage(report, band, area);
-  if (height <= room + kLayoutTolerance) return std::nullopt;
-  return LayoutFinding{LayoutMistake::kBandTallerThanPage, &band, nullptr, height, room};
+  return BandPast(report, band, area, EveryPageHeight(report));
 }
 
 void CheckLayout(const TQuickRep& report, const PrintableArea* area,
                  const std::function<void(const LayoutFinding&)>& found) {
+  const double everyPage = area ? EveryPageHeight(report) : 0;
   for (const TQRBand* band : report.Bands()) {
     if (area)
-      if (auto finding = BandPastPage(report, *band, *area)) found(*finding);
+      if (auto finding = BandPast(report, *band, *area, everyPage)) found(*finding);
     for (const TQRPrintable* field : band->Controls()) {
       if (auto finding = FieldBelowBand(*field)) found(*finding);
       if (area)

@@ -42,12 +42,10 @@ bool FlowsInColumns(const TQuickRep& report, const TQRBand& band);
 std::optional<LayoutFinding> FieldBelowBand(const TQRPrintable& field);
 std::optional<LayoutFinding> FieldPastArea(const TQuickRep& report, const TQRPrintable& field,
                                            const PrintableArea& area);
+// A band has room for the printable height, less the page headers' and
+// footers' own heights when it is neither.
 std::optional<LayoutFinding> BandPastPage(const TQuickRep& report, const TQRBand& band,
                                           const PrintableArea& area);
-
-// The room a page has for a band: the printable height, less the page
-// headers' and footers' own heights for a band that is neither.
-double RoomOnPage(const TQuickRep& report, const TQRBand& band, const PrintableArea& area);
 
 // Every finding of the definition, band by band and field by field; the
 // page's only when an area is given.
