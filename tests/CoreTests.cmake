@@ -3,7 +3,7 @@
 # POSIX ones make their files with POSIX calls and run on Linux only.
 set(KOLVEX_CORE_TESTS
   BarcodeEncoderTest BarcodeQrTest ContinuousPageTest DirectoryTest LayoutBarcodeTest
-  CompactPageCodecTest LayoutGraphicsTest LayoutTest LexerTest MasksTest PageSpoolTest
+  CompactPageCodecTest LayoutGraphicsTest LayoutMistakesTest LayoutTest LexerTest MasksTest PageSpoolTest
   PreviewDocumentTest RecordStoreTest ReportRunTest
   SavedReportDamageTest SavedReportTestTools SysDataTextTest SystemServicesTest TextLayoutTest
   ValueApplicationTest ValueReadersTest)

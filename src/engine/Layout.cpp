@@ -5,6 +5,7 @@
 
 #include "engine/Bands.h"
 #include "engine/KolvexError.h"
+#include "engine/LayoutChecks.h"
 #include "engine/LayoutItems.h"
 #include "engine/QuickRep.h"
 
@@ -36,22 +37,19 @@ void Layout::CollectWithChildren(TQRBand* band, std::vector<TQRBand*>& out,
 
 void Layout::StartRun(TQuickRep& report) {
   report_ = &report;
-  const TQRPage& page = report.Page;
-  paperWidth_ = page.Width();
-  paperLength_ = page.Length();
-  // A negative margin would reach off the paper.
-  auto margin = [](double m) { return std::isfinite(m) ? std::max(0.0, m) : 0.0; };
-  left_ = margin(page.LeftMargin);
-  top_ = margin(page.TopMargin);
-  width_ = paperWidth_ - left_ - margin(page.RightMargin);
-  // A custom paper of length 0 is a roll: one page as long as what it prints.
-  continuous_ = page.PaperSize() == TQRPaperSize::Custom && paperLength_ == 0;
-  bottomMargin_ = margin(page.BottomMargin);
+  const PrintableArea area = PrintableAreaOf(report.Page);
+  paperWidth_ = area.PaperWidth;
+  paperLength_ = area.PaperLength;
+  left_ = area.Left;
+  top_ = area.Top;
+  width_ = area.Width;
+  continuous_ = area.Continuous;
+  bottomMargin_ = area.BottomMargin;
   bottom_ = continuous_ ? kEndlessMM : paperLength_ - bottomMargin_;
   if (!std::isfinite(paperWidth_) || !std::isfinite(paperLength_) || !(width_ > 0) ||
       !(bottom_ - top_ > 0))
     throw KolvexError("ERROR: La pagina no tiene area imprimible.");
-  columns_ = std::max(1, page.Columns());
+  columns_ = area.Columns;
   columnWidth_ = width_ / columns_;
 
   detail_ = nullptr;
@@ -62,7 +60,7 @@ void Layout::StartRun(TQuickRep& report) {
     if (band->BandType() == rbPageHeader) CollectWithChildren(band, headers_, 0);
     if (band->BandType() == rbPageFooter) CollectWithChildren(band, footers_, 0);
   }
-  warnings_.StartRun();
+  warnings_.StartRun(report, area);
   runClock_ = ReadRunClock(clock_());
   state_ = RunState{};
   totals_ = DocumentTotals{};
@@ -77,25 +75,6 @@ PrintingContext Layout::Context() const {
   return PrintingContext{&runClock_, &report_->ReportTitle, pageNo_, state_.DetailNo};
 }
 
-bool Layout::FlowsInColumns(const TQRBand& band) const {
-  if (columns_ < 2) return false;
-  const TQRBand* b = &band;
-  for (std::size_t depth = 0; b && b->BandType() == rbChild; ++depth) {
-    if (depth > report_->Bands().size()) return false;
-    b = static_cast<const TQRChildBand*>(b)->ParentBand();
-  }
-  if (!b) return false;
-  switch (b->BandType()) {
-    case rbDetail:
-    case rbSubDetail:
-    case rbGroupHeader:
-    case rbGroupFooter:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Layout::OpenPage() {
   page_ = Page{};
   page_.WidthMM = paperWidth_;
@@ -107,12 +86,16 @@ void Layout::OpenPage() {
 
   const double printable = bottom_ - top_;
   double y = top_;
+  warnings_.SetRoomAcross(width_);
   for (TQRBand* band : headers_) {
     const std::size_t mark = page_.Items.size();
     const double h =
         bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - y, page_.Items, &warnings_);
+    if (y + h > bottom_) {
+      warnings_.BandCut(*band, h, bottom_ - y, pageNo_);
+      CutItemsAt(page_.Items, mark, bottom_);
+    }
     warnings_.Keep();
-    if (y + h > bottom_) CutItemsAt(page_.Items, mark, bottom_);
     y = std::min(bottom_, y + h);
   }
   bodyTop_ = y;
@@ -131,6 +114,7 @@ void Layout::OpenPage() {
 void Layout::FinishPage() {
   if (continuous_) footerTop_ = columnsBottom_;
   double y = footerTop_;
+  warnings_.SetRoomAcross(width_);
   for (TQRBand* band : footers_)
     y += bands_.Lay(*band, report_->Font, Context(), left_, y, bottom_ - top_, page_.Items,
                     &warnings_);
@@ -188,6 +172,7 @@ void Layout::Place(TQRBand& band, bool columned) {
     const double x = columned ? left_ + column_ * columnWidth_ : left_;
     const double y = columned ? columnY_ : columnsBottom_;
     const std::size_t mark = page_.Items.size();
+    warnings_.SetRoomAcross(columned ? columnWidth_ : width_);
     const double h = bands_.Lay(band, report_->Font, Context(), x, y, footerTop_ - bodyTop_,
                                 page_.Items, &warnings_);
     const double below = band.AlignToBottom && !continuous_ ? ChildrenHeight(band, 0) : 0;
@@ -202,6 +187,7 @@ void Layout::Place(TQRBand& band, bool columned) {
     }
     if (!pageHasBands_) {
       // Taller than a page: it stays here, cut where the footers begin.
+      warnings_.BandCut(band, h + below, footerTop_ - y, pageNo_);
       warnings_.Keep();
       CutItemsAt(page_.Items, mark, footerTop_);
       return Advance(columned, std::max(y, footerTop_));
@@ -224,7 +210,7 @@ void Layout::PrintBand(TQRBand& band, const RunState& state) {
   state_ = state;
   if (&band == detail_) ++detailCount_;
   if (!pageOpen_) OpenPage();
-  const bool columned = FlowsInColumns(band);
+  const bool columned = FlowsInColumns(*report_, band);
   // A forced break before a band never leaves a page without bands.
   if (band.ForceNewPage || (band.ForceNewColumn && !columned)) {
     if (pageHasBands_ && !continuous_) NextPage();

@@ -49,7 +49,6 @@ class Layout : public BandSink {
 
  private:
   PrintingContext Context() const;
-  bool FlowsInColumns(const TQRBand& band) const;
   void OpenPage();
   void FinishPage();
   void NextPage();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/LayoutBarcode.h"
+#include "engine/LayoutChecks.h"
 #include "engine/LayoutGraphics.h"
 
 namespace kolvex {
@@ -29,6 +30,7 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
   double height = own;
   for (const TQRPrintable* field : band.Controls()) {
     const PageRect rect = FieldRect(*field, originX, originY);
+    double right = rect.X + rect.W;  // as laid: some fields take the width of their value
     switch (field->Kind()) {
       case ControlKind::Label:
       case ControlKind::SysData:
@@ -44,6 +46,7 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
           const double below = std::max(0.0, own - (top + rect.H));
           height = std::max(height, top + laid.H + below);
         }
+        right = laid.X + laid.W;
         break;
       }
       case ControlKind::Shape:
@@ -55,13 +58,24 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
       case ControlKind::BarCode: {
         const auto& barcode = static_cast<const TBarCode&>(*field);
         BarcodeRefusal refused = BarcodeRefusal::kNone;
-        LayBarcode(barcode, rect, metrics_, out, &refused);
+        const PageRect laid = LayBarcode(barcode, rect, metrics_, out, &refused);
         if (warnings && refused != BarcodeRefusal::kNone)
           warnings->BarcodeRefused(barcode, refused, context.PageNumber);
+        right = laid.X + laid.W;
         break;
       }
     }
+    if (warnings && right - originX > warnings->RoomAcross() + kLayoutTolerance)
+      warnings->FieldPastRoom(*field, right - originX, context.PageNumber);
   }
+  // A field that grows down grows its band with it; any other may reach below.
+  if (warnings)
+    for (const TQRPrintable* field : band.Controls()) {
+      if (field->IsText() && static_cast<const TQRCustomLabel&>(*field).AutoStretch) continue;
+      const double bottom = Finite(field->Size.Top) + std::max(0.0, Finite(field->Size.Height));
+      if (bottom > height + kLayoutTolerance)
+        warnings->FieldBelowBand(*field, bottom, height, context.PageNumber);
+    }
   return height;
 }
 

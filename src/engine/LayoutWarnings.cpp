@@ -60,13 +60,55 @@ std::string Why(BarcodeRefusal why, const TBarCode& barcode) {
 
 std::string FieldForWarning(const TQRPrintable& field) {
   std::string text = "el campo " + NameOrNone(field.Name());
-  if (const TQRBand* band = field.Parent()) text += " de la banda " + NameOrNone(band->Name());
+  if (const TQRBand* band = field.Parent()) text += " de " + BandForWarning(*band);
   return text;
 }
 
-void LayoutWarnings::StartRun() {
+std::string BandForWarning(const TQRBand& band) { return "la banda " + NameOrNone(band.Name()); }
+
+void LayoutWarnings::StartRun(const TQuickRep& report, const PrintableArea& area) {
   pending_.clear();
   cuts_.clear();
+  mistakes_.clear();
+  report_ = &report;
+  area_ = area;
+  roomAcross_ = area.Width;
+}
+
+void LayoutWarnings::FieldPastRoom(const TQRPrintable& field, double right, int page) {
+  if (field.Parent())
+    Pend(
+        LayoutFinding{LayoutMistake::kFieldOutsideArea, field.Parent(), &field, right, roomAcross_},
+        page);
+}
+
+void LayoutWarnings::FieldBelowBand(const TQRPrintable& field, double bottom, double height,
+                                    int page) {
+  if (field.Parent())
+    Pend(LayoutFinding{LayoutMistake::kFieldOutsideBand, field.Parent(), &field, bottom, height},
+         page);
+}
+
+void LayoutWarnings::BandCut(const TQRBand& band, double height, double room, int page) {
+  if (height > room + kLayoutTolerance)
+    Pend(LayoutFinding{LayoutMistake::kBandTallerThanPage, &band, nullptr, height, room}, page);
+}
+
+void LayoutWarnings::Pend(const LayoutFinding& finding, int page) {
+  pending_.push_back(Finding{finding.Field, page, BarcodeRefusal::kNone, {}, finding});
+}
+
+void LayoutWarnings::KeepLayout(const LayoutFinding& finding, int page) {
+  for (LayoutMistakes& kept : mistakes_) {
+    if (kept.finding.Mistake != finding.Mistake || kept.finding.Band != finding.Band ||
+        kept.finding.Field != finding.Field)
+      continue;
+    ++kept.count;
+    if (finding.Reach > kept.finding.Reach) kept.finding.Reach = finding.Reach;
+    return;
+  }
+  const bool told = report_ && ToldAtRead(*report_, area_, finding);
+  mistakes_.push_back(LayoutMistakes{finding, 1, page, told});
 }
 
 LayoutWarnings::CutField* LayoutWarnings::FindCut(const TQRPrintable* field) {
@@ -78,8 +120,8 @@ LayoutWarnings::CutField* LayoutWarnings::FindCut(const TQRPrintable* field) {
 void LayoutWarnings::TextCut(const TQRCustomLabel& field, std::string_view value, int page) {
   // Only the first cut value of a field is shown: later ones are counted.
   const bool first = !FindCut(&field);
-  pending_.push_back(
-      Finding{&field, page, BarcodeRefusal::kNone, first ? WarningValue(value) : std::string()});
+  pending_.push_back(Finding{&field, page, BarcodeRefusal::kNone,
+                             first ? WarningValue(value) : std::string(), std::nullopt});
 }
 
 void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why, int page) {
@@ -90,11 +132,15 @@ void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why,
     said.append("\"").append(WarningValue(barcode.Text)).append("\" (");
     said.append(Why(why, barcode)).append(")");
   }
-  pending_.push_back(Finding{&barcode, page, why, std::move(said)});
+  pending_.push_back(Finding{&barcode, page, why, std::move(said), std::nullopt});
 }
 
 void LayoutWarnings::Keep() {
   for (Finding& found : pending_) {
+    if (found.layout) {
+      KeepLayout(*found.layout, found.page);
+      continue;
+    }
     if (found.refusal == BarcodeRefusal::kNone) {
       if (CutField* cut = FindCut(found.field))
         ++cut->count;
@@ -114,6 +160,19 @@ void LayoutWarnings::Keep() {
 
 void LayoutWarnings::EndRun() {
   Keep();
+  for (const LayoutMistakes& kept : mistakes_) {
+    if (kept.told) continue;
+    if (!WarningWanted()) {
+      CountWarning();
+      continue;
+    }
+    std::string text = MistakeName(kept.finding.Mistake);
+    text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    AddWarning(text + ": " + FindingText(kept.finding, area_) + "; " + std::to_string(kept.count) +
+               (kept.count == 1 ? " impresion" : " impresiones") + ", la primera en la pagina " +
+               std::to_string(kept.firstPage));
+  }
+  mistakes_.clear();
   for (const CutField& cut : cuts_) {
     if (!WarningWanted()) {
       CountWarning();

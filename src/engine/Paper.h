@@ -30,6 +30,9 @@ struct PaperChoice {
   double WidthMM = 210, LengthMM = 297;
 };
 
+// The name messages and descriptions give a paper size ("A4", "Carta", "Propio").
+const char* PaperName(TQRPaperSize size);
+
 // Portrait dimensions of a standard size; none for Default and Custom.
 std::optional<PaperDimensions> DimensionsOf(TQRPaperSize size);
 

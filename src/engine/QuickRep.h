@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Font.h"
 #include "engine/Paper.h"
+#include "engine/PrintableArea.h"
 #include "engine/ReportDefaults.h"
 #include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
@@ -40,6 +41,8 @@ class TQRPage {
   // gives, asked only when that paper is needed.
   void SetPendingPaper(const PaperChoice& fallback,
                        std::function<std::optional<PaperChoice>()> source);
+  // The paper is still to be asked of the system: nothing has named one.
+  bool PaperPending() const { return pending_ != nullptr; }
 
   double LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
 
@@ -89,6 +92,14 @@ struct TQRPrinterSettings {
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;
 using TQRReportAfterPrintEvent = std::function<void(TQuickRep& sender)>;
 
+// What reading the definition told of its layout (engine/LayoutChecks): its
+// fields outside their bands, and what passes the page it names, on that
+// page's area; a run tells what these do not cover.
+struct TQRCheckedLayout {
+  bool Bands = false;
+  std::optional<PrintableArea> Area;
+};
+
 class TQuickRep : public TComponent {
  public:
   explicit TQuickRep(TComponent* owner = nullptr) : TQuickRep(ReportDefaults{}, owner) {}
@@ -100,6 +111,7 @@ class TQuickRep : public TComponent {
   std::string ReportTitle;
   TQRPrinterSettings PrinterSettings;
   ThermalPrinter Thermal;  // an extension: TERMICA
+  TQRCheckedLayout CheckedLayout;
   TQRZoomState PrevInitialZoom = qrZoomToFit;
   bool ShowProgress = false;
   bool PrevShowThumbs = true;

@@ -16,6 +16,7 @@
 #include "engine/Messages.h"
 #include "engine/QRPrinter.h"
 #include "engine/TextEncoding.h"
+#include "engine/Units.h"
 #include "engine/Warnings.h"
 #include "kolvex.h"
 #include "lib/CashDrawer.h"
@@ -308,6 +309,12 @@ void KOLVEX_API SetPage(double width, double length) {
     if (!report) return;
     report->Page.SetWidth(report->ToMM(width));
     report->Page.SetLength(report->ToMM(length, true));
+    // As before, a standard paper keeps its size; the host is told so.
+    const TQRPaperSize paper = report->Page.PaperSize();
+    if (paper != TQRPaperSize::Custom)
+      AddWarning("SetPage " + LengthText(width) + " " + LengthText(length) +
+                 " no cambio la pagina: su papel es " + PaperName(paper) +
+                 ", y solo un papel propio (PAPEL ancho largo) cambia de tamano");
   });
 }
 

@@ -28,36 +28,6 @@ const char* UnitName(TQRUnit u) {
   return "?";
 }
 
-const char* PaperName(TQRPaperSize p) {
-  switch (p) {
-    case TQRPaperSize::Default:
-      return "Predeterminado";
-    case TQRPaperSize::Letter:
-      return "Carta";
-    case TQRPaperSize::Tabloid:
-      return "Tabloide";
-    case TQRPaperSize::Legal:
-      return "Legal";
-    case TQRPaperSize::Executive:
-      return "Ejecutivo";
-    case TQRPaperSize::A3:
-      return "A3";
-    case TQRPaperSize::A4:
-      return "A4";
-    case TQRPaperSize::A5:
-      return "A5";
-    case TQRPaperSize::B4:
-      return "B4";
-    case TQRPaperSize::B5:
-      return "B5";
-    case TQRPaperSize::Folio:
-      return "Folio";
-    case TQRPaperSize::Custom:
-      return "Propio";
-  }
-  return "?";
-}
-
 const char* BandKindName(TQRBandType t) {
   static const char* const kNames[] = {"titulo",
                                        "encabezado de pagina",

@@ -41,6 +41,18 @@ TQRBand& CreateBand(TQRep& report, TQRBandType type) {
   return report.Create<TQRBand>(type);
 }
 
+// The kind may be left out: an attribute, a field or the next band may
+// follow the name. Any other word was meant as a kind and names none; the
+// band is a title band, as without a kind, and the word is skipped.
+void SalteTipoDesconocido(ReaderState& state, const std::string& name) {
+  if (state.AtEnd() || state.AtCommentMark() || state.Is("CAMPO") || state.Is("BANDA") ||
+      EsAtributoBanda(state.Token()))
+    return;
+  NoteUnknownWord(state, "BANDA " + name,
+                  "TITULO (una banda que se imprime una vez, al principio)");
+  state.SigToken();
+}
+
 }  // namespace
 
 bool EsAtributoBanda(std::string_view token) {
@@ -71,7 +83,9 @@ void LeaAvance(ReaderState& state, bool& column, bool& page) {
 void LeaBanda(TQRep& report, ReaderState& state) {
   NombreLeido name = LeaNombre(state);
   state.SigToken();
+  const bool kindNamed = BusquePalabraClave(kBandTypes, state.Token()) != nullptr;
   const TQRBandType type = LeaTipoBanda(state);
+  if (!kindNamed) SalteTipoDesconocido(state, name.text);
   if (NombreEnUso(report, name.text)) {
     state.Note(ReadNote::NameInUse, name.text, name.line, name.column);
     ShowMessage("ERROR: El nombre de la banda " + name.text + " esta en uso!");

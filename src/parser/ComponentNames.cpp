@@ -18,6 +18,7 @@ bool NombreEnUso(const TQRep& report, const std::string& name) {
 void AsigneNombre(ReaderState& state, TComponent& component, const NombreLeido& name) {
   try {
     component.SetName(name.text);
+    state.NotePlace(component, name.line, name.column);
   } catch (const KolvexError& e) {
     state.Fail(ReadNote::NamingError, e.what(), name.line, name.column);
   }

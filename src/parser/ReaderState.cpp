@@ -45,6 +45,15 @@ bool OpensLineComment(const std::string& token) {
   return token == "REM" || token == "--" || token == "#";
 }
 
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+bool IsNumberText(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!IsDigit(c) && c != '.') return false;
+  return true;
+}
+
 }  // namespace
 
 ReaderState::ReaderState(ReadFunction read, const ReadOptions& options)
@@ -145,7 +154,17 @@ void ReaderState::ReadQuotedText(char quote) {
 }
 
 const std::string& ReaderState::SigToken() {
+  // Where a number ends the lookahead stands right after it.
+  const bool afterNumber = notes_ && IsNumberText(token_);
+  const int endLine = line_, endColumn = column_;
+  if (afterNumber) {
+    number_ = token_;
+    numberLine_ = tokenLine_;
+    numberColumn_ = tokenColumn_;
+  }
   LeaToken();
+  decimalComma_ = afterNumber && token_ == "," && tokenLine_ == endLine &&
+                  tokenColumn_ == endColumn && IsDigit(lookahead_);
   if (OpensLineComment(token_)) {
     while (lookahead_ != kNone && lookahead_ != '\n') Advance();
   } else if (token_ == "/*") {
@@ -156,8 +175,23 @@ const std::string& ReaderState::SigToken() {
   return token_;
 }
 
+bool ReaderState::AtCommentMark() const { return OpensLineComment(token_) || token_ == "*/"; }
+
 void ReaderState::Skip(ReadNote::Kind kind) {
-  if (notes_ && !OpensLineComment(token_) && token_ != "*/") Note(kind, token_);
+  if (decimalComma_) {
+    const std::string number = number_;
+    const int line = numberLine_, column = numberColumn_;
+    SigToken();
+    Note(ReadNote::DecimalComma,
+         number + "," + token_ + ": los decimales se escriben con punto, " + number + "." + token_ +
+             "; con coma se lee " + number + " y se omite ," + token_,
+         line, column);
+    quietLine_ = tokenLine_;
+    quietColumn_ = tokenColumn_;
+    return;
+  }
+  const bool quiet = tokenLine_ == quietLine_ && tokenColumn_ == quietColumn_;
+  if (notes_ && !quiet && !AtCommentMark()) Note(kind, token_);
   SigToken();
 }
 
@@ -168,6 +202,15 @@ void ReaderState::Note(ReadNote::Kind kind, std::string text) {
 void ReaderState::Note(ReadNote::Kind kind, std::string text, int line, int column) {
   if (!notes_ || notes_->size() >= maxNotes_) return;
   notes_->push_back(ReadNote{kind, line, column, std::move(text)});
+}
+
+void ReaderState::NotePlace(const TComponent& component, int line, int column) {
+  if (notes_) places_[&component] = {line, column};
+}
+
+std::pair<int, int> ReaderState::PlaceOf(const TComponent& component) const {
+  const auto found = places_.find(&component);
+  return found == places_.end() ? std::pair<int, int>{0, 0} : found->second;
 }
 
 void ReaderState::Fail(ReadNote::Kind kind, const std::string& message) {

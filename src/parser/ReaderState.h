@@ -3,11 +3,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "parser/RepParser.h"
 
 namespace kolvex {
+
+class TComponent;
 
 // The lexer over one definition: the bytes, one character of lookahead and
 // the current token, shared by every reader until the file is closed.
@@ -32,8 +36,13 @@ class ReaderState {
   const std::string& SigToken();
 
   // Drops the current token that no statement or attribute took, noting it
-  // unless it is a comment's opener or closer, and reads the next.
+  // unless it is a comment's opener or closer, and reads the next. A comma
+  // written as a decimal mark (4,5) is noted as such, and the digits after
+  // it, which are skipped next, are not noted again.
   void Skip(ReadNote::Kind kind = ReadNote::SkippedToken);
+
+  // The current token opens a line comment or closes a block comment.
+  bool AtCommentMark() const;
 
   // Where the current token starts, 1-based.
   int Line() const { return tokenLine_; }
@@ -46,6 +55,14 @@ class ReaderState {
   // KolvexError.
   [[noreturn]] void Fail(ReadNote::Kind kind, const std::string& message);
   [[noreturn]] void Fail(ReadNote::Kind kind, const std::string& message, int line, int column);
+
+  // Notes are being collected.
+  bool Noting() const { return notes_ != nullptr; }
+  // Where a band's or field's statement named it, for the notes made about
+  // it once reading is done; kept only while noting.
+  void NotePlace(const TComponent& component, int line, int column);
+  // Line 0 when the component was not named here.
+  std::pair<int, int> PlaceOf(const TComponent& component) const;
 
  private:
   static constexpr int kNone = -1;
@@ -68,8 +85,17 @@ class ReaderState {
   int tokenLine_ = 1, tokenColumn_ = 1;
   bool atEnd_ = false;
 
+  // A number token and where it began, while the token after it is read, so
+  // that a comma right after it with digits right after that is known for a
+  // decimal comma.
+  std::string number_;
+  int numberLine_ = 0, numberColumn_ = 0;
+  bool decimalComma_ = false;
+  int quietLine_ = 0, quietColumn_ = 0;  // the digits after a decimal comma
+
   std::vector<ReadNote>* notes_;
   std::size_t maxNotes_;
+  std::unordered_map<const TComponent*, std::pair<int, int>> places_;
 };
 
 }  // namespace kolvex

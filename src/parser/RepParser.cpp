@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "engine/KolvexError.h"
+#include "engine/LayoutChecks.h"
 #include "engine/RegularFile.h"
+#include "parser/LayoutNotes.h"
 #include "parser/ReaderState.h"
 #include "parser/ReportStatements.h"
 
@@ -42,6 +44,14 @@ const char* NoteName(ReadNote::Kind kind) {
       return "extension";
     case ReadNote::UnknownWord:
       return "palabra desconocida";
+    case ReadNote::DecimalComma:
+      return "coma decimal";
+    case ReadNote::FieldOutsideBand:
+      return MistakeName(LayoutMistake::kFieldOutsideBand);
+    case ReadNote::FieldOutsideArea:
+      return MistakeName(LayoutMistake::kFieldOutsideArea);
+    case ReadNote::BandTallerThanPage:
+      return MistakeName(LayoutMistake::kBandTallerThanPage);
     case ReadNote::ReadError:
       break;
   }
@@ -55,6 +65,10 @@ bool IsWarningNote(ReadNote::Kind kind) {
     case ReadNote::UnresolvedBand:
     case ReadNote::FieldAttribute:
     case ReadNote::UnknownWord:
+    case ReadNote::DecimalComma:
+    case ReadNote::FieldOutsideBand:
+    case ReadNote::FieldOutsideArea:
+    case ReadNote::BandTallerThanPage:
       return true;
     default:
       return false;
@@ -79,6 +93,7 @@ bool LeaDefinicion(TQRep& report, const std::string& fileName, const ReadOptions
       options);
   state.SigToken();
   LeaReporte(report, state);
+  NoteLayoutMistakes(report, state);
   return true;
 }
 

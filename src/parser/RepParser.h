@@ -11,15 +11,19 @@ class TQRep;
 // What the reader noticed on the way, for `kolvex check`.
 struct ReadNote {
   enum Kind {
-    SkippedToken,     // a token no statement or attribute took
-    NameInUse,        // a band or field name already taken
-    UnresolvedBand,   // ENCABEZADO, PIE or MASTER naming no earlier band
-    FieldAttribute,   // a band attribute written after the band's first field
-    ConversionError,  // a number that does not convert (reading ended)
-    NamingError,      // a name the naming rule rejects (reading ended)
-    ReadError,        // the file could not be read on (reading ended)
-    Extension,        // a construct of the language's extensions (continuous page, TOTPAG, QR)
-    UnknownWord,      // a value word that names nothing: a default was used instead
+    SkippedToken,        // a token no statement or attribute took
+    NameInUse,           // a band or field name already taken
+    UnresolvedBand,      // ENCABEZADO, PIE or MASTER naming no earlier band
+    FieldAttribute,      // a band attribute written after the band's first field
+    ConversionError,     // a number that does not convert (reading ended)
+    NamingError,         // a name the naming rule rejects (reading ended)
+    ReadError,           // the file could not be read on (reading ended)
+    Extension,           // a construct of the language's extensions (continuous page, TOTPAG, QR)
+    UnknownWord,         // a value word that names nothing: a default was used instead
+    DecimalComma,        // a number written with a comma for its decimal mark
+    FieldOutsideBand,    // a field reaching below its band
+    FieldOutsideArea,    // a field past the printable width of the page it names
+    BandTallerThanPage,  // a band taller than that page has room for
   };
   Kind kind;
   int line;    // 1-based

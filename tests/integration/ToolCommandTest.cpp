@@ -497,7 +497,9 @@ TEST_F(ToolTest, CheckNotesAValueWordThatNamesNothing) {
             std::string::npos)
       << outcome.out;
   EXPECT_EQ(Tool({"check", "receipt.def", "--strict"}).status, 1);
-  Put("fine.def", "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA B DETALLE\n  CAMPO Q BARRAS TIPO QR\n");
+  // The band as high as the barcode's default height: it lies in the band.
+  Put("fine.def",
+      "MEDIDA MILIMETROS\nPAPEL 80 200\nBANDA B DETALLE ALTO 16\n  CAMPO Q BARRAS TIPO QR\n");
   EXPECT_EQ(Tool({"check", "fine.def", "--strict"}).status, 0);
 }
 

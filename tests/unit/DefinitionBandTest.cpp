@@ -37,7 +37,12 @@ TEST_F(Definition, UnknownKindIsATitleBandAndTheWordIsSkipped) {
   Read("BANDA B CABECERA ALTO 3");
   EXPECT_EQ(Band(0).BandType(), rbTitle);
   EXPECT_DOUBLE_EQ(Band(0).Height, 3);
-  EXPECT_EQ(Noted(ReadNote::SkippedToken), std::vector<std::string>{"CABECERA"});
+  // Named for what it is, a kind that names nothing, and not noted twice.
+  EXPECT_EQ(
+      Noted(ReadNote::UnknownWord),
+      std::vector<std::string>{
+          "BANDA B CABECERA, se usa TITULO (una banda que se imprime una vez, al principio)"});
+  EXPECT_TRUE(Noted(ReadNote::SkippedToken).empty());
 }
 
 TEST_F(Definition, NameWrittenAsWordIsInCapitals) {

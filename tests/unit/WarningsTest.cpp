@@ -245,10 +245,10 @@ const WarningCase kSources[] = {
      When::kInitReport,
      "{DEF} 2:8 palabra desconocida: MEDIDA MILIMETRO, se usa PULGADAS"},
     {"BarcodeKindThatNamesNothing",
-     "BANDA DET DETALLE CAMPO Q BARRAS TIPO QRX",
+     "BANDA DET DETALLE ALTO 16 CAMPO Q BARRAS TIPO QRX",
      {},
      When::kInitReport,
-     "{DEF} 2:39 palabra desconocida: TIPO QRX, se usa CODIGO39"},
+     "{DEF} 2:47 palabra desconocida: TIPO QRX, se usa CODIGO39"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Warnings, EachSource, ::testing::ValuesIn(kSources),

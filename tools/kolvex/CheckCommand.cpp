@@ -39,9 +39,10 @@ const char* const kHelp =
     "uso: kolvex check DEF [--strict]\n"
     "Lee la definicion e imprime sus ajustes, bandas y campos, y cada palabra que\n"
     "el lector omitio o palabra de valor desconocida (MEDIDA MILIMETRO, TIPO QRX:\n"
-    "se usa un valor por omision), con linea y columna. Estado de salida 1 cuando\n"
-    "la lectura termino con un error, o con --strict cuando se omitio una palabra,\n"
-    "un nombre estaba en uso o una palabra era desconocida.\n";
+    "se usa un valor por omision), cada numero con coma decimal, y cada campo fuera\n"
+    "de su banda o del area imprimible y cada banda mas alta que la pagina (cuando\n"
+    "PAPEL nombra la pagina), con linea y columna. Estado de salida 1 cuando la\n"
+    "lectura termino con un error, o con --strict cuando hubo alguna de estas notas.\n";
 
 }  // namespace
 

@@ -41,8 +41,9 @@ const char* const kDocumentOptionsHelp =
     "  --strict              exactamente esto, o nada: con algun aviso (un texto cortado\n"
     "                        en su campo, un codigo de barras no dibujado, registros no\n"
     "                        impresos, una mascara de impresora que no responde, una\n"
-    "                        palabra de DEF omitida) no se escribe, imprime ni muestra\n"
-    "                        nada y el estado de salida es 1\n"
+    "                        palabra de DEF omitida, un campo fuera de su banda o de la\n"
+    "                        pagina) no se escribe, imprime ni muestra nada y el\n"
+    "                        estado de salida es 1\n"
     "Los avisos van a la salida de errores como 'kolvex: AVISO: ...'.\n";
 
 DocumentOptions ReadDocumentOptions(const Arguments& arguments) {
@@ -100,13 +101,19 @@ ReportShape DescribeDefinition(const std::string& definition) {
   const std::string failure = LibraryError();
   UnmuteLibraryMessages();
   if (length < 0) throw ToolError("no se puede leer " + definition);
-  if (!failure.empty())
+  // What the reader noted comes before what follows from it; InitReport says
+  // it again only when the definition is read on.
+  if (!failure.empty()) {
+    SayLibraryWarnings();
     throw ToolError(definition + ": " + failure + " ('kolvex check " + definition +
                     "' muestra donde)");
+  }
   ReportShape shape =
       ReadReportShape(std::string_view(text.data(), static_cast<std::size_t>(length)));
-  if (shape.bands.empty())
+  if (shape.bands.empty()) {
+    SayLibraryWarnings();
     throw ToolError(definition + " no es una definicion de reporte: no se leyo ninguna banda");
+  }
   return shape;
 }
 
@@ -151,6 +158,14 @@ void LoadDocument(const DocumentOptions& options) {
   const ReportShape shape = DescribeDefinition(options.definition);
   if (!options.utf8) WarnOfUtf8(options.definition);
 
+  // The definition's warnings come before what the data makes of them: a
+  // band kind that names nothing explains why its records are refused.
+  const std::string title = HostText(options.title, options.utf8);
+  InitReport(options.definition.c_str(), title.empty() ? nullptr : title.c_str());
+  // Read once by CheckReport already: an error now means the file changed or went.
+  if (const std::string failure = LibraryError(); !failure.empty()) throw ToolError(failure);
+  SayLibraryWarnings();
+
   FeedPlan plan;
   if (!options.data.empty()) {
     FeedOptions feed{options.definition, options.utf8, {}, Say};
@@ -158,17 +173,14 @@ void LoadDocument(const DocumentOptions& options) {
       feed.pictureDirectory = std::filesystem::path(options.data).parent_path().string();
     plan = PlanFeed(ReadDataFile(options.data), shape, feed);
   }
-
-  const std::string title = HostText(options.title, options.utf8);
-  InitReport(options.definition.c_str(), title.empty() ? nullptr : title.c_str());
-  // Read once by CheckReport already: an error now means the file changed or went.
-  if (const std::string failure = LibraryError(); !failure.empty()) throw ToolError(failure);
-  SayLibraryWarnings();
   if (options.printer) {
     SetPrinter(HostText(*options.printer, options.utf8).c_str());
     SayLibraryWarnings();
   }
-  if (options.pageWidth) SetPage(*options.pageWidth, *options.pageLength);
+  if (options.pageWidth) {
+    SetPage(*options.pageWidth, *options.pageLength);
+    SayLibraryWarnings();  // a standard paper keeps its size
+  }
   if (options.font)
     SetFont(HostText(options.font->name, options.utf8).c_str(), options.font->size,
             options.font->colour);
