@@ -242,8 +242,10 @@ void Layout::EndRun() {
   totals_.PageCount = pageNo_;
 }
 
-DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer) {
+DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer,
+                            const OutputDots& output) {
   Layout layout(report, metrics, std::move(consumer));
+  layout.SetOutput(output);
   RunReport(report, layout);
   return layout.Totals();
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/LayoutBarcode.h"
 #include "engine/LayoutGraphics.h"
+#include "engine/TextEncoding.h"
 
 namespace kolvex {
 namespace {
@@ -17,6 +19,15 @@ PageRect FieldRect(const TQRPrintable& field, double originX, double originY) {
   return PageRect{originX + Finite(field.Size.Left), originY + Finite(field.Size.Top),
                   std::max(0.0, Finite(field.Size.Width)),
                   std::max(0.0, Finite(field.Size.Height))};
+}
+
+// "a 203 ppp (pide 14.1 mm de ancho)"
+std::string TooSmallDetail(const TBarCode& barcode, const BarcodeFit& fit,
+                           const OutputDots& output) {
+  char needed[32];
+  std::snprintf(needed, sizeof needed, "%.1f", std::ceil(fit.NeededMM * 10) / 10);
+  return "a " + std::to_string(static_cast<int>(std::lround(output.Dpi))) + " ppp (pide " +
+         needed + (IsQrCode(barcode.BarType) ? " mm de lado)" : " mm de ancho)");
 }
 
 }  // namespace
@@ -40,6 +51,11 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
         const PageRect laid = text_.Lay(label, label.Font ? *label.Font : bandFont, text, deferred,
                                         rect, std::max(0.0, maxHeight - top), out);
         if (warnings && text_.Cut()) warnings->TextCut(label, text, context.PageNumber);
+        if (warnings && text_.Unnamed() != std::string_view::npos) {
+          const bool first = warnings->FirstOf(label, FieldMistake::kCharacter);
+          warnings->Mistake(label, FieldMistake::kCharacter, text, context.PageNumber,
+                            first ? CharacterForWarning(text, text_.Unnamed()) : std::string());
+        }
         if (laid.H > rect.H) {
           const double below = std::max(0.0, own - (top + rect.H));
           height = std::max(height, top + laid.H + below);
@@ -55,9 +71,20 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
       case ControlKind::BarCode: {
         const auto& barcode = static_cast<const TBarCode&>(*field);
         BarcodeRefusal refused = BarcodeRefusal::kNone;
-        LayBarcode(barcode, rect, metrics_, out, &refused);
-        if (warnings && refused != BarcodeRefusal::kNone)
+        BarcodeFit fit;
+        LayBarcode(barcode, rect, metrics_, out, &refused, warnings ? &output_ : nullptr, &fit);
+        if (!warnings) break;
+        if (refused != BarcodeRefusal::kNone)
           warnings->BarcodeRefused(barcode, refused, context.PageNumber);
+        if (fit.TooSmall)
+          warnings->Mistake(barcode, FieldMistake::kBarcodeTooSmall, barcode.Text,
+                            context.PageNumber,
+                            warnings->FirstOf(barcode, FieldMistake::kBarcodeTooSmall)
+                                ? TooSmallDetail(barcode, fit, output_)
+                                : std::string());
+        if (fit.DigitsLeftOut)
+          warnings->Mistake(barcode, FieldMistake::kBarcodeDigits, barcode.Text,
+                            context.PageNumber);
         break;
       }
     }

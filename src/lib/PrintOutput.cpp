@@ -38,6 +38,13 @@ std::string PrinterAt(int index) {
   return printers[static_cast<std::size_t>(index)];
 }
 
+// A receipt printer's head is known before the job; any other printer is
+// taken at the reference a vector page is made for.
+OutputDots PrintedDots(const PrintJobSettings& settings) {
+  if (settings.Thermal == ThermalUse::Always) return {static_cast<double>(settings.Head.Dpi), true};
+  return {};
+}
+
 }  // namespace
 
 void PrintReport(TQRep& report) {
@@ -67,7 +74,7 @@ void PrintReport(TQRep& report) {
       }
       ++generated;
       if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
-    });
+    }, PrintedDots(settings));
   } catch (const RunCancelled&) {
     return;
   }
