@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Bands.h"
+#include "engine/FontStandIns.h"
 #include "engine/KolvexError.h"
 #include "engine/LayoutItems.h"
 #include "engine/QuickRep.h"
@@ -22,6 +23,7 @@ constexpr double kEndlessMM = 1e9;
 
 Layout::Layout(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer)
     : report_(&report),
+      metrics_(metrics),
       consumer_(std::move(consumer)),
       clock_([] { return std::time(nullptr); }),
       bands_(metrics) {}
@@ -63,6 +65,7 @@ void Layout::StartRun(TQuickRep& report) {
     if (band->BandType() == rbPageFooter) CollectWithChildren(band, footers_, 0);
   }
   warnings_.StartRun();
+  WarnStandInFonts(report, metrics_, warnings_);
   runClock_ = ReadRunClock(clock_());
   state_ = RunState{};
   totals_ = DocumentTotals{};

@@ -65,6 +65,7 @@ class Layout : public BandSink {
   void CollectWithChildren(TQRBand* band, std::vector<TQRBand*>& out, std::size_t depth) const;
 
   TQuickRep* report_;
+  TextMetrics& metrics_;
   PageConsumer consumer_;
   std::function<std::time_t()> clock_;
   BandLayout bands_;

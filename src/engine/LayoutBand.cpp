@@ -26,8 +26,8 @@ std::string TooSmallDetail(const TBarCode& barcode, const BarcodeFit& fit,
                            const OutputDots& output) {
   char needed[32];
   std::snprintf(needed, sizeof needed, "%.1f", std::ceil(fit.NeededMM * 10) / 10);
-  return "a " + std::to_string(static_cast<int>(std::lround(output.Dpi))) + " ppp (pide " +
-         needed + (IsQrCode(barcode.BarType) ? " mm de lado)" : " mm de ancho)");
+  return "a " + std::to_string(static_cast<int>(std::lround(output.Dpi))) + " ppp (pide " + needed +
+         (IsQrCode(barcode.BarType) ? " mm de lado)" : " mm de ancho)");
 }
 
 }  // namespace

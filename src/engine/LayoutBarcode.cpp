@@ -51,7 +51,8 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
     const std::size_t before = out.size();
     const BarcodeRefusal why = LayQrCode(barcode, rect, out);
     if (refused) *refused = why;
-    if (output && out.size() > before && FitOnOutput(std::get<BarsItem>(out.back()), *output, fits) == 0)
+    if (output && out.size() > before &&
+        FitOnOutput(std::get<BarsItem>(out.back()), *output, fits) == 0)
       out.pop_back();
     return rect;
   }

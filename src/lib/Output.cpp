@@ -4,9 +4,9 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Layout.h"
-#include "engine/ThermalPrinter.h"
 #include "engine/PageSpool.h"
 #include "engine/TextEncoding.h"
+#include "engine/ThermalPrinter.h"
 #include "lib/ExportFormat.h"
 #include "lib/Exporters.h"
 #include "model/RepDef.h"
@@ -43,9 +43,9 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   // A format that cannot refer forward reads the pages back once the totals
   // are known: a second run to count them would call the host's events twice.
   PageSpool pages;
-  const DocumentTotals totals =
-      LayOutReport(report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); },
-                   OutputDotsOf(asked, report));
+  const DocumentTotals totals = LayOutReport(
+      report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); },
+      OutputDotsOf(asked, report));
   return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }
 
