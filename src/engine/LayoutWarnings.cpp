@@ -1,5 +1,6 @@
 #include "engine/LayoutWarnings.h"
 
+#include "engine/BarcodeType.h"
 #include "engine/Bands.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
@@ -41,8 +42,16 @@ const char* SymbologyName(TBarType type) {
 std::string Why(BarcodeRefusal why, const TBarCode& barcode) {
   const std::string symbology = SymbologyName(barcode.BarType);
   switch (why) {
-    case BarcodeRefusal::kCharacter:
-      return "caracter que " + symbology + " no codifica";
+    case BarcodeRefusal::kCharacter: {
+      const std::size_t at = RefusedCharacter(barcode.BarType, barcode.Text);
+      if (at == std::string_view::npos) return "caracter que " + symbology + " no codifica";
+      const std::string named = CharacterForWarning(barcode.Text, at);
+      // A byte that names no character is the code page's, not the symbology's.
+      if (named[0] == '\\')
+        return "caracter " + named + " sin equivalente en la pagina de codigos " +
+               std::to_string(CurrentCodePage());
+      return "caracter " + named + ", que " + symbology + " no codifica";
+    }
     case BarcodeRefusal::kLength:
       return "longitud " + std::to_string(barcode.Text.size()) + ", que " + symbology +
              " no admite";

@@ -108,6 +108,12 @@ std::string ToUtf8(std::string_view text, std::size_t& unnamedAt) {
   return out;
 }
 
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  std::size_t length = 1;
+  if (at < text.size()) NextCharacter(text, at, g_codePage.load(), length);
+  return length;
+}
+
 std::string CharacterForWarning(std::string_view text, std::size_t at) {
   if (at >= text.size()) return {};
   std::size_t length;

@@ -17,6 +17,10 @@ std::string ToUtf8(std::string_view text);
 // The same, with the offset of the first byte that named no character, or npos.
 std::string ToUtf8(std::string_view text, std::size_t& unnamedAt);
 
+// How many bytes the character at text[at] takes in the current code page
+// (1 for a byte that names none).
+std::size_t CharacterLength(std::string_view text, std::size_t at);
+
 // The character at text[at] for a warning: "U+20AC", or "\x81" for a byte
 // that names none.
 std::string CharacterForWarning(std::string_view text, std::size_t at);

@@ -246,6 +246,27 @@ const RunCase kRunCases[] = {
      "pdf",
      "Caracter \\xC3 sin equivalente en la pagina de codigos 65001 en el campo NOTA de la banda "
      "DET, impreso como U+FFFD: 1 valor, el primero en la pagina 1: \"a\xC3(\""},
+    {"EuroSignInCode128",
+     1252,
+     "BANDA DET DETALLE ALTO 10 CAMPO COD BARRAS TIPO CODIGO128 ANCHO 60 ALTO 10",
+     {{"DET", "COD", "Total 5\x80"}},
+     "pdf",
+     "Codigo de barras no dibujado en el campo COD de la banda DET, pagina 1: \"Total 5\x80\" "
+     "(caracter U+20AC, que Codigo 128 no codifica)"},
+    {"LetterInEan13",
+     65001,
+     "BANDA DET DETALLE ALTO 10 CAMPO COD BARRAS TIPO EAN13 ANCHO 40 ALTO 10",
+     {{"DET", "COD", "40063813\xC3\xB1"}},
+     "pdf",
+     "Codigo de barras no dibujado en el campo COD de la banda DET, pagina 1: "
+     "\"40063813\xC3\xB1\" (caracter U+00F1, que EAN-13 no codifica)"},
+    {"UnassignedByteInAQrCode",
+     1252,
+     "BANDA DET DETALLE ALTO 30 CAMPO Q BARRAS TIPO QRM ANCHO 30 ALTO 30",
+     {{"DET", "Q", "pago\x8D"}},
+     "pdf",
+     "Codigo de barras no dibujado en el campo Q de la banda DET, pagina 1: \"pago\x8D\" "
+     "(caracter \\x8D sin equivalente en la pagina de codigos 1252)"},
     {"FamilyNotInstalled",
      1252,
      "BANDA DET DETALLE ALTO 5 FUENTE 'Ariel' 10\n"
