@@ -45,9 +45,9 @@ std::size_t RefusedCharacter(TBarType type, std::string_view text) {
     const std::string_view character = text.substr(at, length);
     // Each encoder tests its characters before the length: alone, a
     // character it has no code for is refused for that.
-    const bool refused = IsQrCode(type) ? !ToUtf8Exactly(character, scratch)
-                                        : EncodeSymbology(type, character).Refusal ==
-                                              BarcodeRefusal::kCharacter;
+    const bool refused =
+        IsQrCode(type) ? !ToUtf8Exactly(character, scratch)
+                       : EncodeSymbology(type, character).Refusal == BarcodeRefusal::kCharacter;
     if (refused) return at;
     at += length;
   }

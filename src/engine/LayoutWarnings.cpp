@@ -1,7 +1,7 @@
 #include "engine/LayoutWarnings.h"
 
-#include "engine/BarcodeType.h"
 #include "engine/Bands.h"
+#include "engine/BarcodeType.h"
 #include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
 
