@@ -38,11 +38,11 @@ std::string PrinterAt(int index) {
   return printers[static_cast<std::size_t>(index)];
 }
 
-// A receipt printer's head is known before the job; any other printer is
-// taken at the reference a vector page is made for.
-OutputDots PrintedDots(const PrintJobSettings& settings) {
+// A receipt printer named by the report is known before the job; any other
+// printer as the job finds it.
+OutputDots PrintedDots(const PrintJobSettings& settings, PrintJob& job) {
   if (settings.Thermal == ThermalUse::Always) return {static_cast<double>(settings.Head.Dpi), true};
-  return {};
+  return job.Dots();
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void PrintReport(TQRep& report) {
           ++generated;
           if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
         },
-        PrintedDots(settings));
+        PrintedDots(settings, *job));
   } catch (const RunCancelled&) {
     return;
   }
