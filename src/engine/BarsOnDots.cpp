@@ -215,16 +215,17 @@ BarsInDots PlaceBarsOnDots(const BarsItem& item, const DotGrid& grid) {
   return item.Grid.Rows > 0 ? Matrix(item, grid) : Linear(item, grid);
 }
 
-int DotsPerModuleOn(const BarsItem& item, const DotGrid& grid) {
+int DotsPerModuleOn(const BarsItem& item, const DotGrid& grid, int64_t* symbolDots) {
   if (!UsableGrid(item, grid)) return 0;
-  if (item.Grid.Rows > 0) return static_cast<int>(MatrixFit(item, grid));
+  if (item.Grid.Rows > 0) {
+    const int64_t n = MatrixFit(item, grid);
+    if (symbolDots) *symbolDots = static_cast<int64_t>(item.Grid.Columns) * std::max<int64_t>(n, 1);
+    return static_cast<int>(n);
+  }
   Edges edges;
-  return static_cast<int>(LinearFit(item, Across(item, grid), edges));
-}
-
-int64_t SymbolDots(const BarsItem& item, int dotsPerModule) {
-  if (item.Grid.Rows > 0) return static_cast<int64_t>(item.Grid.Columns) * dotsPerModule;
-  return LinearEdges(item, dotsPerModule).Dots.back();
+  const int64_t n = LinearFit(item, Across(item, grid), edges);
+  if (symbolDots) *symbolDots = edges.Dots.back();  // LinearFit ends at one dot when none fits
+  return static_cast<int>(n);
 }
 
 void PutBarsOnDots(Page& page, const DotGrid& grid) {

@@ -50,10 +50,10 @@ struct BarsInDots {
 BarsInDots PlaceBarsOnDots(const BarsItem& item, const DotGrid& grid);
 
 // The dots per module PlaceBarsOnDots gives the item on that grid; 0 when one
-// dot per module does not fit its field, or the item has no grid.
-int DotsPerModuleOn(const BarsItem& item, const DotGrid& grid);
-// Dots across the symbol takes, quiet zones included, at that many per module.
-int64_t SymbolDots(const BarsItem& item, int dotsPerModule);
+// dot per module does not fit its field, or the item has no grid. symbolDots,
+// when given, gets the dots across the symbol then takes, quiet zones
+// included (at one dot per module when none fits).
+int DotsPerModuleOn(const BarsItem& item, const DotGrid& grid, int64_t* symbolDots = nullptr);
 
 // For a vector output that a known device will rasterise (a PDF for a
 // printer): every barcode of the page is placed on that device's dots, in

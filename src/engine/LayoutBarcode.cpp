@@ -13,14 +13,16 @@ namespace kolvex {
 
 namespace {
 
-// The output's dots per module for the symbol; 0, with the room it needs
-// noted, when not one fits.
-int FitOnOutput(const BarsItem& bars, const OutputDots& output, BarcodeFit& fit) {
+// The output's dots per module for the symbol, and the width it is drawn
+// at; 0, with the room it needs noted, when not one dot fits.
+int FitOnOutput(const BarsItem& bars, const OutputDots& output, BarcodeFit& fit, double& drawnMM) {
   const DotGrid grid = DotGrid::AtDpi(output.Dpi);
-  const int n = DotsPerModuleOn(bars, grid);
+  int64_t dots = 0;
+  const int n = DotsPerModuleOn(bars, grid, &dots);
+  drawnMM = static_cast<double>(dots) / grid.DotsPerMMX;
   if (n == 0) {
     fit.TooSmall = true;
-    fit.NeededMM = static_cast<double>(SymbolDots(bars, 1)) / grid.DotsPerMMX;
+    fit.NeededMM = drawnMM;
   }
   return n;
 }
@@ -51,8 +53,9 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
     const std::size_t before = out.size();
     const BarcodeRefusal why = LayQrCode(barcode, rect, out);
     if (refused) *refused = why;
+    double drawnMM = 0;
     if (output && out.size() > before &&
-        FitOnOutput(std::get<BarsItem>(out.back()), *output, fits) == 0)
+        FitOnOutput(std::get<BarsItem>(out.back()), *output, fits, drawnMM) == 0)
       out.pop_back();
     return rect;
   }
@@ -101,11 +104,9 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
   // The symbol's width as the output draws it, against its width as laid.
   double drawnScale = 1;
   if (output) {
-    const int n = FitOnOutput(bars, *output, fits);
-    if (n == 0) return rect;
-    if (output->Raster)
-      drawnScale = std::min(1.0, static_cast<double>(SymbolDots(bars, n)) /
-                                     DotGrid::AtDpi(output->Dpi).DotsPerMMX / rect.W);
+    double drawnMM = 0;
+    if (FitOnOutput(bars, *output, fits, drawnMM) == 0) return rect;
+    if (output->Raster) drawnScale = std::min(1.0, drawnMM / rect.W);
   }
   if (text) {
     const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
