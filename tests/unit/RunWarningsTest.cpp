@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "engine/LayoutBarcode.h"
 #include "engine/TextEncoding.h"
+#include "engine/Warnings.h"
 #include "kolvex.h"
 #include "lib/SystemWiring.h"
 #include "platform/posix/FontconfigFace.h"
@@ -21,6 +22,8 @@
 namespace kolvex {
 namespace {
 
+using testing::AddBand;
+using testing::AddField;
 using testing::FixedPitchMetrics;
 using testing::TempDir;
 
@@ -93,6 +96,74 @@ TEST(BarcodeOnItsOutput, DrawsNothingOrNoDigitsWhereItCannotDrawRight) {
       EXPECT_GE(bar.X, std::llround(10 * perMM));
       EXPECT_LE(bar.X + bar.W, std::llround((10 + c.width) * perMM));
     }
+  }
+}
+
+// Which fields a missing family reaches: their own font, else their band's,
+// else the report's, and a barcode's digits in Arial 8 (a QR code has none).
+// Each family is asked once a run, however many values print.
+TEST(FontStandInWarning, OncePerFamilyNamingItsFirstFieldAndCountingTheRest) {
+  struct StandIns : FixedPitchMetrics {
+    std::string StandIn(const PageFont& font) override {
+      ++asked;
+      return font.Family == "Ariel" ? "DejaVu Sans" : font.Family == missing ? "Nimbus Sans" : "";
+    }
+    std::string missing;
+    int asked = 0;
+  };
+  const struct {
+    const char* name;
+    const char* missing;  // besides Ariel
+    const char* warnings;
+  } cases[] = {
+      {"the report's font and a field's own", "",
+       "AVISO: Fuente Ariel no instalada, impresa en DejaVu Sans: el campo T de la banda CAB y 1 "
+       "campo mas\n"},
+      {"the barcode's digits too", "Arial",
+       "AVISO: Fuente Ariel no instalada, impresa en DejaVu Sans: el campo T de la banda CAB y 1 "
+       "campo mas\n"
+       "AVISO: Fuente Arial no instalada, impresa en Nimbus Sans: el campo A de la banda DET y 1 "
+       "campo mas\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQRep report;
+    report.InicieDatos();
+    report.Page.SetPaperSize(TQRPaperSize::Custom);
+    report.Page.SetWidth(100);
+    report.Page.SetLength(0);
+    report.Font.Name = "Ariel";
+    TQRBand& header = AddBand(report, rbTitle, "CAB");
+    header.Height = 5;
+    AddField<TQRLabel>(report, header, "T").Size = TQRSize{0, 0, 40, 5};
+    TQRBand& detail = AddBand(report, rbDetail, "DET");
+    detail.Height = 20;
+    detail.Font = TFont{};
+    detail.Font->Name = "Arial";
+    AddField<TQRLabel>(report, detail, "A").Size = TQRSize{0, 0, 20, 5};
+    TQRLabel& own = AddField<TQRLabel>(report, detail, "B");
+    own.Size = TQRSize{20, 0, 20, 5};
+    own.Font = TFont{};
+    own.Font->Name = "Ariel";
+    TBarCode& ean = AddField<TBarCode>(report, detail, "EAN");
+    ean.BarType = btEAN13;
+    ean.Size = TQRSize{40, 0, 40, 15};
+    AddField<TBarCode>(report, detail, "Q").BarType = btQRM;
+    for (int i = 0; i < 50; ++i) {
+      report.AlmaceneItem(1, 0, "uno");
+      report.AlmaceneItem(1, 2, "4006381333931");
+      report.NuevoRegistro();
+    }
+    report.InstaleEventos();
+    report.DetalleActual = report.SigBandaDetalle(-1);
+    StandIns metrics;
+    metrics.missing = c.missing;
+    ClearWarnings();
+    Layout layout(report, metrics, [](Page&&) {});
+    RunReport(report, layout);
+    EXPECT_EQ(WarningsText(), c.warnings);
+    EXPECT_EQ(metrics.asked, 2);  // Ariel and Arial
+    ClearWarnings();
   }
 }
 
