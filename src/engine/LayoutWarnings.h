@@ -34,6 +34,7 @@ class LayoutWarnings {
   // room it needs); built only for a field's first value.
   void Mistake(const TQRPrintable& field, FieldMistake mistake, std::string_view value, int page,
                std::string_view detail = {});
+  // Whether the field's next such mistake is its first of the run.
   bool FirstOf(const TQRPrintable& field, FieldMistake mistake) {
     return !FindField(&field, mistake) && !PendingFor(&field, mistake);
   }
