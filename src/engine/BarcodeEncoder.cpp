@@ -1,6 +1,7 @@
 #include "engine/BarcodeEncoder.h"
 
 #include "engine/BarcodeSymbologies.h"
+#include "engine/TextEncoding.h"
 
 namespace kolvex {
 
@@ -36,6 +37,22 @@ BarcodeSymbol EncodeSymbology(TBarType type, std::string_view text) {
 }
 
 }  // namespace
+
+std::size_t RefusedCharacter(TBarType type, std::string_view text) {
+  std::string scratch;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = CharacterLength(text, at);
+    const std::string_view character = text.substr(at, length);
+    // Each encoder tests its characters before the length: alone, a
+    // character it has no code for is refused for that.
+    const bool refused =
+        IsQrCode(type) ? !ToUtf8Exactly(character, scratch)
+                       : EncodeSymbology(type, character).Refusal == BarcodeRefusal::kCharacter;
+    if (refused) return at;
+    at += length;
+  }
+  return std::string_view::npos;
+}
 
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text) {
   if (text.empty()) return {};

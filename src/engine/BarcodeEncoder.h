@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ inline BarcodeSymbol Refused(BarcodeRefusal why) {
 }
 
 BarcodeSymbol EncodeBarcode(TBarType type, std::string_view text);
+
+// For a value refused for a character (kCharacter): the offset of its first
+// character that the symbology (a QR code: the code page) has no code for,
+// taken alone; npos when none is.
+std::size_t RefusedCharacter(TBarType type, std::string_view text);
 
 // Character positions of text's code, 0 when it is not encodable.
 int CharacterPositions(TBarType type, std::string_view text);

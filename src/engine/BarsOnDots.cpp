@@ -95,18 +95,40 @@ double DotAt(const Edges& edges, double unit) {
   return d0 + (d1 - d0) * (unit - u0) / (u1 - u0);
 }
 
+// The field's dots across: where it starts and how many.
+struct Room {
+  int64_t Start = 0, Dots = 0;
+};
+
+Room Across(const BarsItem& item, const DotGrid& grid) {
+  const BarsGrid& g = item.Grid;
+  const int64_t left = Dot(g.Field.X, grid.DotsPerMMX, grid.OffsetX);
+  return {left, Dot(g.Field.X + g.Field.W, grid.DotsPerMMX, grid.OffsetX) - left};
+}
+
+// The largest dots per module with which the symbol fits its room, its edges
+// at that, or 0 when not even one dot per module fits.
+int64_t LinearFit(const BarsItem& item, const Room& room, Edges& edges) {
+  const BarsGrid& g = item.Grid;
+  // No element is narrower than its share, so the answer is at most this.
+  int64_t n = std::max<int64_t>(1, room.Dots * g.UnitsPerModule / std::max(g.Columns, 1));
+  edges = LinearEdges(item, n);
+  while (n > 1 && edges.Dots.back() > room.Dots) edges = LinearEdges(item, --n);
+  return edges.Dots.back() > room.Dots ? 0 : n;
+}
+
 BarsInDots Linear(const BarsItem& item, const DotGrid& grid) {
   const BarsGrid& g = item.Grid;
-  const int64_t fieldLeft = Dot(g.Field.X, grid.DotsPerMMX, grid.OffsetX);
-  const int64_t room = Dot(g.Field.X + g.Field.W, grid.DotsPerMMX, grid.OffsetX) - fieldLeft;
-  // No element is narrower than its share, so the answer is at most this.
-  int64_t n = std::max<int64_t>(1, room * g.UnitsPerModule / std::max(g.Columns, 1));
-  Edges edges = LinearEdges(item, n);
-  while (n > 1 && edges.Dots.back() > room) edges = LinearEdges(item, --n);
+  const Room room = Across(item, grid);
+  Edges edges;
+  const int64_t n = LinearFit(item, room, edges);
+  // Too small for whole dots: the bars as laid, never outside the field.
+  if (n == 0) return RoundedEdges(item, grid);
+  const int64_t fieldLeft = room.Start;
 
   BarsInDots out;
   out.DotsPerModule = static_cast<int>(n);
-  const int64_t start = Placed(fieldLeft, room, edges.Dots.back(), g.Align);
+  const int64_t start = Placed(fieldLeft, room.Dots, edges.Dots.back(), g.Align);
   out.Bars.reserve(item.Bars.size());
   for (std::size_t i = 0; i < item.Bars.size(); ++i) {
     const PageRect& bar = item.Bars[i];
@@ -124,7 +146,9 @@ BarsInDots Linear(const BarsItem& item, const DotGrid& grid) {
   return out;
 }
 
-BarsInDots Matrix(const BarsItem& item, const DotGrid& grid) {
+// Dots across per module of a matrix, as large as fits both ways, or 0 when
+// one does not fit.
+int64_t MatrixFit(const BarsItem& item, const DotGrid& grid) {
   const BarsGrid& g = item.Grid;
   const int64_t left = Dot(g.Field.X, grid.DotsPerMMX, grid.OffsetX);
   const int64_t top = Dot(g.Field.Y, grid.DotsPerMMY, grid.OffsetY);
@@ -135,8 +159,24 @@ BarsInDots Matrix(const BarsItem& item, const DotGrid& grid) {
   const int64_t fitX = roomX / std::max(g.Columns, 1);
   const int64_t fitY = static_cast<int64_t>(
       std::floor(static_cast<double>(roomY / std::max(g.Rows, 1)) / downPerAcross + 1e-9));
-  const int64_t nX = std::max<int64_t>(1, std::min(fitX, fitY));
+  int64_t n = std::max<int64_t>(0, std::min(fitX, fitY));
+  auto down = [downPerAcross](int64_t across) {
+    return std::max<int64_t>(1, std::llround(static_cast<double>(across) * downPerAcross));
+  };
+  while (n > 0 && down(n) * g.Rows > roomY) --n;
+  return n;
+}
+
+BarsInDots Matrix(const BarsItem& item, const DotGrid& grid) {
+  const BarsGrid& g = item.Grid;
+  const int64_t nX = MatrixFit(item, grid);
+  if (nX == 0) return RoundedEdges(item, grid);
+  const double downPerAcross = grid.DotsPerMMY / grid.DotsPerMMX;
   const int64_t nY = std::max<int64_t>(1, std::llround(static_cast<double>(nX) * downPerAcross));
+  const int64_t left = Dot(g.Field.X, grid.DotsPerMMX, grid.OffsetX);
+  const int64_t top = Dot(g.Field.Y, grid.DotsPerMMY, grid.OffsetY);
+  const int64_t roomX = Dot(g.Field.X + g.Field.W, grid.DotsPerMMX, grid.OffsetX) - left;
+  const int64_t roomY = Dot(g.Field.Y + g.Field.H, grid.DotsPerMMY, grid.OffsetY) - top;
   const int64_t x0 = Placed(left, roomX, nX * g.Columns, taCenter);
   const int64_t y0 = Placed(top, roomY, nY * g.Rows, taCenter);
 
@@ -155,22 +195,37 @@ BarsInDots Matrix(const BarsItem& item, const DotGrid& grid) {
   return out;
 }
 
+bool UsableGrid(const BarsItem& item, const DotGrid& grid) {
+  const BarsGrid& g = item.Grid;
+  // A saved report may carry anything: a grid that makes no sense is ignored.
+  constexpr int kMostUnits = 1 << 20;
+  return g.Unit > 0 && std::isfinite(g.Unit) && g.Columns > 0 && g.Columns <= kMostUnits &&
+         g.Rows >= 0 && g.Rows <= kMostUnits && std::isfinite(g.Left) && std::isfinite(g.Top) &&
+         g.UnitsPerModule > 0 && grid.DotsPerMMX > 0 && grid.DotsPerMMY > 0 &&
+         std::isfinite(g.Field.X) && std::isfinite(g.Field.W) && std::isfinite(g.Field.Y) &&
+         std::isfinite(g.Field.H);
+}
+
 }  // namespace
 
 DotGrid DotGrid::AtDpi(double dpi) { return {dpi / kMMPerInch, dpi / kMMPerInch, 0, 0}; }
 
 BarsInDots PlaceBarsOnDots(const BarsItem& item, const DotGrid& grid) {
-  const BarsGrid& g = item.Grid;
-  // A saved report may carry anything: a grid that makes no sense is ignored.
-  constexpr int kMostUnits = 1 << 20;
-  const bool usable = g.Unit > 0 && std::isfinite(g.Unit) && g.Columns > 0 &&
-                      g.Columns <= kMostUnits && g.Rows >= 0 && g.Rows <= kMostUnits &&
-                      std::isfinite(g.Left) && std::isfinite(g.Top) && g.UnitsPerModule > 0 &&
-                      grid.DotsPerMMX > 0 && grid.DotsPerMMY > 0 && std::isfinite(g.Field.X) &&
-                      std::isfinite(g.Field.W) && std::isfinite(g.Field.Y) &&
-                      std::isfinite(g.Field.H);
-  if (!usable) return RoundedEdges(item, grid);
-  return g.Rows > 0 ? Matrix(item, grid) : Linear(item, grid);
+  if (!UsableGrid(item, grid)) return RoundedEdges(item, grid);
+  return item.Grid.Rows > 0 ? Matrix(item, grid) : Linear(item, grid);
+}
+
+int DotsPerModuleOn(const BarsItem& item, const DotGrid& grid, int64_t* symbolDots) {
+  if (!UsableGrid(item, grid)) return 0;
+  if (item.Grid.Rows > 0) {
+    const int64_t n = MatrixFit(item, grid);
+    if (symbolDots) *symbolDots = static_cast<int64_t>(item.Grid.Columns) * std::max<int64_t>(n, 1);
+    return static_cast<int>(n);
+  }
+  Edges edges;
+  const int64_t n = LinearFit(item, Across(item, grid), edges);
+  if (symbolDots) *symbolDots = edges.Dots.back();  // LinearFit ends at one dot when none fits
+  return static_cast<int>(n);
 }
 
 void PutBarsOnDots(Page& page, const DotGrid& grid) {

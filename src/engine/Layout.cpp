@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Bands.h"
+#include "engine/FontStandIns.h"
 #include "engine/KolvexError.h"
 #include "engine/LayoutChecks.h"
 #include "engine/LayoutItems.h"
@@ -23,6 +24,7 @@ constexpr double kEndlessMM = 1e9;
 
 Layout::Layout(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer)
     : report_(&report),
+      metrics_(metrics),
       consumer_(std::move(consumer)),
       clock_([] { return std::time(nullptr); }),
       bands_(metrics) {}
@@ -61,6 +63,7 @@ void Layout::StartRun(TQuickRep& report) {
     if (band->BandType() == rbPageFooter) CollectWithChildren(band, footers_, 0);
   }
   warnings_.StartRun(report, area);
+  WarnStandInFonts(report, metrics_, warnings_);
   runClock_ = ReadRunClock(clock_());
   state_ = RunState{};
   totals_ = DocumentTotals{};
@@ -228,8 +231,10 @@ void Layout::EndRun() {
   totals_.PageCount = pageNo_;
 }
 
-DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer) {
+DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer,
+                            const OutputDots& output) {
   Layout layout(report, metrics, std::move(consumer));
+  layout.SetOutput(output);
   RunReport(report, layout);
   return layout.Totals();
 }

@@ -44,6 +44,9 @@ class Layout : public BandSink {
   // Unknown (-1) until the run has ended.
   const DocumentTotals& Totals() const { return totals_; }
 
+  // The dots the pages are made for (600 dpi, vector, unless told).
+  void SetOutput(const OutputDots& output) { bands_.SetOutput(output); }
+
   // Read once at the start of every run so that every page shows one time.
   void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
 
@@ -61,6 +64,7 @@ class Layout : public BandSink {
   void CollectWithChildren(TQRBand* band, std::vector<TQRBand*>& out, std::size_t depth) const;
 
   TQuickRep* report_;
+  TextMetrics& metrics_;
   PageConsumer consumer_;
   std::function<std::time_t()> clock_;
   BandLayout bands_;
@@ -96,6 +100,7 @@ class Layout : public BandSink {
 };
 
 // Runs the report through a layout; returns the document's totals.
-DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer);
+DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer,
+                            const OutputDots& output = {});
 
 }  // namespace kolvex

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/LayoutBarcode.h"
 #include "engine/LayoutChecks.h"
 #include "engine/LayoutGraphics.h"
+#include "engine/TextEncoding.h"
 
 namespace kolvex {
 namespace {
@@ -18,6 +20,15 @@ PageRect FieldRect(const TQRPrintable& field, double originX, double originY) {
   return PageRect{originX + Finite(field.Size.Left), originY + Finite(field.Size.Top),
                   std::max(0.0, Finite(field.Size.Width)),
                   std::max(0.0, Finite(field.Size.Height))};
+}
+
+// "a 203 ppp (pide 14.1 mm de ancho)"
+std::string TooSmallDetail(const TBarCode& barcode, const BarcodeFit& fit,
+                           const OutputDots& output) {
+  char needed[32];
+  std::snprintf(needed, sizeof needed, "%.1f", std::ceil(fit.NeededMM * 10) / 10);
+  return "a " + std::to_string(static_cast<int>(std::lround(output.Dpi))) + " ppp (pide " + needed +
+         (IsQrCode(barcode.BarType) ? " mm de lado)" : " mm de ancho)");
 }
 
 }  // namespace
@@ -42,6 +53,11 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
         const PageRect laid = text_.Lay(label, label.Font ? *label.Font : bandFont, text, deferred,
                                         rect, std::max(0.0, maxHeight - top), out);
         if (warnings && text_.Cut()) warnings->TextCut(label, text, context.PageNumber);
+        if (warnings && text_.Unnamed() != std::string_view::npos) {
+          const bool first = warnings->FirstOf(label, FieldMistake::kCharacter);
+          warnings->Mistake(label, FieldMistake::kCharacter, text, context.PageNumber,
+                            first ? CharacterForWarning(text, text_.Unnamed()) : std::string());
+        }
         if (laid.H > rect.H) {
           const double below = std::max(0.0, own - (top + rect.H));
           height = std::max(height, top + laid.H + below);
@@ -58,10 +74,22 @@ double BandLayout::Lay(const TQRBand& band, const TFont& reportFont, const Print
       case ControlKind::BarCode: {
         const auto& barcode = static_cast<const TBarCode&>(*field);
         BarcodeRefusal refused = BarcodeRefusal::kNone;
-        const PageRect laid = LayBarcode(barcode, rect, metrics_, out, &refused);
-        if (warnings && refused != BarcodeRefusal::kNone)
-          warnings->BarcodeRefused(barcode, refused, context.PageNumber);
+        BarcodeFit fit;
+        const PageRect laid =
+            LayBarcode(barcode, rect, metrics_, out, &refused, warnings ? &output_ : nullptr, &fit);
         right = laid.X + laid.W;
+        if (!warnings) break;
+        if (refused != BarcodeRefusal::kNone)
+          warnings->BarcodeRefused(barcode, refused, context.PageNumber);
+        if (fit.TooSmall)
+          warnings->Mistake(barcode, FieldMistake::kBarcodeTooSmall, barcode.Text,
+                            context.PageNumber,
+                            warnings->FirstOf(barcode, FieldMistake::kBarcodeTooSmall)
+                                ? TooSmallDetail(barcode, fit, output_)
+                                : std::string());
+        if (fit.DigitsLeftOut)
+          warnings->Mistake(barcode, FieldMistake::kBarcodeDigits, barcode.Text,
+                            context.PageNumber);
         break;
       }
     }

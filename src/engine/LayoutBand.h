@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Bands.h"
+#include "engine/BarsOnDots.h"
 #include "engine/LayoutWarnings.h"
 #include "engine/Page.h"
 #include "engine/SysDataText.h"
@@ -15,6 +16,9 @@ namespace kolvex {
 class BandLayout {
  public:
   explicit BandLayout(TextMetrics& metrics) : metrics_(metrics), text_(metrics) {}
+
+  // The dots the pages are made for, which every barcode must fit.
+  void SetOutput(const OutputDots& output) { output_ = output; }
 
   // Appends the band's items placed from (originX, originY), the band's top
   // left on the page, and returns the band's height: its own, or more where
@@ -30,6 +34,7 @@ class BandLayout {
   TextMetrics& metrics_;
   TextLayout text_;
   std::string scratch_;
+  OutputDots output_;
 };
 
 }  // namespace kolvex

@@ -1,6 +1,7 @@
 #include "engine/LayoutBarcode.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "engine/BarcodeEncoder.h"
 #include "engine/BarcodeQrLayout.h"
@@ -10,13 +11,52 @@
 
 namespace kolvex {
 
+namespace {
+
+// The output's dots per module for the symbol, and the width it is drawn
+// at; 0, with the room it needs noted, when not one dot fits.
+int FitOnOutput(const BarsItem& bars, const OutputDots& output, BarcodeFit& fit, double& drawnMM) {
+  const DotGrid grid = DotGrid::AtDpi(output.Dpi);
+  int64_t dots = 0;
+  const int n = DotsPerModuleOn(bars, grid, &dots);
+  drawnMM = static_cast<double>(dots) / grid.DotsPerMMX;
+  if (n == 0) {
+    fit.TooSmall = true;
+    fit.NeededMM = drawnMM;
+  }
+  return n;
+}
+
+// Between guard bars a digit has its own modules; below the bars the text may
+// reach into the quiet zones, not past the field. `unit` is the drawn one.
+bool PieceFits(TextPlacement placement, const BarcodeText& piece, double unit, double fieldWidth,
+               double width) {
+  constexpr double kTolerance = 1e-6;
+  const double centre = (piece.Left + piece.Right) / 2.0 * unit;
+  const double room = placement == TextPlacement::kBetweenGuards
+                          ? (piece.Right - piece.Left) * unit
+                          : 2 * std::min(centre, fieldWidth - centre);
+  return width <= room + kTolerance;
+}
+
+}  // namespace
+
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out, BarcodeRefusal* refused) {
+                    std::vector<PageItem>& out, BarcodeRefusal* refused, const OutputDots* output,
+                    BarcodeFit* fit) {
   if (refused) *refused = BarcodeRefusal::kNone;
+  BarcodeFit unused;
+  BarcodeFit& fits = fit ? *fit : unused;
+  fits = BarcodeFit{};
   if (IsQrCode(barcode.BarType)) {
     // Nothing drawn for a value too long or a byte that names nothing, and the host is told why.
+    const std::size_t before = out.size();
     const BarcodeRefusal why = LayQrCode(barcode, rect, out);
     if (refused) *refused = why;
+    double drawnMM = 0;
+    if (output && out.size() > before &&
+        FitOnOutput(std::get<BarsItem>(out.back()), *output, fits, drawnMM) == 0)
+      out.pop_back();
     return rect;
   }
   const BarcodeSymbol symbol = EncodeBarcode(barcode.BarType, barcode.Text);
@@ -61,6 +101,13 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
     }
     x += w;
   }
+  // The symbol's width as the output draws it, against its width as laid.
+  double drawnScale = 1;
+  if (output) {
+    double drawnMM = 0;
+    if (FitOnOutput(bars, *output, fits, drawnMM) == 0) return rect;
+    if (output->Raster) drawnScale = std::min(1.0, drawnMM / rect.W);
+  }
   if (text) {
     const double descent = fm.DescentMM > 0 ? fm.DescentMM : 0.2 * textHeight;
     bars.Texts.reserve(symbol.Texts.size());
@@ -69,7 +116,14 @@ PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics
       TextItem& item = shown.Line;
       item.Text = ToUtf8(piece.Text);
       shown.Centre = rect.X + (piece.Left + piece.Right) / 2.0 * unit;
-      item.X = shown.Centre - metrics.Width(kBarcodeTextFont, item.Text) / 2;
+      const double width = metrics.Width(kBarcodeTextFont, item.Text);
+      if (output && !PieceFits(symbol.Placement, piece, unit * drawnScale, rect.W, width)) {
+        // Digits over the bars or past the field would be misread: none at all.
+        fits.DigitsLeftOut = true;
+        bars.Texts.clear();
+        break;
+      }
+      item.X = shown.Centre - width / 2;
       item.Baseline = bottom - descent;
       item.Clip = rect;
       item.Font = kBarcodeTextFont;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/BarcodeEncoder.h"
+#include "engine/BarsOnDots.h"
 #include "engine/Controls.h"
 #include "engine/Page.h"
 #include "engine/TextMetrics.h"
@@ -20,7 +21,18 @@ inline const PageFont kBarcodeTextFont{"Arial", 8, 0};
 // with the grid that lets a device redraw the symbol on whole dots. A value
 // the symbology cannot encode draws nothing, and refused, when given, says
 // why. Returns the rectangle the barcode takes.
+//
+// Given the output's dots, a symbol that cannot have one whole dot per module
+// in its field draws nothing, and human-readable pieces wider than their room
+// under the bars as the output draws them (they would touch the guard bars or
+// leave the field) are left out; fit says which.
+struct BarcodeFit {
+  bool TooSmall = false;
+  double NeededMM = 0;  // the width (a QR code: the side) one dot per module needs
+  bool DigitsLeftOut = false;
+};
 PageRect LayBarcode(const TBarCode& barcode, PageRect rect, TextMetrics& metrics,
-                    std::vector<PageItem>& out, BarcodeRefusal* refused = nullptr);
+                    std::vector<PageItem>& out, BarcodeRefusal* refused = nullptr,
+                    const OutputDots* output = nullptr, BarcodeFit* fit = nullptr);
 
 }  // namespace kolvex

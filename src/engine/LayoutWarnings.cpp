@@ -1,6 +1,8 @@
 #include "engine/LayoutWarnings.h"
 
 #include "engine/Bands.h"
+#include "engine/BarcodeType.h"
+#include "engine/TextEncoding.h"
 #include "engine/Warnings.h"
 
 namespace kolvex {
@@ -40,8 +42,16 @@ const char* SymbologyName(TBarType type) {
 std::string Why(BarcodeRefusal why, const TBarCode& barcode) {
   const std::string symbology = SymbologyName(barcode.BarType);
   switch (why) {
-    case BarcodeRefusal::kCharacter:
-      return "caracter que " + symbology + " no codifica";
+    case BarcodeRefusal::kCharacter: {
+      const std::size_t at = RefusedCharacter(barcode.BarType, barcode.Text);
+      if (at == std::string_view::npos) return "caracter que " + symbology + " no codifica";
+      const std::string named = CharacterForWarning(barcode.Text, at);
+      // A byte that names no character is the code page's, not the symbology's.
+      if (named[0] == '\\')
+        return "caracter " + named + " sin equivalente en la pagina de codigos " +
+               std::to_string(CurrentCodePage());
+      return "caracter " + named + ", que " + symbology + " no codifica";
+    }
     case BarcodeRefusal::kLength:
       return "longitud " + std::to_string(barcode.Text.size()) + ", que " + symbology +
              " no admite";
@@ -68,7 +78,8 @@ std::string BandForWarning(const TQRBand& band) { return "la banda " + NameOrNon
 
 void LayoutWarnings::StartRun(const TQuickRep& report, const PrintableArea& area) {
   pending_.clear();
-  cuts_.clear();
+  fields_.clear();
+  fonts_.clear();
   mistakes_.clear();
   report_ = &report;
   area_ = area;
@@ -95,7 +106,8 @@ void LayoutWarnings::BandCut(const TQRBand& band, double height, double room, in
 }
 
 void LayoutWarnings::Pend(const LayoutFinding& finding, int page) {
-  pending_.push_back(Finding{finding.Field, page, BarcodeRefusal::kNone, {}, finding});
+  pending_.push_back(
+      Finding{finding.Field, page, kNoRefusal, FieldMistake::kTextCut, {}, {}, finding});
 }
 
 void LayoutWarnings::KeepLayout(const LayoutFinding& finding, int page) {
@@ -111,17 +123,27 @@ void LayoutWarnings::KeepLayout(const LayoutFinding& finding, int page) {
   mistakes_.push_back(LayoutMistakes{finding, 1, page, told});
 }
 
-LayoutWarnings::CutField* LayoutWarnings::FindCut(const TQRPrintable* field) {
-  for (CutField& cut : cuts_)
-    if (cut.field == field) return &cut;
+LayoutWarnings::FieldFindings* LayoutWarnings::FindField(const TQRPrintable* field,
+                                                         FieldMistake mistake) {
+  for (FieldFindings& found : fields_)
+    if (found.field == field && found.mistake == mistake) return &found;
   return nullptr;
 }
 
-void LayoutWarnings::TextCut(const TQRCustomLabel& field, std::string_view value, int page) {
-  // Only the first cut value of a field is shown: later ones are counted.
-  const bool first = !FindCut(&field);
-  pending_.push_back(Finding{&field, page, BarcodeRefusal::kNone,
-                             first ? WarningValue(value) : std::string(), std::nullopt});
+bool LayoutWarnings::PendingFor(const TQRPrintable* field, FieldMistake mistake) const {
+  for (const Finding& found : pending_)
+    if (found.field == field && found.refusal == kNoRefusal && found.mistake == mistake)
+      return true;
+  return false;
+}
+
+void LayoutWarnings::Mistake(const TQRPrintable& field, FieldMistake mistake,
+                             std::string_view value, int page, std::string_view detail) {
+  // Only the first value of a field is shown: later ones are counted.
+  const bool first = FirstOf(field, mistake);
+  pending_.push_back(Finding{&field, page, kNoRefusal, mistake,
+                             first ? WarningValue(value) : std::string(),
+                             first ? std::string(detail) : std::string(), std::nullopt});
 }
 
 void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why, int page) {
@@ -132,7 +154,18 @@ void LayoutWarnings::BarcodeRefused(const TBarCode& barcode, BarcodeRefusal why,
     said.append("\"").append(WarningValue(barcode.Text)).append("\" (");
     said.append(Why(why, barcode)).append(")");
   }
-  pending_.push_back(Finding{&barcode, page, why, std::move(said), std::nullopt});
+  pending_.push_back(
+      Finding{&barcode, page, why, FieldMistake::kTextCut, std::move(said), {}, std::nullopt});
+}
+
+void LayoutWarnings::FontSubstituted(const TQRPrintable& field, const std::string& asked,
+                                     const std::string& used) {
+  for (Substitute& font : fonts_)
+    if (font.asked == asked) {
+      ++font.fields;
+      return;
+    }
+  fonts_.push_back(Substitute{asked, used, &field, 1});
 }
 
 void LayoutWarnings::Keep() {
@@ -141,11 +174,12 @@ void LayoutWarnings::Keep() {
       KeepLayout(*found.layout, found.page);
       continue;
     }
-    if (found.refusal == BarcodeRefusal::kNone) {
-      if (CutField* cut = FindCut(found.field))
-        ++cut->count;
+    if (found.refusal == kNoRefusal) {
+      if (FieldFindings* field = FindField(found.field, found.mistake))
+        ++field->count;
       else
-        cuts_.push_back(CutField{found.field, 1, found.page, std::move(found.value)});
+        fields_.push_back(FieldFindings{found.field, found.mistake, 1, found.page,
+                                        std::move(found.value), std::move(found.detail)});
       continue;
     }
     if (!WarningWanted()) {
@@ -157,6 +191,28 @@ void LayoutWarnings::Keep() {
   }
   pending_.clear();
 }
+
+namespace {
+
+std::string FieldWarning(FieldMistake mistake, const std::string& field,
+                         const std::string& detail) {
+  switch (mistake) {
+    case FieldMistake::kTextCut:
+      return "Texto cortado en " + field;
+    case FieldMistake::kCharacter:
+      return "Caracter " + detail + " sin equivalente en la pagina de codigos " +
+             std::to_string(CurrentCodePage()) + " en " + field + ", impreso como U+FFFD";
+    case FieldMistake::kBarcodeTooSmall:
+      return "Codigo de barras no dibujado en " + field + ": el campo no da un punto por modulo " +
+             detail;
+    case FieldMistake::kBarcodeDigits:
+      return "Digitos del codigo de barras omitidos en " + field +
+             ": no caben bajo sus barras sin tocarlas ni salir del campo";
+  }
+  return field;
+}
+
+}  // namespace
 
 void LayoutWarnings::EndRun() {
   Keep();
@@ -173,17 +229,30 @@ void LayoutWarnings::EndRun() {
                std::to_string(kept.firstPage));
   }
   mistakes_.clear();
-  for (const CutField& cut : cuts_) {
+  for (const FieldFindings& found : fields_) {
     if (!WarningWanted()) {
       CountWarning();
       continue;
     }
-    AddWarning("Texto cortado en " + FieldForWarning(*cut.field) + ": " +
-               std::to_string(cut.count) + (cut.count == 1 ? " valor" : " valores") +
-               ", el primero en la pagina " + std::to_string(cut.firstPage) + ": \"" +
-               cut.firstValue + "\"");
+    AddWarning(FieldWarning(found.mistake, FieldForWarning(*found.field), found.detail) + ": " +
+               std::to_string(found.count) + (found.count == 1 ? " valor" : " valores") +
+               ", el primero en la pagina " + std::to_string(found.firstPage) + ": \"" +
+               found.firstValue + "\"");
   }
-  cuts_.clear();
+  fields_.clear();
+  for (const Substitute& font : fonts_) {
+    if (!WarningWanted()) {
+      CountWarning();
+      continue;
+    }
+    std::string text = "Fuente " + font.asked + " no instalada, impresa en " + font.used + ": " +
+                       FieldForWarning(*font.first);
+    if (font.fields > 1)
+      text += " y " + std::to_string(font.fields - 1) +
+              (font.fields == 2 ? " campo mas" : " campos mas");
+    AddWarning(text);
+  }
+  fonts_.clear();
 }
 
 }  // namespace kolvex

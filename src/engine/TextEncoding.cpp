@@ -73,7 +73,7 @@ std::size_t EachCharacter(std::string_view text, Visit visit) {
   while (i < text.size()) {
     std::size_t length;
     const uint32_t u = NextCharacter(text, i, cp, length);
-    if (!visit(u)) return i;
+    if (!visit(u, length)) return i;
     i += length;
   }
   return std::string_view::npos;
@@ -90,18 +90,52 @@ int SelectCodePage(int codePage) {
 }
 
 std::string ToUtf8(std::string_view text) {
+  std::size_t unnamedAt;
+  return ToUtf8(text, unnamedAt);
+}
+
+std::string ToUtf8(std::string_view text, std::size_t& unnamedAt) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  EachCharacter(text, [&out](uint32_t u) {
+  unnamedAt = std::string_view::npos;
+  std::size_t at = 0;
+  EachCharacter(text, [&](uint32_t u, std::size_t length) {
+    if (u == kNoCharacter && unnamedAt == std::string_view::npos) unnamedAt = at;
+    at += length;
     AppendUtf8(out, u == kNoCharacter ? 0xFFFD : u);
     return true;
   });
   return out;
 }
 
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  std::size_t length = 1;
+  if (at < text.size()) NextCharacter(text, at, g_codePage.load(), length);
+  return length;
+}
+
+std::string CharacterForWarning(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return {};
+  std::size_t length;
+  const uint32_t u = NextCharacter(text, at, g_codePage.load(), length);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string named;
+  if (u == kNoCharacter) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    named.append("\\x").push_back(kHex[byte >> 4]);
+    named.push_back(kHex[byte & 0xF]);
+    return named;
+  }
+  named = "U+";
+  int digits = 4;
+  while (digits < 6 && (u >> (4 * digits)) != 0) ++digits;
+  for (int d = digits - 1; d >= 0; --d) named.push_back(kHex[(u >> (4 * d)) & 0xF]);
+  return named;
+}
+
 bool ToUtf8Exactly(std::string_view text, std::string& out) {
   out.clear();
-  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u) {
+  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u, std::size_t) {
     if (u == kNoCharacter) return false;
     AppendUtf8(out, u);
     return true;
@@ -111,7 +145,7 @@ bool ToUtf8Exactly(std::string_view text, std::string& out) {
 
 bool ToLatin1(std::string_view text, std::string& out) {
   out.clear();
-  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u) {
+  const std::size_t badAt = EachCharacter(text, [&out](uint32_t u, std::size_t) {
     if (u > 0xFF) return false;
     out.push_back(static_cast<char>(u));
     return true;

@@ -138,8 +138,9 @@ PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std
                          DeferredValue deferred, PageRect rect, double maxHeight,
                          std::vector<PageItem>& out) {
   const PageFont font = PageFontOf(textFont);
+  unnamed_ = std::string_view::npos;
   if (!IsAscii(text)) {
-    utf8_ = ToUtf8(text);
+    utf8_ = ToUtf8(text, unnamed_);
     text = utf8_;
   }
   const FontMetrics fm = metrics_.Metrics(font);

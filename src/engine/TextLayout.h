@@ -55,6 +55,9 @@ class TextLayout {
   // wider than the field (one that does not grow across), text past the last
   // line that fits its height, or a line whose glyphs reach below it.
   bool Cut() const { return cut_; }
+  // Where the last Lay's text had its first byte that names no character of
+  // the code page (printed as U+FFFD), or npos.
+  std::size_t Unnamed() const { return unnamed_; }
 
  private:
   double LineWidth(const PageFont& font, std::string_view text, TextLine& line);
@@ -65,6 +68,7 @@ class TextLayout {
   std::string utf8_;
   std::vector<TextLine> lines_;
   bool cut_ = false;
+  std::size_t unnamed_ = std::string_view::npos;
 };
 
 }  // namespace kolvex

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "engine/Page.h"
@@ -19,6 +20,10 @@ class TextMetrics {
   virtual ~TextMetrics() = default;
   virtual FontMetrics Metrics(const PageFont& font) = 0;
   virtual double Width(const PageFont& font, std::string_view utf8) = 0;
+  // The family the system prints the font in when it has neither that
+  // family nor one made to its measures (Liberation Sans for Arial); empty
+  // when it has. Asked once per family and run, never per value.
+  virtual std::string StandIn(const PageFont& /*font*/) { return {}; }
 };
 
 }  // namespace kolvex

@@ -39,6 +39,13 @@ std::string PrinterAt(int index) {
   return printers[static_cast<std::size_t>(index)];
 }
 
+// A receipt printer named by the report is known before the job; any other
+// printer as the job finds it.
+OutputDots PrintedDots(const PrintJobSettings& settings, PrintJob& job) {
+  if (settings.Thermal == ThermalUse::Always) return {static_cast<double>(settings.Head.Dpi), true};
+  return job.Dots();
+}
+
 }  // namespace
 
 void PrintReport(TQRep& report) {
@@ -63,15 +70,18 @@ void PrintReport(TQRep& report) {
   int generated = 0;
   DocumentTotals totals;
   try {
-    totals = LayOutReport(report, job->Metrics(), [&](Page&& page) {
-      if (stream) {
-        stream->AddPage(std::move(page));
-      } else {
-        kept.Append(page);
-      }
-      ++generated;
-      if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
-    });
+    totals = LayOutReport(
+        report, job->Metrics(),
+        [&](Page&& page) {
+          if (stream) {
+            stream->AddPage(std::move(page));
+          } else {
+            kept.Append(page);
+          }
+          ++generated;
+          if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
+        },
+        PrintedDots(settings, *job));
   } catch (const RunCancelled&) {
     return;
   }

@@ -39,6 +39,33 @@ class BarcodeDotsTest : public ::testing::Test {
 // Dots of an element of `halfModules` at n dots per module.
 int64_t Expected(int halfModules, int n) { return (halfModules * n + 1) / 2; }
 
+// A field too small for one dot per module used to get a symbol wider than
+// itself, over whatever lay beside it: its bars now stay inside.
+TEST_F(BarcodeDotsTest, AFieldTooSmallForOneDotPerModuleKeepsEveryBarInside) {
+  const struct {
+    TBarType type;
+    std::string value;
+    double fieldMM, dpi;
+  } cases[] = {{btEAN13, "590123412345", 10, 150},
+               {btCode128, "Kolvex 2024", 8, 203},
+               {btQRM, "https://kolvex.example/factura/12345", 5, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const PageRect field{12.3, 40.7, c.fieldMM, c.fieldMM};
+    const BarsItem& bars = Lay(c.type, c.value, field);
+    const DotGrid grid = DotGrid::AtDpi(c.dpi);
+    EXPECT_EQ(DotsPerModuleOn(bars, grid), 0);
+    const BarsInDots dots = PlaceBarsOnDots(bars, grid);
+    ASSERT_FALSE(dots.Bars.empty());
+    const int64_t left = std::llround(field.X * grid.DotsPerMMX),
+                  right = std::llround((field.X + field.W) * grid.DotsPerMMX);
+    for (const DotRect& bar : dots.Bars) {
+      EXPECT_GE(bar.X, left);
+      EXPECT_LE(bar.X + bar.W, right);
+    }
+  }
+}
+
 struct RuleCase {
   TBarType type;
   std::string value;
@@ -52,7 +79,6 @@ TEST_F(BarcodeDotsTest, EveryModuleTakesTheLargestWholeNumberOfDotsThatFits) {
   const RuleCase cases[] = {
       {btEAN13, "590123412345", 29.83, 150, 1},  // 80 %: 1.56 pixels per module
       {btEAN13, "590123412345", 29.83, 203, 2}, {btEAN13, "590123412345", 37.29, 300, 3},
-      {btEAN13, "590123412345", 10, 150, 1},  // too small for one: one all the same
       {btEAN8, "9638507", 45, 203, 4},          {btUPCA, "03600029145", 37.29, 600, 7},
       {btCode128, "Kolvex 2024", 40, 150, 1},   {btCode128, "Kolvex 2024", 40, 406, 3},
       {btCode39, "CODE39", 60, 203, 3},  // wide elements of 2.5 modules: 8 dots
@@ -83,9 +109,7 @@ TEST_F(BarcodeDotsTest, EveryModuleTakesTheLargestWholeNumberOfDotsThatFits) {
     // The largest that fits: one dot more per module would not.
     const int64_t room = std::llround((field.X + field.W) * grid.DotsPerMMX) - fieldLeft;
     const int64_t used = x + Expected(symbol.QuietRight, c.dotsPerModule) - fieldLeft;
-    if (used > room) {
-      EXPECT_EQ(c.dotsPerModule, 1) << "wider than the field only at one dot";
-    }
+    EXPECT_LE(used, room);
     int64_t wider = 0;
     for (int w : {symbol.QuietLeft, symbol.QuietRight}) wider += Expected(w, c.dotsPerModule + 1);
     for (uint8_t w : symbol.Widths) wider += Expected(w, c.dotsPerModule + 1);

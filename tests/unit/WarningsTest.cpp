@@ -202,7 +202,7 @@ const WarningCase kSources[] = {
      {{"DET", "COD", "AB~C"}},
      When::kExport,
      "Codigo de barras no dibujado en el campo COD de la banda DET, pagina 1: \"AB~C\" (caracter "
-     "que Codigo 39 no codifica)"},
+     "U+007E, que Codigo 39 no codifica)"},
     {"QrValueTooLong",
      "BANDA DET DETALLE ALTO 40 CAMPO Q BARRAS TIPO QRL ANCHO 40 ALTO 40",
      {{"DET", "Q", std::string(2954, 'a')}},

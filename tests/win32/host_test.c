@@ -744,6 +744,36 @@ static void TestStrictMode(void) {
   DeleteFileA(kFile);
 }
 
+/* A family Wine has no face for: GDI's stand-in is named. Courier New, with
+ * no replacement of Wine's, comes out proportional and loses its columns;
+ * Arial, which Wine replaces by Liberation Sans, is no mistake. */
+static void TestFontStandInWarning(void) {
+  static const char kFile[] = "kolvex_fuentes.def";
+  static const char kText[] =
+      "MEDIDA MILIMETROS\r\nPAPEL 80 100\r\n"
+      "BANDA LINEA DETALLE ALTO 4\r\n"
+      "  CAMPO CANT ANCHO 20 ALTO 4 FUENTE 'Courier New' 9\r\n"
+      "  CAMPO ART MARGEN 20 0 ANCHO 40 ALTO 4 FUENTE 'Arial' 9\r\n";
+  static const char kStandIn[] =
+      "AVISO: Fuente Courier New no instalada, impresa en Liberation Sans: el campo CANT de la "
+      "banda LINEA\n";
+  char buffer[512];
+  if (!WriteFileBytes(kFile, kText, sizeof kText - 1)) {
+    Check(0, "cannot write %s", kFile);
+    return;
+  }
+  api.InitReport(kFile, NULL);
+  const int lines = api.FindBand("LINEA");
+  api.AgrItem(lines, 0, "1");
+  api.AgrItem(lines, 1, "Cafe");
+  CheckInt(api.ExportRep("kolvex_fuentes.pdf", "pdf"), 1, "ExportRep in a missing family");
+  CheckInt(api.LastWarnings(buffer, sizeof buffer), (long)strlen(kStandIn),
+           "the stand-in's warning");
+  CheckText(buffer, kStandIn, "the stand-in's warning");
+  DeleteFileA("kolvex_fuentes.pdf");
+  DeleteFileA(kFile);
+}
+
 int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
   /* A library fault must end this process with a code, never with a dialog. */
@@ -774,6 +804,7 @@ int main(int argc, char** argv) {
     TestReportWithoutDefinition();
     TestLastWarnings();
     TestStrictMode();
+    TestFontStandInWarning();
     if (argc > 2) TestHostileInputs(argv[2]);
     FreeLibrary(g_library);
   }

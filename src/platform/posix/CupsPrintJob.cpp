@@ -115,9 +115,15 @@ class CupsPrintJob : public PrintJob {
     const QueueFacts queue = AskQueue(settings_.Printer);
     // A raw queue gets ESC/POS; one the server does not show is for Send
     // to name after the run, as it always has been.
-    if (settings_.Thermal == ThermalUse::Auto && (!queue.Found || queue.Raw)) return nullptr;
+    if (settings_.Thermal == ThermalUse::Auto && (!queue.Found || queue.Raw)) {
+      if (queue.Raw) dots_ = {static_cast<double>(settings_.Head.Dpi), true};
+      return nullptr;
+    }
+    if (queue.DotsPerInch > 0) dots_ = {static_cast<double>(queue.DotsPerInch), true};
     return std::make_unique<CupsPdfStream>(settings_, metrics_, queue.DotsPerInch);
   }
+
+  OutputDots Dots() override { return dots_; }
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
     const TemporaryDirectory directory;
@@ -152,6 +158,7 @@ class CupsPrintJob : public PrintJob {
 
  private:
   PrintJobSettings settings_;
+  OutputDots dots_;
   PangoTextMetrics pango_;  // for the dots of a receipt printer, and what needs shaping
   FontFileTextMetrics metrics_{pango_};
 };

@@ -165,6 +165,11 @@ std::string FontFileTextMetrics::ResolvedFamily(const PageFont& font) {
   return Entry(font).Match.Family;
 }
 
+std::string FontFileTextMetrics::StandIn(const PageFont& font) {
+  const FontconfigFace& match = Entry(font).Match;
+  return match.StandIn ? match.Family : std::string();
+}
+
 std::shared_ptr<const TrueTypeFont> FontFileTextMetrics::Face(const PageFont& font) {
   return Entry(font).Face;
 }

@@ -34,6 +34,7 @@ class FontFileTextMetrics : public TextMetrics {
 
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
+  std::string StandIn(const PageFont& font) override;
 
   // The advance of each UTF-16 unit of the line as Width measures it, in
   // millimetres; the second unit of a surrogate pair gets 0.

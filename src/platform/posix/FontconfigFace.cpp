@@ -77,6 +77,40 @@ Pattern PangosChoice(FcPattern* wanted) {
   return chosen;
 }
 
+bool IsGeneric(const FcChar8* family) {
+  for (const char* generic : {"sans-serif", "sans", "serif", "monospace", "mono", "system-ui",
+                              "cursive", "fantasy", "emoji", "math"})
+    if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(generic)) == 0) return true;
+  return false;
+}
+
+// As fontconfig compares family names: blanks and letter case do not count.
+bool SameFamily(const FcChar8* a, const FcChar8* b) {
+  for (;;) {
+    while (*a == ' ') ++a;
+    while (*b == ' ') ++b;
+    if (!*a || !*b) return *a == *b;
+    if (FcToLower(*a) != FcToLower(*b)) return false;
+    ++a, ++b;
+  }
+}
+
+// The asked families are bound strongly, and so are the aliases that the
+// configuration gives as their equals; what it adds to fall back on is weak.
+bool StandsIn(const FcPattern* wanted, const FcPattern* match) {
+  FcValue asked;
+  FcValueBinding binding;
+  for (int i = 0; FcPatternGetWithBinding(wanted, FC_FAMILY, i, &asked, &binding) == FcResultMatch;
+       ++i) {
+    if (asked.type != FcTypeString || binding == FcValueBindingWeak) continue;
+    if (IsGeneric(asked.u.s)) return false;
+    FcChar8* family = nullptr;
+    for (int j = 0; FcPatternGetString(match, FC_FAMILY, j, &family) == FcResultMatch; ++j)
+      if (SameFamily(asked.u.s, family)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FontconfigFace MatchFontconfigFace(const PageFont& font) {
@@ -91,6 +125,7 @@ FontconfigFace MatchFontconfigFace(const PageFont& font) {
   const FcPattern* m = match.get();
   face.File = StringOf(m, FC_FILE);
   face.Family = StringOf(m, FC_FAMILY);
+  face.StandIn = StandsIn(wanted.get(), m);
   if (FcPatternGetInteger(m, FC_INDEX, 0, &face.Index) != FcResultMatch) face.Index = 0;
   if (FcPatternGetDouble(m, FC_PIXEL_SIZE, 0, &face.PixelSize) != FcResultMatch)
     face.PixelSize = static_cast<double>(TextUnitsOfSize(font.SizePt)) / kTextUnitsPerPoint;

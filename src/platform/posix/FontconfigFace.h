@@ -19,6 +19,10 @@ struct FontconfigFace {
   // Drawn bolder or slanted by the renderer, or an instance of a variable
   // face: its advances are not the file's.
   bool Transformed = false;
+  // Of a family other than the one asked for and the ones fontconfig's
+  // configuration binds to it (the metric aliases: Liberation Sans for
+  // Arial): a font that is not installed. Never for a generic family.
+  bool StandIn = false;
   // The characters pango takes from this face rather than from a fallback.
   std::shared_ptr<FcCharSet> Characters;
 };

@@ -12,6 +12,7 @@
 
 #include "engine/Units.h"
 #include "engine/Utf8.h"
+#include "platform/posix/FontconfigFace.h"
 #include "platform/posix/TextUnits.h"
 
 namespace kolvex {
@@ -201,6 +202,11 @@ FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
     entry.HasMetrics = true;
   }
   return entry.Metrics;
+}
+
+std::string PangoTextMetrics::StandIn(const PageFont& font) {
+  const FontconfigFace face = MatchFontconfigFace(font);
+  return face.StandIn ? face.Family : std::string();
 }
 
 std::string PangoTextMetrics::ResolvedFamily(const PageFont& font) {

@@ -38,6 +38,8 @@ class PangoTextMetrics : public TextMetrics {
 
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
+  // Asked of fontconfig as pango asks it: the face pango draws.
+  std::string StandIn(const PageFont& font) override;
 
   // The family fontconfig gives for the font (a missing one gets its nearest match).
   std::string ResolvedFamily(const PageFont& font);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <cwctype>
 #include <functional>
 
 #include "engine/KolvexError.h"
@@ -19,6 +20,40 @@ constexpr double kMMPerPoint = kMMPerInch / 72.0;
 constexpr double kMinSizePt = 1, kMaxSizePt = 1000;
 
 double ToMM(int64_t pixels) { return static_cast<double>(pixels) * kMMPerReferencePixel; }
+
+// Face names compare without regard to letter case, as GDI compares them.
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+// Faces made to the measures of another, which print a document as it does:
+// the system's own substitutes and the free metric-compatible families.
+bool MadeToMeasure(std::wstring_view asked, std::wstring_view face) {
+  static constexpr const wchar_t* kEquals[][3] = {
+      {L"Arial", L"Liberation Sans", L"Arimo"},
+      {L"Helvetica", L"Arial", L"Liberation Sans"},
+      {L"Times New Roman", L"Liberation Serif", L"Tinos"},
+      {L"Times", L"Times New Roman", L"Liberation Serif"},
+      {L"Courier New", L"Liberation Mono", L"Cousine"},
+      {L"Courier", L"Courier New", L"Liberation Mono"},
+  };
+  for (const auto& equals : kEquals)
+    if (SameName(asked, equals[0]))
+      for (const wchar_t* equal : equals)
+        if (SameName(face, equal)) return true;
+  return false;
+}
+
+// Families whose columns line up only at one width a character.
+bool Monospaced(std::wstring_view family) {
+  for (const wchar_t* name : {L"Courier New", L"Courier", L"Lucida Console", L"Consolas",
+                              L"Lucida Sans Typewriter", L"Fixedsys", L"Terminal"})
+    if (SameName(family, name)) return true;
+  for (std::size_t i = 0; i + 4 <= family.size(); ++i)
+    if (SameName(family.substr(i, 4), L"Mono")) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -124,6 +159,36 @@ void GdiTextMetrics::Advances(const PageFont& font, std::wstring_view text, std:
     out[i] = scratch_[i] - previous;
     previous = scratch_[i];
   }
+}
+
+std::string GdiTextMetrics::StandIn(const PageFont& font) {
+  FontEntry& entry = Entry(font);
+  SelectedObject selected(dc_.get(), entry.Font.get());
+  wchar_t face[LF_FACESIZE] = {};
+  if (GetTextFaceW(dc_.get(), LF_FACESIZE, face) <= 0) return {};
+  const std::wstring asked = WideFromUtf8(font.Family);
+  if (!SameName(asked, face))
+    return MadeToMeasure(asked, face) ? std::string() : Utf8FromWide(face);
+  TEXTMETRICW metrics{};
+  // The bit set means a variable pitch.
+  if (!Monospaced(asked) || !GetTextMetricsW(dc_.get(), &metrics) ||
+      !(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH))
+    return {};
+  std::wstring family = face;
+  const UINT size = GetOutlineTextMetricsW(dc_.get(), 0, nullptr);
+  if (size >= sizeof(OUTLINETEXTMETRICW)) {
+    std::vector<char> bytes(size);
+    auto* outline = reinterpret_cast<OUTLINETEXTMETRICW*>(bytes.data());
+    if (GetOutlineTextMetricsW(dc_.get(), size, outline)) {
+      // An offset from the structure's start to a string within it.
+      const auto at = reinterpret_cast<uintptr_t>(outline->otmpFamilyName);
+      if (at >= sizeof(OUTLINETEXTMETRICW) && at + sizeof(wchar_t) <= size)
+        family.assign(reinterpret_cast<const wchar_t*>(bytes.data() + at),
+                      wcsnlen(reinterpret_cast<const wchar_t*>(bytes.data() + at),
+                              (size - at) / sizeof(wchar_t)));
+    }
+  }
+  return Utf8FromWide(family) + " (proporcional)";
 }
 
 FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {

@@ -31,6 +31,11 @@ class GdiTextMetrics : public TextMetrics {
 
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
+  // The face GDI selected (GetTextFace) when it is not the one asked for nor
+  // made to its measures; for a monospaced family that came out
+  // proportional (a replacement keeping the asked name, as Wine's do), the
+  // family behind it, "(proporcional)".
+  std::string StandIn(const PageFont& font) override;
 
   // The advance of each UTF-16 unit of the text in reference pixels: the
   // amounts whose sum Width gives, so a painter that spaces by them draws the

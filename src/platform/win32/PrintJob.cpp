@@ -102,6 +102,24 @@ class GdiPrintJob : public PrintJob {
   TextMetrics& Metrics() override { return metrics_; }
   std::unique_ptr<PageStream> Stream() override { return nullptr; }
 
+  // Asked of an information context before the run; a printer that cannot
+  // be asked leaves the reference, and Send says what is wrong with it.
+  OutputDots Dots() override {
+    if (!Spooler()) return {};
+    const std::string printer =
+        settings_.Printer.empty() ? DefaultPrinterName() : settings_.Printer;
+    if (printer.empty()) return {};
+    PrinterHandle handle(printer);
+    if (!handle.get()) return {};
+    if (settings_.Thermal == ThermalUse::Always ||
+        (settings_.Thermal == ThermalUse::Auto && IsGenericTextDriver(DriverName(handle.get()))))
+      return {static_cast<double>(settings_.Head.Dpi), true};
+    OwnedDC info(CreateICA("WINSPOOL", printer.c_str(), nullptr, nullptr));
+    const int dpi = info ? GetDeviceCaps(info.get(), LOGPIXELSX) : 0;
+    if (dpi <= 0) return {};
+    return {static_cast<double>(dpi), true};
+  }
+
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
     if (pages.Count() == 0) return;
     if (!Spooler()) throw KolvexError(SpoolerMissingText());
