@@ -4,7 +4,7 @@
 set(KOLVEX_CORE_TESTS
   BarcodeEncoderTest BarcodeQrTest ContinuousPageTest DirectoryTest LayoutBarcodeTest
   CompactPageCodecTest LayoutGraphicsTest LayoutTest LexerTest MasksTest PageSpoolTest
-  PreviewDocumentTest RecordStoreTest ReportRunTest
+  PreviewDocumentTest PrintFormTest RecordStoreTest ReportRunTest
   SavedReportDamageTest SavedReportTestTools SysDataTextTest SystemServicesTest TextLayoutTest
   ValueApplicationTest ValueReadersTest)
 set(KOLVEX_CORE_POSIX_TESTS

@@ -181,8 +181,10 @@ int IndiceImpresora(const std::string& mask) {
 }
 
 void ResuelvaImpresora(TQuickRep& report) {
-  if (const auto& mask = report.PrinterSettings.PrinterMask)
-    report.PrinterSettings.SetPrinterIndex(IndiceImpresora(*mask));
+  if (const auto& mask = report.PrinterSettings.PrinterMask) {
+    const int index = IndiceImpresora(*mask);
+    report.PrinterSettings.SetPrinterIndex(index, ChoiceOfMask(*mask, index));
+  }
 }
 
 }  // namespace kolvex

@@ -2,12 +2,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Bands.h"
 #include "engine/Component.h"
 #include "engine/Font.h"
 #include "engine/Paper.h"
+#include "engine/PrinterChoice.h"
 #include "engine/ReportDefaults.h"
 #include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
@@ -59,8 +61,12 @@ struct TQRPrinterSettings {
   // printer gives the index of the engine's current printer when asked, so
   // that the printer list is read only by calls that need a printer.
   int PrinterIndex() const;
-  void SetPrinterIndex(int index) {
+  // How that printer was chosen: the engine's current printer's way for a
+  // report that follows it.
+  PrinterChoice Choice() const;
+  void SetPrinterIndex(int index, PrinterChoice choice = {}) {
     index_ = index;
+    choice_ = std::move(choice);
     followsCurrent_ = false;
   }
   void FollowCurrentPrinter() { followsCurrent_ = true; }
@@ -72,6 +78,7 @@ struct TQRPrinterSettings {
 
  private:
   int index_ = -1;
+  PrinterChoice choice_;
   bool followsCurrent_ = false;
 };
 

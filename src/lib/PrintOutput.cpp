@@ -43,6 +43,7 @@ std::string PrinterAt(int index) {
 void PrintReport(TQRep& report) {
   PrintJobSettings settings;
   settings.Printer = PrinterAt(report.PrinterSettings.PrinterIndex());
+  settings.Choice = report.PrinterSettings.Choice();
   settings.Title = JobTitle(report.ReportTitle);
   settings.Copies = report.PrinterSettings.Copies;
   settings.PaperWidthMM = report.Page.Width();
@@ -79,13 +80,15 @@ void PrintReport(TQRep& report) {
   }
 }
 
-void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex, int copies,
-                const std::string& reportTitle, ThermalUse thermal) {
+void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex,
+                const PrinterChoice& choice, int copies, const std::string& reportTitle,
+                ThermalUse thermal) {
   if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
   Page first;
   pages.Read(0, first);
   PrintJobSettings settings;
   settings.Printer = PrinterAt(printerIndex);
+  settings.Choice = choice;
   settings.Title = JobTitle(reportTitle);
   settings.Copies = copies;
   settings.PaperWidthMM = first.WidthMM;

@@ -252,9 +252,11 @@ void KOLVEX_API SetPrinter(const char* mask) {
     if (!mask) return;
     TQRPrinter& printer = TQRPrinter::Instance();
     if (!printer.HasPrinters()) return;
-    printer.SelectPrinter(IndiceImpresora(Cut(mask, kMaxName)));
+    const std::string asked = Cut(mask, kMaxName);
+    const int index = IndiceImpresora(asked);
+    printer.SelectPrinter(index, ChoiceOfMask(asked, index));
     if (TQRep* report = ReporteActual())
-      report->PrinterSettings.SetPrinterIndex(printer.CurrentIndex());
+      report->PrinterSettings.SetPrinterIndex(printer.CurrentIndex(), printer.CurrentChoice());
   });
 }
 
