@@ -560,6 +560,10 @@ if ((printing)); then
   else
     fail "the RAW job to the raw queue: $out $(cmp "$raw" "$docs/w-termica.escpos" 2>&1)"
   fi
+  # TERMICA with a mask that names no printer: the default stands in, and it
+  # has a driver, so it gets the GDI drawing (a PDF from cups-pdf), not RAW.
+  check_print "the receipt printer's page for a mask that names no printer" termica.def \
+    termica.data "${tag}TermicaNada" "*ninguna*" KolvexA 1 ""
 fi
 
 # --- The preview window, the message box and the GDI count, on a screen. ---
