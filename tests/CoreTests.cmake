@@ -3,8 +3,8 @@
 # POSIX ones make their files with POSIX calls and run on Linux only.
 set(KOLVEX_CORE_TESTS
   BarcodeEncoderTest BarcodeQrTest ContinuousPageTest DirectoryTest LayoutBarcodeTest
-  CompactPageCodecTest LayoutGraphicsTest LayoutMistakesTest LayoutTest LexerTest MasksTest PageSpoolTest
-  PreviewDocumentTest RecordStoreTest ReportRunTest
+  CompactPageCodecTest LayoutGraphicsTest LayoutMistakesTest LayoutTest LexerTest MasksTest
+  PageSpoolTest PreviewDocumentTest PrintFormTest RecordStoreTest ReportRunTest
   SavedReportDamageTest SavedReportTestTools SysDataTextTest SystemServicesTest TextLayoutTest
   ValueApplicationTest ValueReadersTest)
 set(KOLVEX_CORE_POSIX_TESTS

@@ -168,12 +168,6 @@ bool TMask::Matches(const std::string& name) const {
 }
 
 int IndiceImpresora(const std::string& mask) {
-  bool matchedNothing = false;
-  return IndiceImpresora(mask, matchedNothing);
-}
-
-int IndiceImpresora(const std::string& mask, bool& matchedNothing) {
-  matchedNothing = false;
   if (mask.empty()) return -1;
   const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
   if (printers.empty()) return -1;
@@ -183,15 +177,13 @@ int IndiceImpresora(const std::string& mask, bool& matchedNothing) {
   const int fallback = TQRPrinter::Instance().DefaultIndex();
   AddWarning("Ninguna impresora responde a la mascara \"" + mask +
              "\": se usa la predeterminada, " + printers[static_cast<std::size_t>(fallback)]);
-  matchedNothing = true;
   return -1;
 }
 
 void ResuelvaImpresora(TQuickRep& report) {
   if (const auto& mask = report.PrinterSettings.PrinterMask) {
-    bool matchedNothing = false;
-    const int index = IndiceImpresora(*mask, matchedNothing);
-    report.PrinterSettings.SetPrinterByMask(index, *mask, matchedNothing);
+    const int index = IndiceImpresora(*mask);
+    report.PrinterSettings.SetPrinterIndex(index, ChoiceOfMask(*mask, index));
   }
 }
 

@@ -34,8 +34,6 @@ class TMask {
 // the mask is empty, no printer is installed, or none matches (a warning then
 // names the default printer, which is used instead).
 int IndiceImpresora(const std::string& mask);
-// The same; matchedNothing says whether printers were installed and none matched.
-int IndiceImpresora(const std::string& mask, bool& matchedNothing);
 
 class TQuickRep;
 

@@ -1,5 +1,7 @@
 #include "engine/QRPrinter.h"
 
+#include <utility>
+
 #include "engine/SystemServices.h"
 
 namespace kolvex {
@@ -13,7 +15,10 @@ void TQRPrinter::Load() {
   std::lock_guard<std::mutex> lock(mutex_);
   const unsigned generation = SystemServicesGeneration();
   if (loaded_ && loadedFrom_ == generation) return;
-  if (loaded_) selected_ = -1;  // another system's list: the old choice means nothing there
+  if (loaded_) {  // another system's list: the old choice means nothing there
+    selected_ = -1;
+    choice_ = {};
+  }
   list_ = SystemPrinters();
   loaded_ = true;
   loadedFrom_ = generation;
@@ -24,9 +29,17 @@ const std::vector<std::string>& TQRPrinter::Printers() {
   return list_.Names;
 }
 
-void TQRPrinter::SelectPrinter(int index) {
+void TQRPrinter::SelectPrinter(int index, PrinterChoice choice) {
   Load();
   selected_ = (index >= 0 && index < static_cast<int>(list_.Names.size())) ? index : -1;
+  // A named printer that is not in the list is no choice.
+  if (selected_ < 0 && choice.Named()) choice = {};
+  choice_ = std::move(choice);
+}
+
+PrinterChoice TQRPrinter::CurrentChoice() {
+  Load();
+  return choice_;
 }
 
 int TQRPrinter::DefaultIndex() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/PrinterChoice.h"
+
 namespace kolvex {
 
 struct PrinterList {
@@ -22,10 +24,12 @@ class TQRPrinter {
 
   const std::vector<std::string>& Printers();
   bool HasPrinters() { return !Printers().empty(); }
-  // -1 selects the system's default printer.
-  void SelectPrinter(int index);
+  // -1 selects the system's default printer; the choice says how the
+  // printer was come to (the default's own way for -1 or an index past the list).
+  void SelectPrinter(int index, PrinterChoice choice = {});
   // Position of the current printer in the list: the default's when none was chosen.
   int CurrentIndex();
+  PrinterChoice CurrentChoice();
   int DefaultIndex();
   // Why the list is empty when the system could not be asked; else empty.
   const std::string& Failure();
@@ -36,6 +40,7 @@ class TQRPrinter {
   unsigned loadedFrom_ = 0;  // the services' generation the list was read from
   PrinterList list_;
   int selected_ = -1;
+  PrinterChoice choice_;
   std::mutex mutex_;
 };
 

@@ -41,6 +41,10 @@ int TQRPrinterSettings::PrinterIndex() const {
   return printer.HasPrinters() ? printer.CurrentIndex() : -1;
 }
 
+PrinterChoice TQRPrinterSettings::Choice() const {
+  return followsCurrent_ ? TQRPrinter::Instance().CurrentChoice() : choice_;
+}
+
 TQuickRep::TQuickRep(const ReportDefaults& defaults, TComponent* owner)
     : TComponent(owner), Units(defaults.Units) {
   PaperChoice fallback;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Bands.h"
@@ -9,6 +10,7 @@
 #include "engine/Font.h"
 #include "engine/Paper.h"
 #include "engine/PrintableArea.h"
+#include "engine/PrinterChoice.h"
 #include "engine/ReportDefaults.h"
 #include "engine/ThermalPrinter.h"
 #include "engine/Units.h"
@@ -62,21 +64,22 @@ struct TQRPrinterSettings {
   // printer gives the index of the engine's current printer when asked, so
   // that the printer list is read only by calls that need a printer.
   int PrinterIndex() const;
-  void SetPrinterIndex(int index) {
+  // How that printer was chosen: the engine's current printer's way for a
+  // report that follows it.
+  PrinterChoice Choice() const;
+  void SetPrinterIndex(int index, PrinterChoice choice = {}) {
     index_ = index;
+    choice_ = std::move(choice);
     followsCurrent_ = false;
-    unmatchedMask_.clear();
   }
   void FollowCurrentPrinter() { followsCurrent_ = true; }
-  // The printer a mask chose (IndiceImpresora). One that matched no
-  // installed printer is kept: the default printer stands in for it, which
-  // a strict print refuses.
-  void SetPrinterByMask(int index, const std::string& mask, bool matchedNothing) {
-    SetPrinterIndex(index);
-    if (matchedNothing) unmatchedMask_ = mask;
+  // Empty unless the printer was last chosen by a mask that matched no
+  // installed printer: the default printer stands in, which a strict print
+  // refuses.
+  std::string UnmatchedMask() const {
+    const PrinterChoice choice = Choice();
+    return choice.Way == PrinterChoice::How::Unmatched ? choice.Mask : std::string();
   }
-  // Empty unless the printer was last chosen by a mask that matched nothing.
-  const std::string& UnmatchedMask() const { return unmatchedMask_; }
 
   int Copies = 1;
   // The mask the definition named the printer by; the library looks it up
@@ -85,8 +88,8 @@ struct TQRPrinterSettings {
 
  private:
   int index_ = -1;
+  PrinterChoice choice_;
   bool followsCurrent_ = false;
-  std::string unmatchedMask_;
 };
 
 using TQRReportBeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;

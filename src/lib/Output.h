@@ -3,6 +3,7 @@
 
 #include "engine/Page.h"
 #include "engine/PageSource.h"
+#include "engine/PrinterChoice.h"
 #include "engine/ThermalPrinter.h"
 
 namespace kolvex {
@@ -19,9 +20,11 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
 // The same ways out for pages laid out before (a saved report opened in a
 // preview): there is no run behind them. `reportTitle` is in the host's
 // code page. Throw KolvexError.
-// `thermal` is the live report's: whether the pages go out as ESC/POS.
-void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex, int copies,
-                const std::string& reportTitle, ThermalUse thermal);
+// `thermal` is the live report's: whether the pages go out as ESC/POS;
+// `choice` how the printer was come to (ESC/POS to a named one only).
+void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex,
+                const PrinterChoice& choice, int copies, const std::string& reportTitle,
+                ThermalUse thermal);
 int ExportPages(const PageSource& pages, const DocumentTotals& totals, const std::string& path,
                 const std::string& format, const std::string& reportTitle);
 

@@ -42,7 +42,8 @@ std::string PrinterAt(int index) {
 // A receipt printer named by the report is known before the job; any other
 // printer as the job finds it.
 OutputDots PrintedDots(const PrintJobSettings& settings, PrintJob& job) {
-  if (settings.Thermal == ThermalUse::Always) return {static_cast<double>(settings.Head.Dpi), true};
+  if (settings.Thermal == ThermalUse::Always && settings.Choice.Named())
+    return {static_cast<double>(settings.Head.Dpi), true};
   return job.Dots();
 }
 
@@ -51,6 +52,7 @@ OutputDots PrintedDots(const PrintJobSettings& settings, PrintJob& job) {
 void PrintReport(TQRep& report) {
   PrintJobSettings settings;
   settings.Printer = PrinterAt(report.PrinterSettings.PrinterIndex());
+  settings.Choice = report.PrinterSettings.Choice();
   settings.Title = JobTitle(report.ReportTitle);
   settings.Copies = report.PrinterSettings.Copies;
   settings.PaperWidthMM = report.Page.Width();
@@ -94,13 +96,15 @@ void PrintReport(TQRep& report) {
   }
 }
 
-void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex, int copies,
-                const std::string& reportTitle, ThermalUse thermal) {
+void PrintPages(const PageSource& pages, const DocumentTotals& totals, int printerIndex,
+                const PrinterChoice& choice, int copies, const std::string& reportTitle,
+                ThermalUse thermal) {
   if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
   Page first;
   pages.Read(0, first);
   PrintJobSettings settings;
   settings.Printer = PrinterAt(printerIndex);
+  settings.Choice = choice;
   settings.Title = JobTitle(reportTitle);
   settings.Copies = copies;
   settings.PaperWidthMM = first.WidthMM;

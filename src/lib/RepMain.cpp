@@ -39,7 +39,6 @@ struct Library {
   WarningList definitionWarnings;
   // The last SetPrinter's mask when it matched no printer: a report made
   // afterwards follows the printer that stands in for it.
-  std::string unmatchedMask;
   ~Library() {
     // The record block is freed explicitly at unload; the rest goes with the process.
     if (report) report->LibereDatos();
@@ -189,8 +188,6 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
     // The current printer's index, read when a call needs it: exporting a
     // file asks no print server.
     report.PrinterSettings.FollowCurrentPrinter();
-    if (!lib.unmatchedMask.empty())
-      report.PrinterSettings.SetPrinterByMask(-1, lib.unmatchedMask, true);
     report.PrevInitialZoom = qrZoomToWidth;
     report.ShowProgress = true;
     report.PrevShowThumbs = false;
@@ -291,13 +288,12 @@ void KOLVEX_API SetPrinter(const char* mask) {
     TQRPrinter& printer = TQRPrinter::Instance();
     if (!printer.HasPrinters()) return;
     const std::string asked = Cut(mask, kMaxName);
-    bool matchedNothing = false;
-    printer.SelectPrinter(IndiceImpresora(asked, matchedNothing));
-    State().unmatchedMask = matchedNothing ? asked : std::string();
+    const int index = IndiceImpresora(asked);
+    printer.SelectPrinter(index, ChoiceOfMask(asked, index));
     if (TQRep* report = ReporteActual())
-      report->PrinterSettings.SetPrinterByMask(printer.CurrentIndex(), asked, matchedNothing);
+      report->PrinterSettings.SetPrinterIndex(printer.CurrentIndex(), printer.CurrentChoice());
     // Said now as well, for the host that checks each call; the print refuses.
-    if (matchedNothing && StrictMode())
+    if (!asked.empty() && index < 0 && StrictMode())
       SetLastError("ERROR: Modo estricto: ninguna impresora responde a la mascara \"" + asked +
                    "\"; no se imprimira hasta que se elija una que exista");
   });

@@ -17,7 +17,8 @@ PreviewCommands ReportPreviewCommands(TQRep& report) {
   };
   commands.PrintPages = [&report](const PageSource& pages, const DocumentTotals& totals,
                                   int printerIndex, int copies) {
-    PrintPages(pages, totals, printerIndex, copies, report.ReportTitle, report.Thermal.Use);
+    PrintPages(pages, totals, printerIndex, ChoiceInWindow(report.PrinterSettings, printerIndex),
+               copies, report.ReportTitle, report.Thermal.Use);
   };
   commands.ExportPages = [&report](const PageSource& pages, const DocumentTotals& totals,
                                    const std::string& path, const std::string& format) {

@@ -42,9 +42,4 @@ class ExclusiveDevice {
 // such as COM3, LPT1 or \\.\USB001 (Windows).
 bool IsDeviceName(const std::string& name);
 
-// Opens the device as ExclusiveDevice does, writes the bytes in one call and
-// closes it. -1 when it cannot be opened; otherwise the result of the close
-// (1 or 0).
-int32_t WriteToDevice(const char* name, const void* data, int32_t count);
-
 }  // namespace kolvex

@@ -7,6 +7,7 @@
 #include "engine/Page.h"
 #include "engine/PageSource.h"
 #include "engine/PageStream.h"
+#include "engine/PrinterChoice.h"
 #include "engine/ThermalPrinter.h"
 
 namespace kolvex {
@@ -18,10 +19,11 @@ struct PrintJobSettings {
   std::string Title;    // UTF-8; names the job in the spooler
   int Copies = 1;
   double PaperWidthMM = 210, PaperLengthMM = 297;
-  // ESC/POS instead of PDF or the driver's drawing: always, never, or to a
-  // printer without a driver; the dots of Head when it is.
+  // ESC/POS instead of PDF or the driver's drawing (ChoosePrintForm); the
+  // dots of Head when it is.
   ThermalUse Thermal = ThermalUse::Auto;
   ThermalHead Head;
+  PrinterChoice Choice;  // how the printer was come to: ESC/POS to a driver only when named
   // Called by Send once the document's bytes are made, before any goes to
   // the spooler: making an ESC/POS stream may warn. Throws to send nothing.
   std::function<void()> BeforeSending;

@@ -3,9 +3,12 @@
 // where nothing listens) and no screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -268,6 +271,34 @@ TEST_F(CInterface, CashDrawerWritesOverTheStartOfAFile) {
   EXPECT_EQ(content, std::string(pulse, 5) + "56789");
   EXPECT_EQ(lib->AbrirCaja((dir / "missing").c_str(), pulse, 5), -1);
   EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// A serial drawer as a pseudo-terminal in cooked mode: the pulse's 0x0A and
+// every other byte value arrive as the host gave them.
+TEST_F(CInterface, CashDrawerBytesReachATerminalUnchanged) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios line{};
+  ASSERT_EQ(::tcgetattr(slave, &line), 0);
+  line.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &line), 0);
+  std::string all;
+  for (int value = 0; value < 256; ++value) all.push_back(static_cast<char>(value));
+  for (const std::string& bytes : {std::string("\x1Bp\x00\n2", 5), all}) {
+    EXPECT_EQ(lib->AbrirCaja(name, bytes.data(), static_cast<int32_t>(bytes.size())), 1);
+    std::string got;
+    pollfd ready{master, POLLIN, 0};
+    while (got.size() < bytes.size() + 8 && ::poll(&ready, 1, got.empty() ? 5000 : 100) == 1) {
+      char buffer[512];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_TRUE(got == bytes) << got.size() << " bytes arrived for " << bytes.size();
+  }
+  ::close(master);
+  ::close(slave);
 }
 
 TEST_F(CInterface, ExportsInAnyOrderKeepTheProcessAlive) {

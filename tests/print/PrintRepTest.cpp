@@ -70,11 +70,12 @@ class PrintRepThroughCups : public ::testing::Test {
     unavailable_ = new std::string(CupsServerUnavailable());
     if (!unavailable_->empty()) return;
     printer_ = new RawPrinterListener;
+    office_ = new RawPrinterListener;
     cups_ = new PrivateCupsServer;
     // The server lists them by name: KolvexGone comes first.
-    startError_ =
-        new std::string(cups_->Start({"KolvexPDF1", "KolvexPDF2", "+KolvexPDF3", "KolvexGone",
-                                      "KolvexRefuse", "KolvexRaw=" + printer_->DeviceUri()}));
+    startError_ = new std::string(cups_->Start(
+        {"KolvexPDF1", "KolvexPDF2", "+KolvexPDF3", "KolvexGone", "KolvexRefuse",
+         "KolvexRaw=" + printer_->DeviceUri(), "KolvexOficina@" + office_->DeviceUri()}));
     environment_ = new ScopedEnvironment;
     cups_->Use(*environment_);
     environment_->Set("DISPLAY", nullptr);
@@ -88,10 +89,12 @@ class PrintRepThroughCups : public ::testing::Test {
     if (cups_ && !cups_->Stop()) ADD_FAILURE() << "could not stop cupsd";
     delete cups_;
     delete printer_;
+    delete office_;
     delete environment_;
     if (dir_) fs::remove_all(*dir_);
     cups_ = nullptr;
     printer_ = nullptr;
+    office_ = nullptr;
     environment_ = nullptr;
   }
 
@@ -156,6 +159,7 @@ class PrintRepThroughCups : public ::testing::Test {
   static std::string* dir_;
   static PrivateCupsServer* cups_;
   static RawPrinterListener* printer_;
+  static RawPrinterListener* office_;  // behind KolvexOficina, a queue with a driver
 
  private:
   static std::string* unavailable_;
@@ -167,6 +171,7 @@ Kolvex* PrintRepThroughCups::lib_ = nullptr;
 std::string* PrintRepThroughCups::dir_ = nullptr;
 PrivateCupsServer* PrintRepThroughCups::cups_ = nullptr;
 RawPrinterListener* PrintRepThroughCups::printer_ = nullptr;
+RawPrinterListener* PrintRepThroughCups::office_ = nullptr;
 std::string* PrintRepThroughCups::unavailable_ = nullptr;
 std::string* PrintRepThroughCups::startError_ = nullptr;
 ScopedEnvironment* PrintRepThroughCups::environment_ = nullptr;
@@ -436,6 +441,90 @@ TEST_F(PrintRepThroughCups, StrictModeSendsOnlyWhatPrintsAsGiven) {
   }
   for (const std::string& title : refused) EXPECT_FALSE(cups_->FindJob(title)) << title;
   EXPECT_EQ(lib_->SetStrict(0), 1);
+  lib_->SetPrinter("");
+}
+
+// ESC/POS goes where a receipt printer was meant: to a raw queue for a page
+// a roll holds, and under TERMICA to a raw queue or a queue the mask named.
+// A queue with a driver that only stands in as the default gets PDF, with a
+// warning that names the printer asked for and the one used; an A4 page to a
+// raw queue is for the office printer behind it.
+TEST_F(PrintRepThroughCups, EscPosGoesOnlyWhereAReceiptPrinterWasMeant) {
+  enum class Got { EscPos, Pdf, PostScript };
+  struct Case {
+    const char* what;
+    std::string statements;  // IMPRESORA, TERMICA
+    const char* mask;        // SetPrinter after InitReport; null: none
+    std::string paper;
+    std::string queue;
+    Got got;
+    std::string warnings;
+  };
+  const std::string driver = ", tiene controlador y no recibe ESC/POS\n";
+  const Case cases[] = {
+      {"TERMICA, IMPRESORA of no printer", "IMPRESORA '*Ninguna*'\nTERMICA", nullptr,
+       "PAPEL 80 200", "KolvexPDF3", Got::Pdf,
+       "AVISO: TERMICA: ninguna impresora responde a la mascara \"*Ninguna*\"; la "
+       "predeterminada, KolvexPDF3" +
+           driver},
+      {"TERMICA, SetPrinter of no printer", "TERMICA", "*Ninguna*", "PAPEL 80 200", "KolvexPDF3",
+       Got::Pdf,
+       "AVISO: TERMICA: ninguna impresora responde a la mascara \"*Ninguna*\"; la "
+       "predeterminada, KolvexPDF3" +
+           driver},
+      {"TERMICA, no printer named", "TERMICA", nullptr, "PAPEL 80 200", "KolvexPDF3", Got::Pdf,
+       "AVISO: TERMICA sin impresora nombrada (IMPRESORA o SetPrinter): la predeterminada, "
+       "KolvexPDF3" +
+           driver},
+      {"TERMICA, a queue with a driver named", "TERMICA", "KolvexOficina", "PAPEL 80 200",
+       "KolvexOficina", Got::EscPos, ""},
+      {"TERMICA, IMPRESORA of a queue with a driver", "IMPRESORA '*oficina'\nTERMICA", nullptr,
+       "PAPEL 80 200", "KolvexOficina", Got::EscPos, ""},
+      {"a roll to a queue with a driver", "", "KolvexOficina", "PAPEL 80 200", "KolvexOficina",
+       Got::PostScript, ""},
+      {"a roll to the raw queue", "", "KolvexRaw", "PAPEL 80 200", "KolvexRaw", Got::EscPos, ""},
+      {"A4 to the raw queue", "", "KolvexRaw", "PAPEL A4", "KolvexRaw", Got::Pdf, ""},
+      {"TERMICA, A4 to the raw queue", "TERMICA", "KolvexRaw", "PAPEL A4", "KolvexRaw", Got::EscPos,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lib_->SetPrinter("");
+    const std::string title = Title("Destino");
+    Document(Definition(c.paper, c.statements), title.c_str(), {"Uno"});
+    if (c.mask) lib_->SetPrinter(c.mask);
+    const std::size_t raw = printer_->Jobs().size(), office = office_->Jobs().size();
+    lib_->PrintRep();
+    EXPECT_EQ(lib_->Warnings(), c.warnings);
+    EXPECT_EQ(g_messages, std::vector<std::string>{});
+    const auto job = cups_->WaitForJob(title);
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->Queue, c.queue);
+    EXPECT_EQ(job->State, IPP_JSTATE_COMPLETED);
+    if (c.queue == "KolvexPDF3") {
+      const std::vector<std::string> outputs = CupsPdfOutputs(title);
+      ASSERT_EQ(outputs.size(), 1u) << "cups-pdf made no PDF: it was not sent one";
+      EXPECT_EQ(ReadPdf(outputs[0]).pages, 1);
+      continue;
+    }
+    RawPrinterListener& listener = c.queue == "KolvexRaw" ? *printer_ : *office_;
+    const std::vector<std::string> jobs =
+        listener.WaitForJobs("", (c.queue == "KolvexRaw" ? raw : office) + 1);
+    ASSERT_FALSE(jobs.empty());
+    const std::string& sent = jobs.back();
+    switch (c.got) {
+      case Got::EscPos:
+        EXPECT_EQ(sent.substr(0, 2), "\x1B@");
+        EXPECT_EQ(DecodeEscPos(sent, 203).Error, "");
+        break;
+      case Got::Pdf:
+        EXPECT_EQ(sent.substr(0, 5), "%PDF-");
+        break;
+      case Got::PostScript:
+        EXPECT_EQ(sent.substr(0, 4), "%!PS");
+        break;
+    }
+  }
   lib_->SetPrinter("");
 }
 

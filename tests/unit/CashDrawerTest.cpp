@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,6 +144,26 @@ TEST_F(CashDrawerTerminal, BytesReachTheDevice) {
   EXPECT_FALSE(IsExclusive()) << "the terminal must be handed back to others";
   EXPECT_EQ(Send(slaveName_, "2"), 1);
   EXPECT_EQ(Received(), "2");
+}
+
+// A terminal in cooked mode makes a newline into carriage return and
+// newline (and may expand tabs): every byte the host gives must arrive as
+// given, and the terminal's own settings come back afterwards.
+TEST_F(CashDrawerTerminal, EveryByteValueArrivesUnchangedAndTheSettingsStay) {
+  termios cooked{};
+  ASSERT_EQ(::tcgetattr(slave_, &cooked), 0);
+  cooked.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &cooked), 0);
+  std::string all;
+  for (int value = 0; value < 256; ++value) all.push_back(static_cast<char>(value));
+  const std::string pulse = "\x1Bp\x00\n2"s;  // pin 2, 20 ms on, 100 ms off: a newline in it
+  for (const std::string& bytes : {pulse, all}) {
+    EXPECT_EQ(Send(slaveName_, bytes), 1);
+    EXPECT_EQ(Received(), bytes);
+  }
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_oflag, cooked.c_oflag) << "the terminal's output settings must be put back";
 }
 
 TEST_F(CashDrawerTerminal, TerminalHeldExclusivelyIsRefused) {

@@ -137,8 +137,9 @@ class PrivateCupsServer {
   ~PrivateCupsServer() { Stop(); }
 
   // The queues as the script takes them ("NAME", "NAME:MEDIA", "NAME=URI",
-  // "+" before the default's name; none: the script's own set). Empty once
-  // the server answers with its queues, else what went wrong.
+  // "NAME@URI" for a driver in front of the device, "+" before the default's
+  // name; none: the script's own set). Empty once the server answers with
+  // its queues, else what went wrong.
   std::string Start(const std::vector<std::string>& queues) {
     char pattern[] = "/tmp/kolvex-cups-XXXXXX";
     if (!::mkdtemp(pattern)) return "mkdtemp failed";

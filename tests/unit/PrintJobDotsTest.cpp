@@ -36,6 +36,7 @@ TEST_F(PrintJobDots, TheJobNamesTheDotsOfItsPrinterOnceAskedForItsStream) {
     PrintJobSettings settings;
     settings.Printer = c.printer;
     settings.Head.Dpi = 180;
+    settings.PaperWidthMM = 80;  // a roll: a raw queue takes it as ESC/POS
     const OutputDots dots = OnNewThread([&] {
       std::unique_ptr<PrintJob> job = CreatePrintJob(settings);
       job->Stream();

@@ -79,7 +79,7 @@ TEST_F(CupsJobSubmission, TheWholeDocumentReachesThePrinterOncePerCopy) {
     const std::string path = WriteDocument(dir_, title);
     std::ifstream in(path, std::ios::binary);
     const std::string document((std::istreambuf_iterator<char>(in)), {});
-    PrintJobSettings settings{c.printer, title, c.copies, 80, 200, ThermalUse::Auto, {}, {}};
+    PrintJobSettings settings{c.printer, title, c.copies, 80, 200, ThermalUse::Auto, {}, {}, {}};
     ASSERT_EQ(Submitted(settings, path), "") << title;
     const std::vector<std::string> jobs = printer_.WaitForJobs(title);
     ASSERT_EQ(jobs.size(), 1u) << title;
@@ -100,15 +100,19 @@ TEST_F(CupsJobSubmission, AQueueIsAskedWhetherItHasADriverBeforeTheRun) {
     const char* printer;
     bool found, raw;
     double dpi;
+    const char* name;  // as the server names it, for a warning
   };
-  const Case cases[] = {{"KolvexPdf", true, false, 300},
-                        {"kolvexraw", true, true, 0},
-                        {"", true, true, 0},  // the default is the raw queue
-                        {"NoSuchQueue", false, false, 0}};
+  const Case cases[] = {{"KolvexPdf", true, false, 300, "KolvexPdf"},
+                        {"kolvexraw", true, true, 0, "KolvexRaw"},
+                        {"", true, true, 0, "KolvexRaw"},  // the default is the raw queue
+                        {"NoSuchQueue", false, false, 0, ""}};
   for (const Case& c : cases) {
     const QueueFacts facts = OnNewThread([&] { return AskQueue(c.printer); });
     EXPECT_EQ(facts.Found, c.found) << c.printer;
-    EXPECT_EQ(facts.Raw, c.raw) << c.printer;
+    if (c.found) {
+      EXPECT_EQ(facts.Queue.HasDriver, !c.raw) << c.printer;
+    }
+    EXPECT_EQ(facts.Queue.Name, c.name) << c.printer;
     EXPECT_EQ(facts.DotsPerInch, c.dpi) << c.printer;
   }
 }
@@ -144,7 +148,7 @@ TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
     const std::string path =
         c.documentExists ? WriteDocument(dir_, "Rechazo") : dir_ + "/no-such.pdf";
     const std::string error = Submitted(
-        PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}, {}}, path);
+        PrintJobSettings{c.printer, "Rechazo", 1, 210, 297, ThermalUse::Auto, {}, {}, {}}, path);
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     if (c.cupsReason) {
       EXPECT_GT(error.size(), c.expected.size() + 1) << error;
@@ -168,7 +172,7 @@ class UnreachablePrintServer : public ::testing::Test {
     const std::string server = "127.0.0.1:" + std::to_string(port);
     environment_.Set("CUPS_SERVER", server.c_str());
     return Submitted(
-        PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}, {}},
+        PrintJobSettings{"KolvexRaw", "Sin servidor", 1, 210, 297, ThermalUse::Auto, {}, {}, {}},
         WriteDocument(dir_, "SinServidor"));
   }
   std::string dir_;

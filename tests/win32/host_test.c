@@ -194,11 +194,13 @@ static void TestCashDrawer(void) {
       {"device held open elsewhere", "drawer.bin", 1, 1, 3, 1, -1, "ABCDEFGH"},
       {"missing file is not created", "missing.bin", 0, 0, 3, 1, -1, NULL},
       {"port that does not exist", "COM9", 0, 0, 3, 1, -1, NULL},
+      {"port that does not exist, in lower case with a colon", "com9:", 0, 0, 3, 1, -1, NULL},
+      {"port that does not exist, by its device path", "\\\\.\\COM9", 0, 0, 3, 1, -1, NULL},
       {"no device name", NULL, 0, 0, 3, 1, -1, NULL},
   };
   for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
     const char* device = kCases[i].device;
-    int isFile = device && strcmp(device, "COM9") != 0;
+    int isFile = device && strstr(device, ".bin") != NULL; /* the others are ports */
     if (isFile) DeleteFileA(device);
     if (kCases[i].exists && !WriteFileBytes(device, kOriginal, 8)) {
       Check(0, "%s: cannot prepare %s", kCases[i].what, device);
@@ -227,6 +229,31 @@ static void TestCashDrawer(void) {
     }
     DeleteFileA(device);
   }
+}
+
+/* Every byte value to a file named by its whole path: WriteFile adds
+ * nothing (no newline becomes two bytes) and the bytes land at the start. */
+static void TestCashDrawerBytes(void) {
+  char path[MAX_PATH];
+  DWORD length = GetFullPathNameA("drawer-bytes.bin", sizeof path, path, NULL);
+  if (length == 0 || length >= sizeof path) {
+    Check(0, "AbrirCaja, every byte value: no full path for the file");
+    return;
+  }
+  char all[256], before[300], after[320];
+  for (int i = 0; i < 256; ++i) all[i] = (char)i;
+  memset(before, '-', sizeof before);
+  if (!WriteFileBytes(path, before, sizeof before)) {
+    Check(0, "AbrirCaja, every byte value: cannot prepare %s", path);
+    return;
+  }
+  CheckInt(api.AbrirCaja(path, all, 256), 1, "AbrirCaja, every byte value to a full path");
+  long n = ReadFileBytes(path, after, sizeof after);
+  Check(n == 300 && memcmp(after, all, 256) == 0 && memcmp(after + 256, before, 44) == 0,
+        "AbrirCaja, every byte value: the file holds the 256 bytes as given, then its own 44 "
+        "(%ld bytes)",
+        n);
+  DeleteFileA(path);
 }
 
 /* ---- Report definition and directory. ---- */
@@ -783,6 +810,7 @@ int main(int argc, char** argv) {
     KolvexMessageHandler handler = OnMessage;
     api.SetMessageHandler(handler); /* first: a message box must never be reached */
     TestCashDrawer();
+    TestCashDrawerBytes();
     TestNothingBeforeAnyReport();
     TestCodePage();
     if (WriteFileBytes(kDefinitionFile, kDefinition, sizeof kDefinition - 1)) {

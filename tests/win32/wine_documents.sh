@@ -485,7 +485,8 @@ queue_of() {
 }
 
 # Prints DEF DATA with the title (and a mask), then checks the queue, the
-# pages and their size in points, and texts of the PDF that cups-pdf made.
+# pages and their size in points (unless empty), and texts of the PDF that
+# cups-pdf made.
 check_print() {
   local what=$1 def=$2 data=$3 title=$4 mask=$5 queue=$6 count=$7 size=$8
   shift 8
@@ -507,8 +508,10 @@ check_print() {
   info=$(pdfinfo "$pdf" 2>&1)
   grep -Eq "^Pages: +$count\$" <<<"$info" && ok "$what arrives with $count page(s)" ||
     fail "$what: $(grep Pages <<<"$info")"
-  [[ $(grep 'Page size' <<<"$info") == *"$size"* ]] && ok "$what is printed on $size pt paper" ||
-    fail "$what: $(grep 'Page size' <<<"$info"), not $size"
+  if [[ -n $size ]]; then
+    [[ $(grep 'Page size' <<<"$info") == *"$size"* ]] && ok "$what is printed on $size pt paper" ||
+      fail "$what: $(grep 'Page size' <<<"$info"), not $size"
+  fi
   local text
   text=$(pdftotext "$pdf" - 2>&1)
   for want in "$@"; do
@@ -560,6 +563,10 @@ if ((printing)); then
   else
     fail "the RAW job to the raw queue: $out $(cmp "$raw" "$docs/w-termica.escpos" 2>&1)"
   fi
+  # TERMICA with a mask that names no printer: the default stands in, and it
+  # has a driver, so it gets the GDI drawing (a PDF from cups-pdf), not RAW.
+  check_print "the receipt printer's page for a mask that names no printer" termica.def \
+    termica.data "${tag}TermicaNada" "*ninguna*" KolvexA 1 ""
 fi
 
 # --- The preview window, the message box and the GDI count, on a screen. ---

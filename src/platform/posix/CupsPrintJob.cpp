@@ -1,8 +1,9 @@
 // Printing on Linux: the pages are measured with pango, drawn into a PDF in
 // a private temporary directory as the layout finishes them (the totals are
 // form objects written at the end), and the finished file goes to CUPS; a
-// queue without a driver gets the ESC/POS stream of the pages instead, which
-// needs the totals before it draws, so it reads them back after the run.
+// receipt printer (ChoosePrintForm) gets the ESC/POS stream of the pages
+// instead, which needs the totals before it draws, so it reads them back
+// after the run.
 #include <stdlib.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
+#include "engine/PrintForm.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
@@ -111,12 +113,17 @@ class CupsPrintJob : public PrintJob {
   TextMetrics& Metrics() override { return metrics_; }
 
   std::unique_ptr<PageStream> Stream() override {
-    if (settings_.Thermal == ThermalUse::Always) return nullptr;
+    const OutputDots head{static_cast<double>(settings_.Head.Dpi), true};
+    if (settings_.Thermal == ThermalUse::Always && settings_.Choice.Named()) {
+      dots_ = head;
+      return nullptr;
+    }
     const QueueFacts queue = AskQueue(settings_.Printer);
-    // A raw queue gets ESC/POS; one the server does not show is for Send
-    // to name after the run, as it always has been.
-    if (settings_.Thermal == ThermalUse::Auto && (!queue.Found || queue.Raw)) {
-      if (queue.Raw) dots_ = {static_cast<double>(settings_.Head.Dpi), true};
+    // ESC/POS is made after the run; a queue the server does not show is for
+    // Send to name after the run, as it always has been.
+    if (!queue.Found) return nullptr;
+    if (FormFor(queue.Queue, settings_.PaperWidthMM) == PrintForm::EscPos) {
+      dots_ = head;
       return nullptr;
     }
     if (queue.DotsPerInch > 0) dots_ = {static_cast<double>(queue.DotsPerInch), true};
@@ -134,10 +141,9 @@ class CupsPrintJob : public PrintJob {
       settings.PaperWidthMM = page.WidthMM;
       settings.PaperLengthMM = page.LengthMM;
     }
-    SubmitJob(settings, [&](bool rawQueue) {
+    SubmitJob(settings, [&](const PrinterReached& queue) {
       JobDocument document;
-      if (settings_.Thermal == ThermalUse::Always ||
-          (settings_.Thermal == ThermalUse::Auto && rawQueue)) {
+      if (FormFor(queue, settings.PaperWidthMM) == PrintForm::EscPos) {
         CairoDotRaster raster(pango_, totals, settings_.Head.Dpi);
         document.Format = CUPS_FORMAT_RAW;
         document.Bytes = EscPosDocument(pages, settings_.Head, raster);
@@ -157,6 +163,10 @@ class CupsPrintJob : public PrintJob {
   }
 
  private:
+  PrintForm FormFor(const PrinterReached& queue, double pageWidthMM) const {
+    return ChoosePrintForm(settings_.Thermal, settings_.Choice, queue, pageWidthMM);
+  }
+
   PrintJobSettings settings_;
   OutputDots dots_;
   PangoTextMetrics pango_;  // for the dots of a receipt printer, and what needs shaping

@@ -132,6 +132,13 @@ bool IsRawQueue(const cups_dest_t& dest) {
   return !model || !*model || strcasecmp(model, "Local Raw Printer") == 0;
 }
 
+// "name" or "name/instance", as the printer list writes them.
+PrinterReached Reached(const cups_dest_t& dest) {
+  std::string name = dest.name;
+  if (dest.instance && *dest.instance) name += std::string("/") + dest.instance;
+  return {name, !IsRawQueue(dest)};
+}
+
 // "name" or "name/instance", as the printer list writes them; empty: the
 // server's default.
 const cups_dest_t* FindDestination(const CupsDestinations& dests, const std::string& printer) {
@@ -202,7 +209,7 @@ QueueFacts AskQueue(const std::string& printer) {
   auto* dest = const_cast<cups_dest_t*>(FindDestination(dests, printer));
   if (!dest) return facts;
   facts.Found = true;
-  facts.Raw = IsRawQueue(*dest);
+  facts.Queue = Reached(*dest);
   // What the job will be given, as SubmitPdfJob passes the destination's options.
   for (const char* name : {"printer-resolution", "Resolution"})
     if (const double dpi =
@@ -256,7 +263,7 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocum
   if (!info)
     throw KolvexError("ERROR: No se puede consultar la impresora " + printer + CupsReason());
 
-  const JobDocument document = makeDocument(IsRawQueue(*dest));
+  const JobDocument document = makeDocument(Reached(*dest));
   DocumentReader file(document);
   const bool pdf = std::strcmp(document.Format, CUPS_FORMAT_PDF) == 0;
 
@@ -292,7 +299,7 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocum
 }
 
 void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath) {
-  SubmitJob(settings, [&pdfPath](bool) {
+  SubmitJob(settings, [&pdfPath](const PrinterReached&) {
     JobDocument document;
     document.Path = pdfPath;
     return document;

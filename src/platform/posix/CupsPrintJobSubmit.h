@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/PrintForm.h"
 #include "platform/PrintJob.h"
 
 namespace kolvex {
@@ -14,9 +15,9 @@ struct JobDocument {
   std::string Path;   // when set, the file's bytes
   std::string Bytes;  // else these
 };
-// Makes the document once the queue is known: `rawQueue` when it has no
-// driver (CUPS gives it no model, or "Local Raw Printer").
-using JobDocumentFor = std::function<JobDocument(bool rawQueue)>;
+// Makes the document once the queue is known: its name, and no driver when
+// CUPS gives it no model or "Local Raw Printer".
+using JobDocumentFor = std::function<JobDocument(const PrinterReached& queue)>;
 
 // Sends a complete document to the settings' printer on the CUPS server that
 // CUPS_SERVER, client.conf or the local default names, as one job named after
@@ -30,8 +31,8 @@ void SubmitPdfJob(const PrintJobSettings& settings, const std::string& pdfPath);
 
 // What a job needs to know of a queue before it draws the document.
 struct QueueFacts {
-  bool Found = false;  // the server answered and has the queue
-  bool Raw = false;    // it has no driver (as SubmitJob tells it)
+  bool Found = false;    // the server answered and has the queue
+  PrinterReached Queue;  // its name (the default's for none), and whether it has a driver
   // The resolution across at which the printer prints (the destination's own
   // option, else the printer's default printer-resolution), so that bars can
   // be drawn on its dots; 0 when it does not say or cannot be asked.

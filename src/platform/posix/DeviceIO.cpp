@@ -105,12 +105,4 @@ bool IsDeviceName(const std::string& name) {
          S_ISBLK(info.st_mode);
 }
 
-int32_t WriteToDevice(const char* name, const void* data, int32_t count) {
-  if (!name) return -1;
-  ExclusiveDevice device(name);
-  if (device.Status() != ExclusiveDevice::State::Open) return -1;
-  if (count > 0) device.Write(data, static_cast<std::size_t>(count));
-  return device.Close() ? 1 : 0;
-}
-
 }  // namespace kolvex

@@ -29,7 +29,10 @@ ExclusiveDevice::~ExclusiveDevice() {
   if (handle_ != -1) Close();
 }
 
-// Windows ports pass bytes as they are.
+// Nothing to turn off: WriteFile hands a port's driver the bytes as they
+// are, and a serial port is always in binary mode (the DCB's fBinary must be
+// TRUE; its flow control and error characters act on what is received).
+// The port's speed and framing stay as the system has them.
 void ExclusiveDevice::PassBytesUntouched() {}
 
 bool ExclusiveDevice::Write(const void* data, std::size_t count) {
@@ -71,14 +74,6 @@ bool IsDeviceName(const std::string& name) {
     if (digits) return true;
   }
   return false;
-}
-
-int32_t WriteToDevice(const char* name, const void* data, int32_t count) {
-  if (!name) return -1;
-  ExclusiveDevice device(name);
-  if (device.Status() != ExclusiveDevice::State::Open) return -1;
-  device.Write(data, count > 0 ? static_cast<std::size_t>(count) : 0);
-  return device.Close() ? 1 : 0;
 }
 
 }  // namespace kolvex

@@ -1,8 +1,8 @@
 // Printing on Windows: the pages are measured with GDI fonts and drawn with
 // the GDI painter on the printer's own DC, one spooler document per print.
 // GDI draws the totals with the page, so a run's pages are read back once
-// it has ended;
-// a printer on the generic text-only driver gets the ESC/POS stream of the
+// it has ended; a receipt printer (ChoosePrintForm: on the generic
+// text-only driver, or named under TERMICA) gets the ESC/POS stream of the
 // pages as a RAW spooler document instead.
 #include "platform/PrintJob.h"
 
@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "engine/KolvexError.h"
+#include "engine/PrintForm.h"
 #include "engine/Units.h"
 #include "platform/win32/DefaultPrinter.h"
 #include "platform/win32/GdiDotRaster.h"
@@ -111,8 +112,9 @@ class GdiPrintJob : public PrintJob {
     if (printer.empty()) return {};
     PrinterHandle handle(printer);
     if (!handle.get()) return {};
-    if (settings_.Thermal == ThermalUse::Always ||
-        (settings_.Thermal == ThermalUse::Auto && IsGenericTextDriver(DriverName(handle.get()))))
+    const PrinterReached reached{printer, !IsGenericTextDriver(DriverName(handle.get()))};
+    if (ChoosePrintForm(settings_.Thermal, settings_.Choice, reached, settings_.PaperWidthMM) ==
+        PrintForm::EscPos)
       return {static_cast<double>(settings_.Head.Dpi), true};
     OwnedDC info(CreateICA("WINSPOOL", printer.c_str(), nullptr, nullptr));
     const int dpi = info ? GetDeviceCaps(info.get(), LOGPIXELSX) : 0;
@@ -128,8 +130,11 @@ class GdiPrintJob : public PrintJob {
     if (printer.empty()) throw KolvexError("ERROR: No hay impresora definida.");
     PrinterHandle handle(printer);
     if (!handle.get()) Refused(printer, "no se puede abrir");
-    if (settings_.Thermal == ThermalUse::Always ||
-        (settings_.Thermal == ThermalUse::Auto && IsGenericTextDriver(DriverName(handle.get())))) {
+    Page page;
+    pages.Read(0, page);
+    const PrinterReached reached{printer, !IsGenericTextDriver(DriverName(handle.get()))};
+    if (ChoosePrintForm(settings_.Thermal, settings_.Choice, reached, page.WidthMM) ==
+        PrintForm::EscPos) {
       GdiDotRaster raster(metrics_, totals, settings_.Head.Dpi);
       const std::string stream = EscPosDocument(pages, settings_.Head, raster);
       if (settings_.BeforeSending) settings_.BeforeSending();
@@ -143,8 +148,6 @@ class GdiPrintJob : public PrintJob {
       mode->dmFields |= DM_COPIES;
     }
 
-    Page page;
-    pages.Read(0, page);
     double width = page.WidthMM, length = page.LengthMM;
     DevMode mode = DevModeForPage(printer, handle.get(), base, width, length);
     OwnedDC dc(CreateDCA("WINSPOOL", printer.c_str(), nullptr, mode.get()));
