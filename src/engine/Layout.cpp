@@ -242,8 +242,10 @@ void Layout::EndRun() {
   totals_.PageCount = pageNo_;
 }
 
-DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer) {
+DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer,
+                            double dotMM) {
   Layout layout(report, metrics, std::move(consumer));
+  layout.SetOutputDot(dotMM);
   RunReport(report, layout);
   return layout.Totals();
 }

@@ -47,6 +47,10 @@ class Layout : public BandSink {
   // Read once at the start of every run so that every page shows one time.
   void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
 
+  // The size of a dot of the output the pages are for, in millimetres: a
+  // text whose ink passes its field by no more is not warned of as cut.
+  void SetOutputDot(double mm) { bands_.SetOutputDot(mm); }
+
  private:
   PrintingContext Context() const;
   bool FlowsInColumns(const TQRBand& band) const;
@@ -96,7 +100,9 @@ class Layout : public BandSink {
   int column_ = 0;
 };
 
-// Runs the report through a layout; returns the document's totals.
-DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer);
+// Runs the report through a layout for an output of that dot (in
+// millimetres); returns the document's totals.
+DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer,
+                            double dotMM = kFineDotMM);
 
 }  // namespace kolvex

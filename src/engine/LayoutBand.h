@@ -26,6 +26,9 @@ class BandLayout {
              double originX, double originY, double maxHeight, std::vector<PageItem>& out,
              LayoutWarnings* warnings = nullptr);
 
+  // The output's dot, in millimetres (TextLayout::SetOutputDot).
+  void SetOutputDot(double mm) { text_.SetOutputDot(mm); }
+
  private:
   TextMetrics& metrics_;
   TextLayout text_;

@@ -112,7 +112,8 @@ void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view tex
 }
 
 bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
-                            const FontMetrics& fm, std::string_view text, const PageRect& rect) {
+                            const FontMetrics& fm, std::string_view text, const PageRect& rect,
+                            double ascent) {
   // Lengths summed in floating point may overshoot by rounding.
   constexpr double kTolerance = 1e-3;
   const std::size_t shown = lines_.empty() ? 0 : lines_.back().Begin + lines_.back().Length;
@@ -123,10 +124,28 @@ bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     TextLine& line = lines_[i];
     if (line.Length == 0) continue;
-    if (static_cast<double>(i) * step + std::min(extent, step) > rect.H + kTolerance) return true;
-    if (!field.AutoSize && LineWidth(font, text, line) > rect.W + kTolerance) return true;
+    // The font's box and the advances say when a line may be cut; only then
+    // is its ink measured, which tells whether it is.
+    const double top = static_cast<double>(i) * step;
+    const bool low = top + std::min(extent, step) > rect.H + kTolerance;
+    const bool wide = !field.AutoSize && LineWidth(font, text, line) > rect.W + kTolerance;
+    if ((low || wide) && InkPassesField(field, font, text, line, rect, top + ascent)) return true;
   }
   return false;
+}
+
+bool TextLayout::InkPassesField(const TQRCustomLabel& field, const PageFont& font,
+                                std::string_view text, TextLine& line, const PageRect& rect,
+                                double baseline) {
+  const PageRect ink = metrics_.Ink(font, text.substr(line.Begin, line.Length));
+  if (ink.W <= 0 || ink.H <= 0) return false;  // blanks lose nothing
+  // Where Lay draws the line, from the field's top left.
+  const double x = field.Alignment == taLeftJustify
+                       ? 0
+                       : AlignedLineX(rect, LineWidth(font, text, line), field.Alignment) - rect.X;
+  const double left = x + ink.X, top = baseline + ink.Y;
+  return left < -dotMM_ || left + ink.W > rect.W + dotMM_ || top < -dotMM_ ||
+         top + ink.H > rect.H + dotMM_;
 }
 
 double TextLayout::LineWidth(const PageFont& font, std::string_view text, TextLine& line) {
@@ -173,7 +192,7 @@ PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std
     rect.W = widest;
   }
   if (stretch) rect.H = std::max(rect.H, static_cast<double>(lines_.size()) * step);
-  cut_ = !deferredTotal && TextWasCut(field, font, fm, text, rect);
+  cut_ = !deferredTotal && TextWasCut(field, font, fm, text, rect, ascent);
 
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     TextLine& line = lines_[i];

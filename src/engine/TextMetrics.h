@@ -19,6 +19,11 @@ class TextMetrics {
   virtual ~TextMetrics() = default;
   virtual FontMetrics Metrics(const PageFont& font) = 0;
   virtual double Width(const PageFont& font, std::string_view utf8) = 0;
+  // The box the line's glyphs ink, drawn from the left end of its baseline:
+  // millimetres, y down (a glyph above the baseline has a negative Y); W and
+  // H 0 for a line that inks nothing. Asked only of lines that may be cut,
+  // so it may cost more than Width.
+  virtual PageRect Ink(const PageFont& font, std::string_view utf8) = 0;
 };
 
 }  // namespace kolvex

@@ -1,7 +1,9 @@
 #include "platform/posix/FontFileTextMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "engine/KolvexError.h"
 #include "engine/Utf8.h"
@@ -115,6 +117,47 @@ double FontFileTextMetrics::Width(const PageFont& font, std::string_view utf8) {
   int64_t width = 0;
   if (PlainWidth(Entry(font), utf8, width)) return TextUnitsToMM(width);
   return shaping_.Width(font, utf8);
+}
+
+bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, PageRect& ink) {
+  if (!entry.Measurable) return false;
+  // Font units to text units as HarfBuzz scales advances.
+  const auto scaled = [&entry](int units) {
+    return (static_cast<int64_t>(units) * entry.Multiplier + 32768) >> 16;
+  };
+  constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+  int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t codePoint = static_cast<unsigned char>(utf8[i]);
+    if (codePoint < 0x80)
+      ++i;
+    else if (!NextCodePoint(utf8, i, codePoint))
+      return false;
+    const int32_t advance = Advance(entry, codePoint);
+    if (advance == kNotPlain) return false;
+    const TrueTypeFont::GlyphBox& box = entry.Face->Box(entry.Face->GlyphFor(codePoint));
+    if (box.XMax > box.XMin && box.YMax > box.YMin) {  // y up in the face, down on the page
+      left = std::min(left, pen + scaled(box.XMin));
+      right = std::max(right, pen + scaled(box.XMax));
+      top = std::min(top, -scaled(box.YMax));
+      bottom = std::max(bottom, -scaled(box.YMin));
+    }
+    pen += advance;
+  }
+  if (left == kNone) {
+    ink = {};
+  } else {
+    ink = {TextUnitsToMM(left), TextUnitsToMM(top), TextUnitsToMM(right - left),
+           TextUnitsToMM(bottom - top)};
+  }
+  return true;
+}
+
+PageRect FontFileTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
+  // Underlines and strike-outs are pango's strokes, measured where they are drawn.
+  PageRect ink;
+  if (!(font.Style & (fsUnderline | fsStrikeOut)) && PlainInk(Entry(font), utf8, ink)) return ink;
+  return shaping_.Ink(font, utf8);
 }
 
 FontMetrics FontFileTextMetrics::Metrics(const PageFont& font) {

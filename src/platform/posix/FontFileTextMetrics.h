@@ -34,6 +34,8 @@ class FontFileTextMetrics : public TextMetrics {
 
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
+  // From the boxes of the face's glyph outlines, as cairo draws them unhinted.
+  PageRect Ink(const PageFont& font, std::string_view utf8) override;
 
   // The advance of each UTF-16 unit of the line as Width measures it, in
   // millimetres; the second unit of a surrogate pair gets 0.
@@ -76,6 +78,8 @@ class FontFileTextMetrics : public TextMetrics {
   int32_t Advance(FontEntry& entry, char32_t codePoint);
   // The line's width in text units; false when pango must measure it.
   bool PlainWidth(FontEntry& entry, std::string_view utf8, int64_t& width);
+  // The line's ink in text units; false when pango must measure it.
+  bool PlainInk(FontEntry& entry, std::string_view utf8, PageRect& ink);
 
   PangoTextMetrics& shaping_;
   std::unordered_map<PageFont, std::unique_ptr<FontEntry>, PageFontHash> fonts_;

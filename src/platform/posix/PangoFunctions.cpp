@@ -65,6 +65,9 @@ KOLVEX_LAZY_FUNCTION(pango, void, pango_font_metrics_unref, (PangoFontMetrics * 
 KOLVEX_LAZY_FUNCTION(pango, PangoLanguage*, pango_language_from_string, (const char* language),
                      (language))
 KOLVEX_LAZY_FUNCTION(pango, int, pango_layout_get_baseline, (PangoLayout * layout), (layout))
+KOLVEX_LAZY_FUNCTION(pango, void, pango_layout_get_extents,
+                     (PangoLayout * layout, PangoRectangle* ink_rect, PangoRectangle* logical_rect),
+                     (layout, ink_rect, logical_rect))
 KOLVEX_LAZY_FUNCTION(pango, PangoLayoutIter*, pango_layout_get_iter, (PangoLayout * layout),
                      (layout))
 KOLVEX_LAZY_FUNCTION(pango, int, pango_layout_get_line_count, (PangoLayout * layout), (layout))

@@ -186,6 +186,21 @@ bool PangoTextMetrics::PlaceGlyphs(const PageFont& font, std::string_view utf8, 
   return true;
 }
 
+PageRect PangoTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
+  PageRect ink;
+  if (PlaceGlyphs(font, utf8, 0, 0, line_, ink)) return ink;
+  FontEntry& entry = Entry(font);
+  std::lock_guard lock(FontMapLock());
+  SetText(entry, utf8);
+  PangoRectangle box;
+  pango_layout_get_extents(entry.Layout.get(), &box, nullptr);
+  if (box.width <= 0 || box.height <= 0) return {};
+  // The layout's top is its first line's ascent above the baseline, as ShowShapedText draws it.
+  const int baseline = pango_layout_get_baseline(entry.Layout.get());
+  return {UnitsToMM(box.x), UnitsToMM(box.y - baseline), UnitsToMM(box.width),
+          UnitsToMM(box.height)};
+}
+
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
   if (!entry.HasMetrics) {

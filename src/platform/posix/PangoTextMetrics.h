@@ -38,6 +38,9 @@ class PangoTextMetrics : public TextMetrics {
 
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
+  // What ShowText inks: the cached glyphs' boxes, or the ink pango's layout
+  // gives a line it shapes (underline and strike-out included).
+  PageRect Ink(const PageFont& font, std::string_view utf8) override;
 
   // The family fontconfig gives for the font (a missing one gets its nearest match).
   std::string ResolvedFamily(const PageFont& font);

@@ -1,6 +1,7 @@
 #include "platform/win32/GdiTextMetrics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 #include <functional>
@@ -124,6 +125,56 @@ void GdiTextMetrics::Advances(const PageFont& font, std::wstring_view text, std:
     out[i] = scratch_[i] - previous;
     previous = scratch_[i];
   }
+}
+
+PageRect GdiTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
+  const std::wstring text = WideFromUtf8(utf8);
+  Advances(font, text, scratch_);
+  const FontMetrics cell = Metrics(font);
+  FontEntry& entry = Entry(font);
+  SelectedObject selected(dc_.get(), entry.Font.get());
+  const bool underlined = (font.Style & (fsUnderline | fsStrikeOut)) != 0;
+  constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  constexpr int64_t kNone = INT64_MAX;
+  const int64_t ascent = std::llround(cell.AscentMM * kReferencePixelsPerMM);
+  const int64_t descent = std::llround(cell.DescentMM * kReferencePixelsPerMM);
+  int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int advance = scratch_[i];
+    GLYPHMETRICS glyph{};
+    const bool surrogate = text[i] >= 0xD800 && text[i] < 0xE000;
+    const bool drawn =
+        !surrogate && GetGlyphOutlineW(dc_.get(), text[i], GGO_METRICS, &glyph, 0, nullptr,
+                                       &kIdentity) != GDI_ERROR;
+    if (!drawn) {  // another face may draw it: the whole cell
+      left = std::min(left, pen);
+      right = std::max(right, pen + advance);
+      top = std::min(top, -ascent);
+      bottom = std::max(bottom, descent);
+    } else if (text[i] != L' ' && glyph.gmBlackBoxX > 0 && glyph.gmBlackBoxY > 0) {
+      // The black box's top left from the origin, y up.
+      left = std::min<int64_t>(left, pen + glyph.gmptGlyphOrigin.x);
+      right = std::max<int64_t>(right, pen + glyph.gmptGlyphOrigin.x + glyph.gmBlackBoxX);
+      top = std::min<int64_t>(top, -glyph.gmptGlyphOrigin.y);
+      bottom = std::max<int64_t>(bottom, -glyph.gmptGlyphOrigin.y + glyph.gmBlackBoxY);
+    }
+    pen += advance;
+  }
+  OUTLINETEXTMETRICW face{};
+  if (underlined && pen > 0) {
+    // The strokes span the line, about their position (y up) as wide as they are thick.
+    const bool known = GetOutlineTextMetricsW(dc_.get(), sizeof(face), &face) != 0;
+    const auto stroke = [&](int64_t position, int64_t size) {
+      left = std::min<int64_t>(left, 0);
+      right = std::max(right, pen);
+      top = std::min(top, known ? -position - size : -ascent);
+      bottom = std::max(bottom, known ? -position + size : descent);
+    };
+    if (font.Style & fsUnderline) stroke(face.otmsUnderscorePosition, face.otmsUnderscoreSize);
+    if (font.Style & fsStrikeOut) stroke(face.otmsStrikeoutPosition, face.otmsStrikeoutSize);
+  }
+  if (left == kNone) return {};
+  return {ToMM(left), ToMM(top), ToMM(right - left), ToMM(bottom - top)};
 }
 
 FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {

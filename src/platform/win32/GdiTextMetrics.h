@@ -31,6 +31,9 @@ class GdiTextMetrics : public TextMetrics {
 
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
+  // Each glyph's black box (GetGlyphOutline's metrics) placed by Advances;
+  // a character the face does not draw itself counts as its whole cell.
+  PageRect Ink(const PageFont& font, std::string_view utf8) override;
 
   // The advance of each UTF-16 unit of the text in reference pixels: the
   // amounts whose sum Width gives, so a painter that spaces by them draws the
