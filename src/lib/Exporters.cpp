@@ -2,7 +2,9 @@
 
 #include "engine/KolvexError.h"
 #include "engine/SavedReport.h"
+#include "engine/TextLayout.h"
 #include "engine/ThermalPrinter.h"
+#include "engine/Units.h"
 #include "lib/EscPosOutput.h"
 #include "render/HtmlExport.h"
 #include "render/PdfDocument.h"
@@ -66,10 +68,18 @@ int WriteEscPos(ExportBackend& backend, const ExportJob& job) {
 // A printer that cannot be is not run for.
 void CheckEscPos(const TQuickRep& report) { ThermalHeadOf(report); }
 
+double PngDotMM(const TQuickRep&, const ExportFormat& format) { return kMMPerInch / format.PngDpi; }
+double EscPosDotMM(const TQuickRep& report, const ExportFormat&) {
+  return kMMPerInch / ThermalHeadOf(report).Dpi;
+}
+
 constexpr Exporter kFormats[] = {
-    {"pdf", WritePdf, nullptr, StreamPdf}, {"png", WritePng, nullptr, nullptr},
-    {"html", WriteHtml, nullptr, nullptr}, {"xlsx", WriteXlsx, nullptr, nullptr},
-    {"kvx", WriteKvx, nullptr, nullptr},   {"escpos", WriteEscPos, CheckEscPos, nullptr},
+    {"pdf", WritePdf, nullptr, StreamPdf, nullptr},
+    {"png", WritePng, nullptr, nullptr, PngDotMM},
+    {"html", WriteHtml, nullptr, nullptr, nullptr},
+    {"xlsx", WriteXlsx, nullptr, nullptr, nullptr},
+    {"kvx", WriteKvx, nullptr, nullptr, nullptr},
+    {"escpos", WriteEscPos, CheckEscPos, nullptr, EscPosDotMM},
 };
 
 }  // namespace
@@ -80,6 +90,10 @@ const Exporter& FindExporter(const std::string& name) {
   for (const Exporter& format : kFormats)
     if (format.Name == name) return format;
   throw KolvexError("ERROR: Formato de exportacion desconocido: " + name);
+}
+
+double OutputDotMM(const Exporter& exporter, const TQuickRep& report, const ExportFormat& format) {
+  return exporter.DotMM ? exporter.DotMM(report, format) : kFineDotMM;
 }
 
 }  // namespace kolvex

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/PageStream.h"
+#include "lib/ExportFormat.h"
 #include "render/ExportBackend.h"
 
 namespace kolvex {
@@ -24,7 +25,13 @@ struct Exporter {
   // spools its pages (PageSpool) and Write reads them back.
   std::unique_ptr<PageStream> (*Stream)(ExportBackend& backend, const std::string& path,
                                         const std::string& titleUtf8);
+  // The size of the output's dot in millimetres, for the layout's cut
+  // warnings; null for a format drawn at no resolution of its own (kFineDotMM).
+  double (*DotMM)(const TQuickRep& report, const ExportFormat& format);
 };
+
+// The dot of that format's output for the report.
+double OutputDotMM(const Exporter& exporter, const TQuickRep& report, const ExportFormat& format);
 
 // Every format ExportRep and the previews can write, on every system.
 std::span<const Exporter> Exporters();

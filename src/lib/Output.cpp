@@ -21,17 +21,19 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   if (writer.Check) writer.Check(report);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(report.ReportTitle);
+  const double dot = OutputDotMM(writer, report, asked);
   if (writer.Stream) {
     const std::unique_ptr<PageStream> stream = writer.Stream(*backend, path, title);
     const DocumentTotals totals = LayOutReport(
-        report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); });
+        report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); },
+        dot);
     return stream->Finish(totals);
   }
   // A format that cannot refer forward reads the pages back once the totals
   // are known: a second run to count them would call the host's events twice.
   PageSpool pages;
-  const DocumentTotals totals =
-      LayOutReport(report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); });
+  const DocumentTotals totals = LayOutReport(
+      report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); }, dot);
   return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }
 

@@ -59,15 +59,18 @@ void PrintReport(TQRep& report) {
   int generated = 0;
   DocumentTotals totals;
   try {
-    totals = LayOutReport(report, job->Metrics(), [&](Page&& page) {
-      if (stream) {
-        stream->AddPage(std::move(page));
-      } else {
-        kept.Append(page);
-      }
-      ++generated;
-      if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
-    });
+    totals = LayOutReport(
+        report, job->Metrics(),
+        [&](Page&& page) {
+          if (stream) {
+            stream->AddPage(std::move(page));
+          } else {
+            kept.Append(page);
+          }
+          ++generated;
+          if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
+        },
+        job->DotMM());
   } catch (const RunCancelled&) {
     return;
   }

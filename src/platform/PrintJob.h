@@ -29,6 +29,10 @@ class PrintJob {
  public:
   virtual ~PrintJob() = default;
   virtual TextMetrics& Metrics() = 0;
+  // The size of the printer's dot in millimetres, for the layout's cut
+  // warnings: a thermal head's, the resolution the spooler gives, or
+  // kFineDotMM when it gives none. May ask the spooler; never throws.
+  virtual double DotMM() = 0;
   // For a run: a stream that takes each page as the layout finishes it and
   // keeps nothing of it; its Finish returns once the spooler has the job.
   // Null where this job must know the totals before it draws a page: the

@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
+#include "engine/TextLayout.h"
+#include "engine/Units.h"
 #include "platform/PrintJob.h"
 #include "platform/posix/CairoDotRaster.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
@@ -112,11 +115,19 @@ class CupsPrintJob : public PrintJob {
 
   std::unique_ptr<PageStream> Stream() override {
     if (settings_.Thermal == ThermalUse::Always) return nullptr;
-    const QueueFacts queue = AskQueue(settings_.Printer);
+    const QueueFacts& queue = Queue();
     // A raw queue gets ESC/POS; one the server does not show is for Send
     // to name after the run, as it always has been.
     if (settings_.Thermal == ThermalUse::Auto && (!queue.Found || queue.Raw)) return nullptr;
     return std::make_unique<CupsPdfStream>(settings_, metrics_, queue.DotsPerInch);
+  }
+
+  double DotMM() override {
+    if (settings_.Thermal == ThermalUse::Always) return kMMPerInch / settings_.Head.Dpi;
+    const QueueFacts& queue = Queue();
+    if (settings_.Thermal == ThermalUse::Auto && queue.Found && queue.Raw)
+      return kMMPerInch / settings_.Head.Dpi;
+    return queue.DotsPerInch > 0 ? kMMPerInch / queue.DotsPerInch : kFineDotMM;
   }
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
@@ -150,7 +161,14 @@ class CupsPrintJob : public PrintJob {
   }
 
  private:
+  // Asked of the server once a job.
+  const QueueFacts& Queue() {
+    if (!queue_) queue_ = AskQueue(settings_.Printer);
+    return *queue_;
+  }
+
   PrintJobSettings settings_;
+  std::optional<QueueFacts> queue_;
   PangoTextMetrics pango_;  // for the dots of a receipt printer, and what needs shaping
   FontFileTextMetrics metrics_{pango_};
 };

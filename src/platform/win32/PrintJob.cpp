@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "engine/KolvexError.h"
+#include "engine/TextLayout.h"
 #include "engine/Units.h"
 #include "platform/win32/DefaultPrinter.h"
 #include "platform/win32/GdiDotRaster.h"
@@ -101,6 +102,22 @@ class GdiPrintJob : public PrintJob {
 
   TextMetrics& Metrics() override { return metrics_; }
   std::unique_ptr<PageStream> Stream() override { return nullptr; }
+
+  double DotMM() override {
+    const double head = kMMPerInch / settings_.Head.Dpi;
+    if (settings_.Thermal == ThermalUse::Always) return head;
+    const std::string printer =
+        settings_.Printer.empty() ? DefaultPrinterName() : settings_.Printer;
+    if (printer.empty()) return kFineDotMM;
+    if (settings_.Thermal == ThermalUse::Auto && Spooler()) {
+      PrinterHandle handle(printer);
+      if (handle.get() && IsGenericTextDriver(DriverName(handle.get()))) return head;
+    }
+    // An information context draws nothing; a printer it cannot reach has the fine dot.
+    OwnedDC ic(CreateICA("WINSPOOL", printer.c_str(), nullptr, nullptr));
+    const int dpi = ic ? GetDeviceCaps(ic.get(), LOGPIXELSY) : 0;
+    return dpi > 0 ? kMMPerInch / dpi : kFineDotMM;
+  }
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
     if (pages.Count() == 0) return;
