@@ -126,10 +126,12 @@ bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
     if (line.Length == 0) continue;
     // The font's box and the advances say when a line may be cut; only then
     // is its ink measured, which tells whether it is.
-    const double top = static_cast<double>(i) * step;
-    const bool low = top + std::min(extent, step) > rect.H + kTolerance;
+    const double top = static_cast<double>(i) * step, baseline = top + ascent;
+    const bool low = top + std::min(extent, step) > rect.H + kTolerance ||
+                     baseline + fm.InkBelowMM > rect.H + kTolerance ||
+                     baseline - fm.InkAboveMM < -kTolerance;
     const bool wide = !field.AutoSize && LineWidth(font, text, line) > rect.W + kTolerance;
-    if ((low || wide) && InkPassesField(field, font, text, line, rect, top + ascent)) return true;
+    if ((low || wide) && InkPassesField(field, font, text, line, rect, baseline)) return true;
   }
   return false;
 }

@@ -9,6 +9,11 @@ struct FontMetrics {
   double AscentMM = 0;
   double DescentMM = 0;
   double LineHeightMM = 0;  // distance between baselines of two lines
+  // How far the font's highest and lowest glyphs reach above and below the
+  // baseline (the face's box), where that is past the ascent or descent
+  // (accented capitals of some faces); 0 where the font does not say.
+  double InkAboveMM = 0;
+  double InkBelowMM = 0;
 };
 
 // Layout measures text only through this, so every painter draws the same

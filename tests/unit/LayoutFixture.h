@@ -15,12 +15,14 @@ namespace kolvex::testing {
 // Every character (code point) 2 mm wide; lines 5 mm apart, ascent 4 mm.
 // Glyphs ink their cell less 0.2 mm each side, from 3 mm above the baseline
 // down to it; "gjpqy" 1 mm below it, anything not ASCII (an accented
-// capital) up to 4 mm above; spaces nothing.
+// capital) accentTop above, past the ascent; spaces nothing.
 class FixedPitchMetrics : public TextMetrics {
  public:
   static constexpr double kCharWidth = 2, kLineHeight = 5, kAscent = 4, kDescent = 1;
-  static constexpr double kBearing = 0.2, kCapHeight = 3;
-  FontMetrics Metrics(const PageFont&) override { return {kAscent, kDescent, kLineHeight}; }
+  static constexpr double kBearing = 0.2, kCapHeight = 3, kAccentTop = 4.5;
+  FontMetrics Metrics(const PageFont&) override {
+    return {kAscent, kDescent, kLineHeight, accentTop, kDescent};
+  }
   double Width(const PageFont&, std::string_view utf8) override {
     ++widthCalls;
     double n = 0;
@@ -37,17 +39,18 @@ class FixedPitchMetrics : public TextMetrics {
       if (c != ' ' && c != '\t') {
         left = std::min(left, pen + kBearing);
         right = std::max(right, pen + kCharWidth - kBearing);
-        top = std::min(top, c >= 0x80 ? -kAscent : -kCapHeight);
-        bottom = std::max(bottom, std::string_view("gjpqy").find(static_cast<char>(c)) !=
-                                          std::string_view::npos
-                                      ? kDescent
-                                      : 0.0);
+        top = std::min(top, c >= 0x80 ? -accentTop : -kCapHeight);
+        bottom = std::max(
+            bottom, std::string_view("gjpqy").find(static_cast<char>(c)) != std::string_view::npos
+                        ? kDescent
+                        : 0.0);
       }
       pen += kCharWidth;
     }
     if (left > right) return {};
     return {left, top, right - left, bottom - top};
   }
+  double accentTop = kAccentTop;
   long widthCalls = 0, inkCalls = 0;
 };
 

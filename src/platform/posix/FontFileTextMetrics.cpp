@@ -57,6 +57,7 @@ FontFileTextMetrics::FontEntry& FontFileTextMetrics::Entry(const PageFont& font)
       entry->Scale = static_cast<int32_t>(entry->Match.PixelSize * kTextUnitsPerPoint);
       entry->Multiplier = (static_cast<int64_t>(entry->Scale) << 16) / entry->Face->UnitsPerEm();
       entry->Advances.assign(plain_characters::Count(), kUnseen);
+      entry->Glyphs.assign(plain_characters::Count(), 0);
       // Pango's plain glyphs are those of the face that draws the space.
       entry->Measurable = Advance(*entry, U' ') != kNotPlain;
     }
@@ -91,6 +92,7 @@ int32_t FontFileTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
   if (!FcCharSetHasChar(entry.Match.Characters.get(), codePoint)) return advance;
   const uint16_t glyph = entry.Face->GlyphFor(codePoint);
   if (glyph == 0) return advance;
+  entry.Glyphs[static_cast<std::size_t>(slot)] = glyph;
   // HarfBuzz's: font units times a 16.16 factor, rounded.
   const auto units = static_cast<int16_t>(entry.Face->Advance(glyph));
   advance = static_cast<int32_t>((units * entry.Multiplier + 32768) >> 16);
@@ -135,7 +137,8 @@ bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, Page
       return false;
     const int32_t advance = Advance(entry, codePoint);
     if (advance == kNotPlain) return false;
-    const TrueTypeFont::GlyphBox& box = entry.Face->Box(entry.Face->GlyphFor(codePoint));
+    const std::size_t slot = static_cast<std::size_t>(plain_characters::Slot(codePoint));
+    const TrueTypeFont::GlyphBox& box = entry.Face->Box(entry.Glyphs[slot]);
     if (box.XMax > box.XMin && box.YMax > box.YMin) {  // y up in the face, down on the page
       left = std::min(left, pen + scaled(box.XMin));
       right = std::max(right, pen + scaled(box.XMax));
@@ -175,6 +178,8 @@ FontMetrics FontFileTextMetrics::Metrics(const PageFont& font) {
     entry.Metrics.DescentMM = TextUnitsToMM(-ScaledMetric(-descent, entry.Scale, upem));
     // As GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
+    entry.Metrics.InkAboveMM = TextUnitsToMM(ScaledMetric(face.YMax, entry.Scale, upem));
+    entry.Metrics.InkBelowMM = TextUnitsToMM(-ScaledMetric(face.YMin, entry.Scale, upem));
     entry.HasMetrics = true;
   }
   return entry.Metrics;

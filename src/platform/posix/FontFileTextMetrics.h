@@ -71,6 +71,7 @@ class FontFileTextMetrics : public TextMetrics {
     bool HasMetrics = false;
     FontMetrics Metrics;
     std::vector<int32_t> Advances;  // text units, by plain slot; kUnseen, kNotPlain
+    std::vector<uint16_t> Glyphs;   // the face's glyph, by plain slot, once its advance is known
   };
 
   FontEntry& Entry(const PageFont& font);

@@ -201,6 +201,28 @@ PageRect PangoTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
           UnitsToMM(box.height)};
 }
 
+// The face's box from its head table, as the font's size scales it.
+void PangoTextMetrics::ReadFaceBox(FontEntry& entry) {
+  GObjectPtr<PangoFont> loaded(
+      pango_font_map_load_font(SharedFontMap(), context_.get(), entry.Description));
+  hb_font_t* font = loaded ? pango_font_get_hb_font(loaded.get()) : nullptr;  // the font's own
+  if (!font) return;
+  hb_blob_t* head = hb_face_reference_table(hb_font_get_face(font), HB_TAG('h', 'e', 'a', 'd'));
+  unsigned int length = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(hb_blob_get_data(head, &length));
+  const auto s16 = [bytes](std::size_t at) {
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]));
+  };
+  constexpr std::size_t kUnitsPerEm = 18, kYMin = 38, kYMax = 42, kHeadLength = 54;
+  if (bytes && length >= kHeadLength && s16(kUnitsPerEm) > 0) {
+    const double mmPerUnit =
+        TextUnitsToMM(TextUnitsOfSize(entry.Font.SizePt)) / static_cast<uint16_t>(s16(kUnitsPerEm));
+    entry.Metrics.InkAboveMM = s16(kYMax) * mmPerUnit;
+    entry.Metrics.InkBelowMM = -s16(kYMin) * mmPerUnit;
+  }
+  hb_blob_destroy(head);
+}
+
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
   if (!entry.HasMetrics) {
@@ -213,6 +235,7 @@ FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
     // As GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
     pango_font_metrics_unref(metrics);
+    ReadFaceBox(entry);
     entry.HasMetrics = true;
   }
   return entry.Metrics;

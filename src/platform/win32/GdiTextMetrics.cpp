@@ -8,6 +8,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
+#include "engine/Utf8.h"
 #include "platform/win32/WideText.h"
 
 namespace kolvex {
@@ -127,51 +128,69 @@ void GdiTextMetrics::Advances(const PageFont& font, std::wstring_view text, std:
   }
 }
 
+GdiTextMetrics::GlyphInk GdiTextMetrics::MeasureInk(wchar_t unit) {
+  GlyphInk ink;
+  constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS glyph{};
+  const bool surrogate = unit >= 0xD800 && unit < 0xE000;
+  if (surrogate ||
+      GetGlyphOutlineW(dc_.get(), unit, GGO_METRICS, &glyph, 0, nullptr, &kIdentity) == GDI_ERROR) {
+    ink.Is = GlyphInk::Kind::NotInFace;
+  } else if (unit == L' ' || glyph.gmBlackBoxX == 0 || glyph.gmBlackBoxY == 0) {
+    ink.Is = GlyphInk::Kind::Blank;  // GDI gives a blank a box of one pixel
+  } else {
+    // The black box's top left from the origin, y up.
+    ink = {GlyphInk::Kind::Inked, glyph.gmptGlyphOrigin.x, -glyph.gmptGlyphOrigin.y,
+           static_cast<int32_t>(glyph.gmBlackBoxX), static_cast<int32_t>(glyph.gmBlackBoxY)};
+  }
+  return ink;
+}
+
 PageRect GdiTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
-  const std::wstring text = WideFromUtf8(utf8);
-  Advances(font, text, scratch_);
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  inkText_.clear();  // the same buffers line after line
+  AppendUtf16(utf8, inkText_);
+  const std::wstring_view text(reinterpret_cast<const wchar_t*>(inkText_.data()), inkText_.size());
+  Advances(font, text, inkAdvances_);
   const FontMetrics cell = Metrics(font);
   FontEntry& entry = Entry(font);
   SelectedObject selected(dc_.get(), entry.Font.get());
-  const bool underlined = (font.Style & (fsUnderline | fsStrikeOut)) != 0;
-  constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   constexpr int64_t kNone = INT64_MAX;
   const int64_t ascent = std::llround(cell.AscentMM * kReferencePixelsPerMM);
   const int64_t descent = std::llround(cell.DescentMM * kReferencePixelsPerMM);
   int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const int advance = scratch_[i];
-    GLYPHMETRICS glyph{};
-    const bool surrogate = text[i] >= 0xD800 && text[i] < 0xE000;
-    const bool drawn =
-        !surrogate && GetGlyphOutlineW(dc_.get(), text[i], GGO_METRICS, &glyph, 0, nullptr,
-                                       &kIdentity) != GDI_ERROR;
-    if (!drawn) {  // another face may draw it: the whole cell
-      left = std::min(left, pen);
-      right = std::max(right, pen + advance);
-      top = std::min(top, -ascent);
-      bottom = std::max(bottom, descent);
-    } else if (text[i] != L' ' && glyph.gmBlackBoxX > 0 && glyph.gmBlackBoxY > 0) {
-      // The black box's top left from the origin, y up.
-      left = std::min<int64_t>(left, pen + glyph.gmptGlyphOrigin.x);
-      right = std::max<int64_t>(right, pen + glyph.gmptGlyphOrigin.x + glyph.gmBlackBoxX);
-      top = std::min<int64_t>(top, -glyph.gmptGlyphOrigin.y);
-      bottom = std::max<int64_t>(bottom, -glyph.gmptGlyphOrigin.y + glyph.gmBlackBoxY);
+    const int advance = inkAdvances_[i];
+    const wchar_t unit = text[i];
+    GlyphInk ink;
+    if (unit < kCachedUnits) {
+      if (entry.Inks[unit].Is == GlyphInk::Kind::Unseen) entry.Inks[unit] = MeasureInk(unit);
+      ink = entry.Inks[unit];
+    } else {
+      ink = MeasureInk(unit);
+    }
+    if (ink.Is == GlyphInk::Kind::NotInFace) {  // another face may draw it: the whole cell
+      ink = {GlyphInk::Kind::Inked, 0, static_cast<int32_t>(-ascent), advance,
+             static_cast<int32_t>(ascent + descent)};
+    }
+    if (ink.Is == GlyphInk::Kind::Inked) {
+      left = std::min<int64_t>(left, pen + ink.X);
+      right = std::max<int64_t>(right, pen + ink.X + ink.W);
+      top = std::min<int64_t>(top, ink.Y);
+      bottom = std::max<int64_t>(bottom, ink.Y + ink.H);
     }
     pen += advance;
   }
-  OUTLINETEXTMETRICW face{};
-  if (underlined && pen > 0) {
-    // The strokes span the line, about their position (y up) as wide as they are thick.
-    const bool known = GetOutlineTextMetricsW(dc_.get(), sizeof(face), &face) != 0;
+  if ((font.Style & (fsUnderline | fsStrikeOut)) && pen > 0) {
+    // The strokes span the line, about their position (y up) as far as they are thick.
     const auto stroke = [&](int64_t position, int64_t size) {
       left = std::min<int64_t>(left, 0);
       right = std::max(right, pen);
-      top = std::min(top, known ? -position - size : -ascent);
-      bottom = std::max(bottom, known ? -position + size : descent);
+      top = std::min(top, entry.HasStrokes ? -position - size : -ascent);
+      bottom = std::max(bottom, entry.HasStrokes ? -position + size : descent);
     };
-    if (font.Style & fsUnderline) stroke(face.otmsUnderscorePosition, face.otmsUnderscoreSize);
-    if (font.Style & fsStrikeOut) stroke(face.otmsStrikeoutPosition, face.otmsStrikeoutSize);
+    if (font.Style & fsUnderline) stroke(entry.UnderlineY, entry.UnderlineSize);
+    if (font.Style & fsStrikeOut) stroke(entry.StrikeOutY, entry.StrikeOutSize);
   }
   if (left == kNone) return {};
   return {ToMM(left), ToMM(top), ToMM(right - left), ToMM(bottom - top)};
@@ -188,6 +207,19 @@ FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {
     }
     // GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
+    // The face's box (y up) and strokes, where it is an outline face.
+    const UINT size = GetOutlineTextMetricsW(dc_.get(), 0, nullptr);
+    outline_.assign(std::max<std::size_t>(size, sizeof(OUTLINETEXTMETRICW)), 0);
+    auto* face = reinterpret_cast<OUTLINETEXTMETRICW*>(outline_.data());
+    if (size >= sizeof(OUTLINETEXTMETRICW) && GetOutlineTextMetricsW(dc_.get(), size, face)) {
+      entry.Metrics.InkAboveMM = ToMM(face->otmrcFontBox.top);
+      entry.Metrics.InkBelowMM = ToMM(-face->otmrcFontBox.bottom);
+      entry.HasStrokes = true;
+      entry.UnderlineY = face->otmsUnderscorePosition;
+      entry.UnderlineSize = static_cast<int32_t>(face->otmsUnderscoreSize);
+      entry.StrikeOutY = face->otmsStrikeoutPosition;
+      entry.StrikeOutSize = static_cast<int32_t>(face->otmsStrikeoutSize);
+    }
     entry.HasMetrics = true;
   }
   return entry.Metrics;
