@@ -130,21 +130,24 @@ bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
     const bool low = top + std::min(extent, step) > rect.H + kTolerance ||
                      baseline + fm.InkBelowMM > rect.H + kTolerance ||
                      baseline - fm.InkAboveMM < -kTolerance;
-    const bool wide = !field.AutoSize && LineWidth(font, text, line) > rect.W + kTolerance;
-    if ((low || wide) && InkPassesField(field, font, text, line, rect, baseline)) return true;
+    const double x = LineX(field, font, text, line, rect);
+    const bool wide = x - fm.InkLeftMM < -kTolerance ||
+                      x + LineWidth(font, text, line) + fm.InkRightMM > rect.W + kTolerance;
+    if ((low || wide) && InkPassesField(font, text, line, rect, x, baseline)) return true;
   }
   return false;
 }
 
-bool TextLayout::InkPassesField(const TQRCustomLabel& field, const PageFont& font,
-                                std::string_view text, TextLine& line, const PageRect& rect,
-                                double baseline) {
+double TextLayout::LineX(const TQRCustomLabel& field, const PageFont& font, std::string_view text,
+                         TextLine& line, const PageRect& rect) {
+  if (field.Alignment == taLeftJustify) return 0;
+  return AlignedLineX(rect, LineWidth(font, text, line), field.Alignment) - rect.X;
+}
+
+bool TextLayout::InkPassesField(const PageFont& font, std::string_view text, TextLine& line,
+                                const PageRect& rect, double x, double baseline) {
   const PageRect ink = metrics_.Ink(font, text.substr(line.Begin, line.Length));
   if (ink.W <= 0 || ink.H <= 0) return false;  // blanks lose nothing
-  // Where Lay draws the line, from the field's top left.
-  const double x = field.Alignment == taLeftJustify
-                       ? 0
-                       : AlignedLineX(rect, LineWidth(font, text, line), field.Alignment) - rect.X;
   const double left = x + ink.X, top = baseline + ink.Y;
   return left < -dotMM_ || left + ink.W > rect.W + dotMM_ || top < -dotMM_ ||
          top + ink.H > rect.H + dotMM_;
@@ -201,9 +204,7 @@ PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std
     if (line.Length == 0 && !deferredTotal) continue;
     TextItem item;
     item.Clip = rect;
-    item.X = field.Alignment == taLeftJustify
-                 ? rect.X
-                 : AlignedLineX(rect, LineWidth(font, text, line), field.Alignment);
+    item.X = rect.X + LineX(field, font, text, line, rect);
     item.Baseline = rect.Y + ascent + static_cast<double>(i) * step;
     item.Font = font;
     item.Color = textFont.Color;

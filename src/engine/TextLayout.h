@@ -69,8 +69,12 @@ class TextLayout {
   double LineWidth(const PageFont& font, std::string_view text, TextLine& line);
   bool TextWasCut(const TQRCustomLabel& field, const PageFont& font, const FontMetrics& fm,
                   std::string_view text, const PageRect& rect, double ascent);
-  bool InkPassesField(const TQRCustomLabel& field, const PageFont& font, std::string_view text,
-                      TextLine& line, const PageRect& rect, double baseline);
+  // Where Lay draws the line's left end, from the field's left edge.
+  double LineX(const TQRCustomLabel& field, const PageFont& font, std::string_view text,
+               TextLine& line, const PageRect& rect);
+  // The line drawn from (x, baseline) of the field's top left.
+  bool InkPassesField(const PageFont& font, std::string_view text, TextLine& line,
+                      const PageRect& rect, double x, double baseline);
 
   TextMetrics& metrics_;
   double dotMM_ = kFineDotMM;

@@ -14,6 +14,11 @@ struct FontMetrics {
   // (accented capitals of some faces); 0 where the font does not say.
   double InkAboveMM = 0;
   double InkBelowMM = 0;
+  // How far glyphs may reach left of their origin and right of their
+  // advance (the face's least side bearings, an italic's overhang); 0 where
+  // none does or the font does not say.
+  double InkLeftMM = 0;
+  double InkRightMM = 0;
 };
 
 // Layout measures text only through this, so every painter draws the same

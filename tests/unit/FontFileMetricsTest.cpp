@@ -55,6 +55,8 @@ void ExpectSameFont(FontFileTextMetrics& files, PangoTextMetrics& pango, const P
   constexpr double kBoxRounding = 0.002;
   EXPECT_NEAR(a.InkAboveMM, b.InkAboveMM, kBoxRounding);
   EXPECT_NEAR(a.InkBelowMM, b.InkBelowMM, kBoxRounding);
+  EXPECT_NEAR(a.InkLeftMM, b.InkLeftMM, kBoxRounding);
+  EXPECT_NEAR(a.InkRightMM, b.InkRightMM, kBoxRounding);
 }
 
 // The ink the cut warnings judge by, against what pango draws: the face's

@@ -45,6 +45,8 @@ TEST_P(TextCutPixelsTest, AcrossTheWarningIsGivenExactlyWhenPixelsAreLost) {
   table_.Across(GetParam(), metrics_);
 }
 
+TEST_P(TextCutPixelsTest, OverhangsPastTheAdvance) { table_.Overhangs(GetParam(), metrics_); }
+
 TEST_P(TextCutPixelsTest, BothWays) { table_.Both(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, TextCutPixelsTest,

@@ -81,8 +81,9 @@ class TextCutTable {
     const Loss loss = judge_(page, whole, box);
     if (loss == Loss::kWithinADot) return;
     EXPECT_EQ(warned, loss == Loss::kPixels)
-        << font.Name << " " << font.Size << " pt, \"" << text << "\" in " << field.W << " x "
-        << field.H << " mm, alignment " << static_cast<int>(field.Alignment) << ": "
+        << font.Name << " " << font.Size << " pt, style " << int(font.Style) << ", \"" << text
+        << "\" in " << field.W << " x " << field.H << " mm, alignment "
+        << static_cast<int>(field.Alignment) << ": "
         << (loss == Loss::kPixels ? "pixels lost" : "nothing lost");
   }
 
@@ -105,6 +106,19 @@ class TextCutTable {
         for (const TAlignment alignment : {taLeftJustify, taRightJustify, taCenter})
           for (const double narrower : {0.0, 0.05, 0.3, 1.0})
             Check(font, text, CutField{advance - narrower, 10, alignment});
+      }
+    }
+  }
+
+  // Italic amounts and words whose glyphs overhang their advances, in fields
+  // exactly as wide as the line.
+  void Overhangs(const std::string& family, TextMetrics& metrics) {
+    for (const uint8_t style : {uint8_t(0), uint8_t(fsItalic), uint8_t(fsBold | fsItalic)}) {
+      const TFont font{family, 10, clBlack, style};
+      for (const char* text : {"7", "TOTAL 1250", "fff", "jefe", "Wolf"}) {
+        const double advance = metrics.Width(PageFontOf(font), text);
+        for (const TAlignment alignment : {taLeftJustify, taRightJustify, taCenter})
+          Check(font, text, CutField{advance, 10, alignment});
       }
     }
   }

@@ -229,6 +229,7 @@ struct InkCutCase {
   double width, height;  // advances of 2 mm, ink 0.2 mm in from each side
   double dot;
   bool cut;
+  double accentTop = FixedPitchMetrics::kAscent;  // how high the face's accents reach
 };
 
 constexpr double kFine = kFineDotMM;
@@ -242,6 +243,7 @@ TEST_P(InkCutTest, CutExactlyWhenInkPassesTheFieldByMoreThanADot) {
   label.Size.Width = c.width;
   label.Size.Height = c.height;
   layout.SetOutputDot(c.dot);
+  metrics.accentTop = c.accentTop;
   Lay(c.text);
   EXPECT_EQ(layout.Cut(), c.cut);
 }
@@ -256,9 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
         InkCutCase{"DescendersPastADot", "gjpqy", taLeftJustify, 20, 4.9, kFine, true},
         InkCutCase{"DescendersWithinAThermalDot", "gjpqy", taLeftJustify, 20, 4.9, kThermalHead,
                    false},
+        InkCutCase{"AccentsUpToTheAscent", "\xC3\x81\xC3\x89", taLeftJustify, 20, 4, kFine, false},
         InkCutCase{"AccentsAboveTheAscentPassTheTop", "\xC3\x81\xC3\x89", taLeftJustify, 20, 10,
-                   kFine, true},
-        InkCutCase{"AccentsWithinAThermalDot", "\xC3\x81", taLeftJustify, 20, 10, 0.6, false},
+                   kFine, true, FixedPitchMetrics::kAccentTop},
+        InkCutCase{"AccentsWithinAThermalDot", "\xC3\x81", taLeftJustify, 20, 10, 0.6, false,
+                   FixedPitchMetrics::kAccentTop},
         InkCutCase{"OnlySpacesInkNothing", "   ", taLeftJustify, 20, 1, kFine, false},
         InkCutCase{"AdvancePastTheEdgeInkWithin", "abc", taLeftJustify, 5.8, 10, kFine, false},
         InkCutCase{"InkPastTheRightEdge", "abc", taLeftJustify, 5.7, 10, kFine, true},
@@ -266,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
         InkCutCase{"RightAlignedInkPastTheLeftEdge", "abc", taRightJustify, 5.7, 10, kFine, true},
         InkCutCase{"CentredInkWithin", "abc", taCenter, 5.7, 10, kFine, false},
         InkCutCase{"CentredInkPastBothEdges", "abc", taCenter, 5.4, 10, kFine, true},
+        InkCutCase{"OverhangPastTheRightEdgeOfAnAdvanceThatFits", "abf", taRightJustify, 20, 10,
+                   kFine, true},
+        InkCutCase{"OverhangInsideTheField", "abf", taLeftJustify, 20, 10, kFine, false},
+        InkCutCase{"GlyphReachingLeftOfTheField", "jab", taLeftJustify, 20, 10, kFine, true},
+        InkCutCase{"GlyphReachingLeftInsideTheField", "jab", taRightJustify, 20, 10, kFine, false},
         InkCutCase{"ALineNotMadeIsCut", "Pan\nPan", taLeftJustify, 20, 9.5, kFine, true},
         InkCutCase{"BothLinesFit", "Pan\nPan", taLeftJustify, 20, 10, kFine, false},
         InkCutCase{"SecondLineDescendersBelow", "Pan\ngjpqy", taLeftJustify, 20, 9.9, kFine, true}),
@@ -273,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The font's box, its face's reach and the advances are the cheap test.
 TEST_F(TextFieldTest, InkIsMeasuredOnlyForALineThatMayBeCut) {
-  metrics.accentTop = FixedPitchMetrics::kAscent;  // a face whose accents stay under its ascent
-  Lay("Pan gjpqy");                                // 18 mm in a field of 20 x 10
+  metrics.overhangs = false;  // a face whose glyphs stay in their cells
+  Lay("Pan gjpqy");           // 18 mm in a field of 20 x 10
   EXPECT_FALSE(layout.Cut());
   EXPECT_EQ(metrics.inkCalls, 0);
   label.Size.Height = 4.5;

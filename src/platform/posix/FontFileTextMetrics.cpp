@@ -180,6 +180,10 @@ FontMetrics FontFileTextMetrics::Metrics(const PageFont& font) {
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
     entry.Metrics.InkAboveMM = TextUnitsToMM(ScaledMetric(face.YMax, entry.Scale, upem));
     entry.Metrics.InkBelowMM = TextUnitsToMM(-ScaledMetric(face.YMin, entry.Scale, upem));
+    entry.Metrics.InkLeftMM =
+        TextUnitsToMM(ScaledMetric(std::max(0, -face.MinLeftBearing), entry.Scale, upem));
+    entry.Metrics.InkRightMM =
+        TextUnitsToMM(ScaledMetric(std::max(0, -face.MinRightBearing), entry.Scale, upem));
     entry.HasMetrics = true;
   }
   return entry.Metrics;

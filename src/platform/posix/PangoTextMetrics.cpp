@@ -201,26 +201,39 @@ PageRect PangoTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
           UnitsToMM(box.height)};
 }
 
-// The face's box from its head table, as the font's size scales it.
-void PangoTextMetrics::ReadFaceBox(FontEntry& entry) {
+namespace {
+
+// A big-endian 16-bit number of a face's table; 0 past its end.
+int16_t TableS16(hb_face_t* face, hb_tag_t tag, std::size_t at) {
+  hb_blob_t* table = hb_face_reference_table(face, tag);
+  unsigned int length = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(hb_blob_get_data(table, &length));
+  const int16_t value =
+      bytes && at + 2 <= length
+          ? static_cast<int16_t>(static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]))
+          : 0;
+  hb_blob_destroy(table);
+  return value;
+}
+
+}  // namespace
+
+// How far the face's glyphs reach: its box (head) and least side bearings
+// (hhea), as the font's size scales them.
+void PangoTextMetrics::ReadFaceReach(FontEntry& entry) {
   GObjectPtr<PangoFont> loaded(
       pango_font_map_load_font(SharedFontMap(), context_.get(), entry.Description));
   hb_font_t* font = loaded ? pango_font_get_hb_font(loaded.get()) : nullptr;  // the font's own
   if (!font) return;
-  hb_blob_t* head = hb_face_reference_table(hb_font_get_face(font), HB_TAG('h', 'e', 'a', 'd'));
-  unsigned int length = 0;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(hb_blob_get_data(head, &length));
-  const auto s16 = [bytes](std::size_t at) {
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]));
-  };
-  constexpr std::size_t kUnitsPerEm = 18, kYMin = 38, kYMax = 42, kHeadLength = 54;
-  if (bytes && length >= kHeadLength && s16(kUnitsPerEm) > 0) {
-    const double mmPerUnit =
-        TextUnitsToMM(TextUnitsOfSize(entry.Font.SizePt)) / static_cast<uint16_t>(s16(kUnitsPerEm));
-    entry.Metrics.InkAboveMM = s16(kYMax) * mmPerUnit;
-    entry.Metrics.InkBelowMM = -s16(kYMin) * mmPerUnit;
-  }
-  hb_blob_destroy(head);
+  hb_face_t* face = hb_font_get_face(font);
+  const hb_tag_t head = HB_TAG('h', 'e', 'a', 'd'), hhea = HB_TAG('h', 'h', 'e', 'a');
+  const auto unitsPerEm = static_cast<uint16_t>(TableS16(face, head, 18));
+  if (unitsPerEm == 0) return;
+  const double mmPerUnit = TextUnitsToMM(TextUnitsOfSize(entry.Font.SizePt)) / unitsPerEm;
+  entry.Metrics.InkAboveMM = TableS16(face, head, 42) * mmPerUnit;
+  entry.Metrics.InkBelowMM = -TableS16(face, head, 38) * mmPerUnit;
+  entry.Metrics.InkLeftMM = std::max(0, -TableS16(face, hhea, 12)) * mmPerUnit;
+  entry.Metrics.InkRightMM = std::max(0, -TableS16(face, hhea, 14)) * mmPerUnit;
 }
 
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
@@ -235,7 +248,7 @@ FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
     // As GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
     pango_font_metrics_unref(metrics);
-    ReadFaceBox(entry);
+    ReadFaceReach(entry);
     entry.HasMetrics = true;
   }
   return entry.Metrics;

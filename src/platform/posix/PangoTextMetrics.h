@@ -91,7 +91,7 @@ class PangoTextMetrics : public TextMetrics {
   void StartContext();  // under the font map's lock
   void SetText(FontEntry& entry, std::string_view utf8);
   int32_t LayoutWidth(FontEntry& entry, std::string_view utf8);
-  void ReadFaceBox(FontEntry& entry);  // under the font map's lock
+  void ReadFaceReach(FontEntry& entry);  // under the font map's lock
 
   // Calls `glyph` for each character of the line with its cached glyph and
   // its bytes, learning new ones under the lock; false when the line needs shaping.

@@ -214,6 +214,20 @@ FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {
     if (size >= sizeof(OUTLINETEXTMETRICW) && GetOutlineTextMetricsW(dc_.get(), size, face)) {
       entry.Metrics.InkAboveMM = ToMM(face->otmrcFontBox.top);
       entry.Metrics.InkBelowMM = ToMM(-face->otmrcFontBox.bottom);
+      // hhea's least side bearings, in the face's units.
+      constexpr DWORD kHhea = 'h' | 'h' << 8 | 'e' << 16 | 'a' << 24;
+      uint8_t bearings[4];
+      if (face->otmEMSquare > 0 &&
+          GetFontData(dc_.get(), kHhea, 12, bearings, sizeof bearings) == sizeof bearings) {
+        const double mmPerUnit = -LogFontFor(font, kReferencePixelsPerMM).lfHeight *
+                                 kMMPerReferencePixel / face->otmEMSquare;
+        const auto overhang = [&](int at) {
+          const auto bearing = static_cast<int16_t>(bearings[at] << 8 | bearings[at + 1]);
+          return std::max(0, -bearing) * mmPerUnit;
+        };
+        entry.Metrics.InkLeftMM = overhang(0);
+        entry.Metrics.InkRightMM = overhang(2);
+      }
       entry.HasStrokes = true;
       entry.UnderlineY = face->otmsUnderscorePosition;
       entry.UnderlineSize = static_cast<int32_t>(face->otmsUnderscoreSize);

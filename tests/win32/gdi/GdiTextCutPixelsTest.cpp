@@ -34,6 +34,8 @@ TEST_P(GdiTextCutPixelsTest, AcrossTheWarningIsGivenExactlyWhenPixelsAreLost) {
   table_.Across(GetParam(), metrics_);
 }
 
+TEST_P(GdiTextCutPixelsTest, OverhangsPastTheAdvance) { table_.Overhangs(GetParam(), metrics_); }
+
 TEST_P(GdiTextCutPixelsTest, BothWays) { table_.Both(GetParam()); }
 
 // Faces every Wine prefix here has, from fontconfig.
