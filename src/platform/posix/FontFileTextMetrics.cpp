@@ -57,7 +57,7 @@ FontFileTextMetrics::FontEntry& FontFileTextMetrics::Entry(const PageFont& font)
       entry->Scale = static_cast<int32_t>(entry->Match.PixelSize * kTextUnitsPerPoint);
       entry->Multiplier = (static_cast<int64_t>(entry->Scale) << 16) / entry->Face->UnitsPerEm();
       entry->Advances.assign(plain_characters::Count(), kUnseen);
-      entry->Glyphs.assign(plain_characters::Count(), 0);
+      entry->Inks.assign(plain_characters::Count(), GlyphInk{});
       // Pango's plain glyphs are those of the face that draws the space.
       entry->Measurable = Advance(*entry, U' ') != kNotPlain;
     }
@@ -92,10 +92,15 @@ int32_t FontFileTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
   if (!FcCharSetHasChar(entry.Match.Characters.get(), codePoint)) return advance;
   const uint16_t glyph = entry.Face->GlyphFor(codePoint);
   if (glyph == 0) return advance;
-  entry.Glyphs[static_cast<std::size_t>(slot)] = glyph;
   // HarfBuzz's: font units times a 16.16 factor, rounded.
-  const auto units = static_cast<int16_t>(entry.Face->Advance(glyph));
-  advance = static_cast<int32_t>((units * entry.Multiplier + 32768) >> 16);
+  const auto scaled = [&entry](int units) {
+    return static_cast<int32_t>((static_cast<int64_t>(units) * entry.Multiplier + 32768) >> 16);
+  };
+  const TrueTypeFont::GlyphBox& box = entry.Face->Box(glyph);
+  if (box.XMax > box.XMin && box.YMax > box.YMin)  // y up in the face, down on the page
+    entry.Inks[static_cast<std::size_t>(slot)] = {scaled(box.XMin), -scaled(box.YMax),
+                                                  scaled(box.XMax), -scaled(box.YMin)};
+  advance = scaled(static_cast<int16_t>(entry.Face->Advance(glyph)));
   return advance;
 }
 
@@ -123,10 +128,6 @@ double FontFileTextMetrics::Width(const PageFont& font, std::string_view utf8) {
 
 bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, PageRect& ink) {
   if (!entry.Measurable) return false;
-  // Font units to text units as HarfBuzz scales advances.
-  const auto scaled = [&entry](int units) {
-    return (static_cast<int64_t>(units) * entry.Multiplier + 32768) >> 16;
-  };
   constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
   int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -137,13 +138,12 @@ bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, Page
       return false;
     const int32_t advance = Advance(entry, codePoint);
     if (advance == kNotPlain) return false;
-    const std::size_t slot = static_cast<std::size_t>(plain_characters::Slot(codePoint));
-    const TrueTypeFont::GlyphBox& box = entry.Face->Box(entry.Glyphs[slot]);
-    if (box.XMax > box.XMin && box.YMax > box.YMin) {  // y up in the face, down on the page
-      left = std::min(left, pen + scaled(box.XMin));
-      right = std::max(right, pen + scaled(box.XMax));
-      top = std::min(top, -scaled(box.YMax));
-      bottom = std::max(bottom, -scaled(box.YMin));
+    const GlyphInk& glyph = entry.Inks[static_cast<std::size_t>(plain_characters::Slot(codePoint))];
+    if (glyph.Left <= glyph.Right) {
+      left = std::min(left, pen + glyph.Left);
+      right = std::max(right, pen + glyph.Right);
+      top = std::min<int64_t>(top, glyph.Top);
+      bottom = std::max<int64_t>(bottom, glyph.Bottom);
     }
     pen += advance;
   }

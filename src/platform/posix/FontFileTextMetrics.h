@@ -62,6 +62,11 @@ class FontFileTextMetrics : public TextMetrics {
  private:
   static constexpr int32_t kUnseen = INT32_MIN, kNotPlain = INT32_MIN + 1;
 
+  // A glyph's box in text units from its origin, y down; Left > Right for a blank.
+  struct GlyphInk {
+    int32_t Left = 1, Top = 0, Right = 0, Bottom = 0;
+  };
+
   struct FontEntry {
     FontconfigFace Match;
     std::shared_ptr<const TrueTypeFont> Face;
@@ -71,7 +76,7 @@ class FontFileTextMetrics : public TextMetrics {
     bool HasMetrics = false;
     FontMetrics Metrics;
     std::vector<int32_t> Advances;  // text units, by plain slot; kUnseen, kNotPlain
-    std::vector<uint16_t> Glyphs;   // the face's glyph, by plain slot, once its advance is known
+    std::vector<GlyphInk> Inks;     // by plain slot, once its advance is known
   };
 
   FontEntry& Entry(const PageFont& font);
