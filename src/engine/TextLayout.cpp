@@ -124,8 +124,9 @@ bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     TextLine& line = lines_[i];
     if (line.Length == 0) continue;
-    // The font's box and the advances say when a line may be cut; only then
-    // is its ink measured, which tells whether it is.
+    // The line's cell and advance, and how far the face's glyphs may reach
+    // past them, say when a line may be cut; only then is its ink measured,
+    // which tells whether it is.
     const double top = static_cast<double>(i) * step, baseline = top + ascent;
     const bool low = top + std::min(extent, step) > rect.H + kTolerance ||
                      baseline + fm.InkBelowMM > rect.H + kTolerance ||

@@ -10,8 +10,8 @@ struct FontMetrics {
   double DescentMM = 0;
   double LineHeightMM = 0;  // distance between baselines of two lines
   // How far the font's highest and lowest glyphs reach above and below the
-  // baseline (the face's box), where that is past the ascent or descent
-  // (accented capitals of some faces); 0 where the font does not say.
+  // baseline (the face's box: past the ascent for the accented capitals of
+  // some faces); 0 where the font does not say.
   double InkAboveMM = 0;
   double InkBelowMM = 0;
   // How far glyphs may reach left of their origin and right of their
