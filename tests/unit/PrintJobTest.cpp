@@ -10,6 +10,8 @@
 
 #include "CupsFixture.h"
 #include "engine/KolvexError.h"
+#include "engine/Units.h"
+#include "platform/PrintJob.h"
 #include "platform/posix/CupsPrintJobMedia.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
 
@@ -124,6 +126,29 @@ TEST_F(CupsJobSubmission, APrintersResolutionComesFromItsQueue) {
   EXPECT_EQ(dpi("NoSuchQueue"), 0);
   ASSERT_TRUE(Cups().Admin("-p KolvexPdf -o Resolution=600dpi"));
   EXPECT_EQ(dpi("KolvexPdf"), 600);
+}
+
+// The dot a print's cut warnings allow: the printer's, the receipt head's
+// where the stream is ESC/POS, a fine printer's where the queue says none.
+TEST_F(CupsJobSubmission, APrintsDotIsItsPrintersOrItsHeads) {
+  struct Case {
+    const char* printer;
+    ThermalUse thermal;
+    double dpi;
+  };
+  const Case cases[] = {{"KolvexPdf", ThermalUse::Auto, 300},
+                        {"KolvexPdf", ThermalUse::Always, 180},
+                        {"KolvexRaw", ThermalUse::Auto, 180},
+                        {"KolvexRaw", ThermalUse::Never, 600},
+                        {"NoSuchQueue", ThermalUse::Auto, 600}};
+  for (const Case& c : cases) {
+    PrintJobSettings settings;
+    settings.Printer = c.printer;
+    settings.Thermal = c.thermal;
+    settings.Head.Dpi = 180;
+    const double dot = OnNewThread([&] { return CreatePrintJob(settings)->DotMM(); });
+    EXPECT_DOUBLE_EQ(dot, kMMPerInch / c.dpi) << c.printer << " " << static_cast<int>(c.thermal);
+  }
 }
 
 TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {
