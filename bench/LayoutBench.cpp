@@ -20,6 +20,9 @@ class FixedPitchMetrics : public TextMetrics {
   double Width(const PageFont&, std::string_view utf8) override {
     return 2.0 * static_cast<double>(utf8.size());
   }
+  PageRect Ink(const PageFont& font, std::string_view utf8) override {
+    return {0, -4, Width(font, utf8), 5};  // the whole cell
+  }
 };
 
 void BM_LayOutDetailLines(benchmark::State& state) {

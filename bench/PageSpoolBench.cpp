@@ -42,6 +42,9 @@ class BackendMetrics final : public TextMetrics {
   double Width(const PageFont& font, std::string_view utf8) override {
     return backend_->Metrics().Width(font, utf8);
   }
+  PageRect Ink(const PageFont& font, std::string_view utf8) override {
+    return backend_->Metrics().Ink(font, utf8);
+  }
 
  private:
   std::unique_ptr<ExportBackend> backend_;

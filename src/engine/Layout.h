@@ -99,7 +99,8 @@ class Layout : public BandSink {
   int column_ = 0;
 };
 
-// Runs the report through a layout; returns the document's totals.
+// Runs the report through a layout for an output of those dots (the
+// warnings judge cuts and barcodes on them); returns the document's totals.
 DocumentTotals LayOutReport(TQuickRep& report, TextMetrics& metrics, PageConsumer consumer,
                             const OutputDots& output = {});
 

@@ -17,8 +17,12 @@ class BandLayout {
  public:
   explicit BandLayout(TextMetrics& metrics) : metrics_(metrics), text_(metrics) {}
 
-  // The dots the pages are made for, which every barcode must fit.
-  void SetOutput(const OutputDots& output) { output_ = output; }
+  // The dots the pages are made for: every barcode must fit them, and a
+  // text whose ink passes its field by no more than one is not cut.
+  void SetOutput(const OutputDots& output) {
+    output_ = output;
+    text_.SetOutputDot(kMMPerInch / output.Dpi);
+  }
 
   // Appends the band's items placed from (originX, originY), the band's top
   // left on the page, and returns the band's height: its own, or more where

@@ -112,7 +112,8 @@ void BreakLines(TextMetrics& metrics, const PageFont& font, std::string_view tex
 }
 
 bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
-                            const FontMetrics& fm, std::string_view text, const PageRect& rect) {
+                            const FontMetrics& fm, std::string_view text, const PageRect& rect,
+                            double ascent) {
   // Lengths summed in floating point may overshoot by rounding.
   constexpr double kTolerance = 1e-3;
   const std::size_t shown = lines_.empty() ? 0 : lines_.back().Begin + lines_.back().Length;
@@ -123,10 +124,34 @@ bool TextLayout::TextWasCut(const TQRCustomLabel& field, const PageFont& font,
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     TextLine& line = lines_[i];
     if (line.Length == 0) continue;
-    if (static_cast<double>(i) * step + std::min(extent, step) > rect.H + kTolerance) return true;
-    if (!field.AutoSize && LineWidth(font, text, line) > rect.W + kTolerance) return true;
+    // The line's cell and advance, and how far the face's glyphs may reach
+    // past them, say when a line may be cut; only then is its ink measured,
+    // which tells whether it is.
+    const double top = static_cast<double>(i) * step, baseline = top + ascent;
+    const bool low = top + std::min(extent, step) > rect.H + kTolerance ||
+                     baseline + fm.InkBelowMM > rect.H + kTolerance ||
+                     baseline - fm.InkAboveMM < -kTolerance;
+    const double x = LineX(field, font, text, line, rect);
+    const bool wide = x - fm.InkLeftMM < -kTolerance ||
+                      x + LineWidth(font, text, line) + fm.InkRightMM > rect.W + kTolerance;
+    if ((low || wide) && InkPassesField(font, text, line, rect, x, baseline)) return true;
   }
   return false;
+}
+
+double TextLayout::LineX(const TQRCustomLabel& field, const PageFont& font, std::string_view text,
+                         TextLine& line, const PageRect& rect) {
+  if (field.Alignment == taLeftJustify) return 0;
+  return AlignedLineX(rect, LineWidth(font, text, line), field.Alignment) - rect.X;
+}
+
+bool TextLayout::InkPassesField(const PageFont& font, std::string_view text, TextLine& line,
+                                const PageRect& rect, double x, double baseline) {
+  const PageRect ink = metrics_.Ink(font, text.substr(line.Begin, line.Length));
+  if (ink.W <= 0 || ink.H <= 0) return false;  // blanks lose nothing
+  const double left = x + ink.X, top = baseline + ink.Y;
+  return left < -dotMM_ || left + ink.W > rect.W + dotMM_ || top < -dotMM_ ||
+         top + ink.H > rect.H + dotMM_;
 }
 
 double TextLayout::LineWidth(const PageFont& font, std::string_view text, TextLine& line) {
@@ -174,16 +199,14 @@ PageRect TextLayout::Lay(const TQRCustomLabel& field, const TFont& textFont, std
     rect.W = widest;
   }
   if (stretch) rect.H = std::max(rect.H, static_cast<double>(lines_.size()) * step);
-  cut_ = !deferredTotal && TextWasCut(field, font, fm, text, rect);
+  cut_ = !deferredTotal && TextWasCut(field, font, fm, text, rect, ascent);
 
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     TextLine& line = lines_[i];
     if (line.Length == 0 && !deferredTotal) continue;
     TextItem item;
     item.Clip = rect;
-    item.X = field.Alignment == taLeftJustify
-                 ? rect.X
-                 : AlignedLineX(rect, LineWidth(font, text, line), field.Alignment);
+    item.X = rect.X + LineX(field, font, text, line, rect);
     item.Baseline = rect.Y + ascent + static_cast<double>(i) * step;
     item.Font = font;
     item.Color = textFont.Color;

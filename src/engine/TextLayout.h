@@ -8,8 +8,13 @@
 #include "engine/Font.h"
 #include "engine/Page.h"
 #include "engine/TextMetrics.h"
+#include "engine/Units.h"
 
 namespace kolvex {
+
+// The dot of an output whose resolution the layout cannot know (PDF, HTML,
+// a preview, a saved report): a fine printer's.
+constexpr double kFineDotMM = kMMPerInch / 600;
 
 PageFont PageFontOf(const TFont& font);
 
@@ -51,20 +56,31 @@ class TextLayout {
   PageRect Lay(const TQRCustomLabel& field, const TFont& font, std::string_view text,
                DeferredValue deferred, PageRect rect, double maxHeight, std::vector<PageItem>& out);
 
-  // Whether the last Lay could not show all of its text in the field: a line
-  // wider than the field (one that does not grow across), text past the last
-  // line that fits its height, or a line whose glyphs reach below it.
+  // Whether the last Lay could not show all of its text in the field: text
+  // past the last line that fits its height, or a line whose glyphs' ink
+  // passes an edge of the field by more than one dot of the output.
   bool Cut() const { return cut_; }
   // Where the last Lay's text had its first byte that names no character of
   // the code page (printed as U+FFFD), or npos.
   std::size_t Unnamed() const { return unnamed_; }
 
+  // The size of the output's dot in millimetres: ink that passes a field's
+  // edge by no more is not told as cut.
+  void SetOutputDot(double mm) { dotMM_ = mm; }
+
  private:
   double LineWidth(const PageFont& font, std::string_view text, TextLine& line);
   bool TextWasCut(const TQRCustomLabel& field, const PageFont& font, const FontMetrics& fm,
-                  std::string_view text, const PageRect& rect);
+                  std::string_view text, const PageRect& rect, double ascent);
+  // Where Lay draws the line's left end, from the field's left edge.
+  double LineX(const TQRCustomLabel& field, const PageFont& font, std::string_view text,
+               TextLine& line, const PageRect& rect);
+  // The line drawn from (x, baseline) of the field's top left.
+  bool InkPassesField(const PageFont& font, std::string_view text, TextLine& line,
+                      const PageRect& rect, double x, double baseline);
 
   TextMetrics& metrics_;
+  double dotMM_ = kFineDotMM;
   std::string utf8_;
   std::vector<TextLine> lines_;
   bool cut_ = false;

@@ -66,10 +66,18 @@ int WriteEscPos(ExportBackend& backend, const ExportJob& job) {
 // A printer that cannot be is not run for.
 void CheckEscPos(const TQuickRep& report) { ThermalHeadOf(report); }
 
+OutputDots PngDots(const TQuickRep&, const ExportFormat& format) { return {format.PngDpi, true}; }
+OutputDots EscPosDots(const TQuickRep& report, const ExportFormat&) {
+  return {static_cast<double>(ThermalHeadOf(report).Dpi), true};
+}
+
 constexpr Exporter kFormats[] = {
-    {"pdf", WritePdf, nullptr, StreamPdf}, {"png", WritePng, nullptr, nullptr},
-    {"html", WriteHtml, nullptr, nullptr}, {"xlsx", WriteXlsx, nullptr, nullptr},
-    {"kvx", WriteKvx, nullptr, nullptr},   {"escpos", WriteEscPos, CheckEscPos, nullptr},
+    {"pdf", WritePdf, nullptr, StreamPdf, nullptr},
+    {"png", WritePng, nullptr, nullptr, PngDots},
+    {"html", WriteHtml, nullptr, nullptr, nullptr},
+    {"xlsx", WriteXlsx, nullptr, nullptr, nullptr},
+    {"kvx", WriteKvx, nullptr, nullptr, nullptr},
+    {"escpos", WriteEscPos, CheckEscPos, nullptr, EscPosDots},
 };
 
 }  // namespace
@@ -80,6 +88,11 @@ const Exporter& FindExporter(const std::string& name) {
   for (const Exporter& format : kFormats)
     if (format.Name == name) return format;
   throw KolvexError("ERROR: Formato de exportacion desconocido: " + name);
+}
+
+OutputDots OutputDotsOf(const Exporter& exporter, const TQuickRep& report,
+                        const ExportFormat& format) {
+  return exporter.Dots ? exporter.Dots(report, format) : OutputDots{};
 }
 
 }  // namespace kolvex

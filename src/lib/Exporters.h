@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/BarsOnDots.h"
 #include "engine/PageStream.h"
+#include "lib/ExportFormat.h"
 #include "render/ExportBackend.h"
 
 namespace kolvex {
@@ -24,7 +26,15 @@ struct Exporter {
   // spools its pages (PageSpool) and Write reads them back.
   std::unique_ptr<PageStream> (*Stream)(ExportBackend& backend, const std::string& path,
                                         const std::string& titleUtf8);
+  // The dots the output is drawn on, for the layout's warnings (a cut text,
+  // a barcode too small); null for a format drawn at no resolution of its
+  // own, which is made for the reference of the printers it will meet.
+  OutputDots (*Dots)(const TQuickRep& report, const ExportFormat& format);
 };
+
+// The dots of that format's output for the report.
+OutputDots OutputDotsOf(const Exporter& exporter, const TQuickRep& report,
+                        const ExportFormat& format);
 
 // Every format ExportRep and the previews can write, on every system.
 std::span<const Exporter> Exporters();

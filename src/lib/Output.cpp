@@ -14,17 +14,6 @@
 #include "platform/ExportBackend.h"
 
 namespace kolvex {
-namespace {
-
-// The dots barcodes must fit: a raster's own, else the reference of a
-// printer the vector page will meet.
-OutputDots OutputDotsOf(const ExportFormat& format, const TQRep& report) {
-  if (format.Kind == "png") return {format.PngDpi, true};
-  if (format.Kind == "escpos") return {static_cast<double>(ThermalHeadOf(report).Dpi), true};
-  return {};
-}
-
-}  // namespace
 
 // The layout runs here, once, with the backend's metrics: text lands where it was placed.
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
@@ -34,21 +23,21 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   if (writer.Check) writer.Check(report);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(report.ReportTitle);
+  const OutputDots dots = OutputDotsOf(writer, report, asked);
   // Strict mode spools every format: nothing may reach the file until the
   // run is known to have gone without a warning.
   if (writer.Stream && !StrictMode()) {
     const std::unique_ptr<PageStream> stream = writer.Stream(*backend, path, title);
     const DocumentTotals totals = LayOutReport(
         report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); },
-        OutputDotsOf(asked, report));
+        dots);
     return stream->Finish(totals);
   }
   // A format that cannot refer forward reads the pages back once the totals
   // are known: a second run to count them would call the host's events twice.
   PageSpool pages;
   const DocumentTotals totals = LayOutReport(
-      report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); },
-      OutputDotsOf(asked, report));
+      report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); }, dots);
   RefuseWhenWarned("no se escribio " + path);
   return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }

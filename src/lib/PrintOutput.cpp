@@ -39,14 +39,6 @@ std::string PrinterAt(int index) {
   return printers[static_cast<std::size_t>(index)];
 }
 
-// A receipt printer named by the report is known before the job; any other
-// printer as the job finds it.
-OutputDots PrintedDots(const PrintJobSettings& settings, PrintJob& job) {
-  if (settings.Thermal == ThermalUse::Always && settings.Choice.Named())
-    return {static_cast<double>(settings.Head.Dpi), true};
-  return job.Dots();
-}
-
 }  // namespace
 
 void PrintReport(TQRep& report) {
@@ -83,7 +75,7 @@ void PrintReport(TQRep& report) {
           ++generated;
           if (progress && !progress->PageGenerated(generated)) throw RunCancelled{};
         },
-        PrintedDots(settings, *job));
+        job->Dots());
   } catch (const RunCancelled&) {
     return;
   }

@@ -42,9 +42,10 @@ class PrintJob {
   // run then keeps its pages and hands them to Send. May ask the spooler
   // about the printer; throws KolvexError only for what Send would.
   virtual std::unique_ptr<PageStream> Stream() = 0;
-  // The dots the printer draws the pages on, where the job knows them once
-  // Stream has been asked for: a receipt printer's head, or the resolution
-  // the spooler names. Otherwise the reference a vector page is made for.
+  // The dots the printer draws the pages on, for the layout's warnings (a
+  // cut text, a barcode too small): a receipt printer's head, or the
+  // resolution the spooler names; otherwise the reference a vector page is
+  // made for. May ask the spooler; never throws.
   virtual OutputDots Dots() { return {}; }
   // Pages laid out before, read one at a time. Returns once the spooler has
   // every page. Throws KolvexError, with the spooler's own reason, when the

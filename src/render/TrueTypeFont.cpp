@@ -143,6 +143,8 @@ TrueTypeFont::TrueTypeFont(Tables tables, std::string name)
   const Reader hhea(Table(kHhea), name_);
   metrics_.Ascent = hhea.S16(4);
   metrics_.Descent = hhea.S16(6);
+  metrics_.MinLeftBearing = hhea.S16(12);
+  metrics_.MinRightBearing = hhea.S16(14);
   horizontalMetrics_ = hhea.U16(34);
   if (horizontalMetrics_ == 0 || horizontalMetrics_ > glyphCount_)
     throw KolvexError("ERROR: La fuente " + name_ + " esta danada");

@@ -41,6 +41,9 @@ class TrueTypeFont {
     int TypoAscent = 0, TypoDescent = 0;
     bool HasTypoMetrics = false, UseTypoMetrics = false;
     int XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    // hhea's least side bearings: negative where a glyph reaches left of its
+    // origin or right of its advance.
+    int MinLeftBearing = 0, MinRightBearing = 0;
     double ItalicAngle = 0;
     int UnderlinePosition = 0, UnderlineThickness = 0;
     int StrikeoutPosition = 0, StrikeoutSize = 0;

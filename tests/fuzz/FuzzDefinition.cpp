@@ -30,6 +30,9 @@ class FixedPitchMetrics : public TextMetrics {
       if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n * 2;
   }
+  PageRect Ink(const PageFont& font, std::string_view utf8) override {
+    return {0, -4, Width(font, utf8), 5};  // the whole cell
+  }
 };
 
 // A definition that asks for more pages than this with no data is not worth following.

@@ -51,6 +51,24 @@ void ExpectSameFont(FontFileTextMetrics& files, PangoTextMetrics& pango, const P
   EXPECT_EQ(a.AscentMM, b.AscentMM);
   EXPECT_EQ(a.DescentMM, b.DescentMM);
   EXPECT_EQ(a.LineHeightMM, b.LineHeightMM);
+  // The face's box, scaled in floating point by one and in whole units by the other.
+  constexpr double kBoxRounding = 0.002;
+  EXPECT_NEAR(a.InkAboveMM, b.InkAboveMM, kBoxRounding);
+  EXPECT_NEAR(a.InkBelowMM, b.InkBelowMM, kBoxRounding);
+  EXPECT_NEAR(a.InkLeftMM, b.InkLeftMM, kBoxRounding);
+  EXPECT_NEAR(a.InkRightMM, b.InkRightMM, kBoxRounding);
+}
+
+// The ink the cut warnings judge by, against what pango draws: the face's
+// glyph boxes are cairo's to its rounding of a 64th of a point.
+void ExpectSameInk(FontFileTextMetrics& files, PangoTextMetrics& pango, const PageFont& font,
+                   const char* text) {
+  constexpr double kRounding = 0.01;
+  const PageRect a = files.Ink(font, text), b = pango.Ink(font, text);
+  EXPECT_NEAR(a.X, b.X, kRounding) << text;
+  EXPECT_NEAR(a.Y, b.Y, kRounding) << text;
+  EXPECT_NEAR(a.X + a.W, b.X + b.W, kRounding) << text;
+  EXPECT_NEAR(a.Y + a.H, b.Y + b.H, kRounding) << text;
 }
 
 TEST(FontFileMetricsTest, EveryFaceMeasuresAsPangoMeasuresIt) {
@@ -67,10 +85,14 @@ TEST(FontFileMetricsTest, EveryFaceMeasuresAsPangoMeasuresIt) {
         ++fonts;
         fromFiles += files.FromFaceFile(font);
         ExpectSameFont(files, pango, font);
-        for (const char* text : kPlainTexts)
+        for (const char* text : kPlainTexts) {
           EXPECT_EQ(files.Width(font, text), pango.Width(font, text)) << text;
-        for (const char* text : kShapedTexts)
+          ExpectSameInk(files, pango, font, text);
+        }
+        for (const char* text : kShapedTexts) {
           EXPECT_EQ(files.Width(font, text), pango.Width(font, text)) << text;
+          ExpectSameInk(files, pango, font, text);
+        }
       }
     }
   }

@@ -55,6 +55,10 @@ class FilePlatform : public PdfPlatform, public TextMetrics {
       if (c < 0x80 || c >= 0xC0) width += AdvanceMM(*face, font, c < 0x80 ? c : 'n');
     return width;
   }
+  PageRect Ink(const PageFont& font, std::string_view utf8) override {
+    const FontMetrics cell = Metrics(font);  // the cell: these tests draw no pixels
+    return {0, -cell.AscentMM, Width(font, utf8), cell.AscentMM + cell.DescentMM};
+  }
 
   std::shared_ptr<const TrueTypeFont> Face(const PageFont& font) override {
     if (NoFaces) return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 // A fixed-pitch text metrics and helpers to read laid-out pages.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,10 +13,25 @@
 namespace kolvex::testing {
 
 // Every character (code point) 2 mm wide; lines 5 mm apart, ascent 4 mm.
+// Glyphs ink their cell less 0.2 mm each side, from 3 mm above the baseline
+// down to it; "gjpqy" 1 mm below it, anything not ASCII (an accented
+// capital) accentTop above; spaces nothing. With overhangs,
+// an italic-like "f" passes its advance by 0.5 mm, "j" reaches 0.3 mm left of
+// its origin.
 class FixedPitchMetrics : public TextMetrics {
  public:
-  static constexpr double kCharWidth = 2, kLineHeight = 5, kAscent = 4;
-  FontMetrics Metrics(const PageFont&) override { return {kAscent, 1, kLineHeight}; }
+  static constexpr double kCharWidth = 2, kLineHeight = 5, kAscent = 4, kDescent = 1;
+  static constexpr double kBearing = 0.2, kCapHeight = 3, kAccentTop = 4.5;
+  static constexpr double kOverhangF = 0.5, kOverhangJ = 0.3;
+  FontMetrics Metrics(const PageFont&) override {
+    return {kAscent,
+            kDescent,
+            kLineHeight,
+            accentTop,
+            kDescent,
+            overhangs ? kOverhangJ : 0,
+            overhangs ? kOverhangF : 0};
+  }
   double Width(const PageFont&, std::string_view utf8) override {
     ++widthCalls;
     double n = 0;
@@ -23,7 +39,30 @@ class FixedPitchMetrics : public TextMetrics {
       if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n * kCharWidth;
   }
-  long widthCalls = 0;
+  PageRect Ink(const PageFont&, std::string_view utf8) override {
+    ++inkCalls;
+    double pen = 0, left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(utf8[i]);
+      if ((c & 0xC0) == 0x80) continue;
+      if (c != ' ' && c != '\t') {
+        left = std::min(left, pen + (overhangs && c == 'j' ? -kOverhangJ : kBearing));
+        right = std::max(
+            right, pen + (overhangs && c == 'f' ? kCharWidth + kOverhangF : kCharWidth - kBearing));
+        top = std::min(top, c >= 0x80 ? -accentTop : -kCapHeight);
+        bottom = std::max(
+            bottom, std::string_view("gjpqy").find(static_cast<char>(c)) != std::string_view::npos
+                        ? kDescent
+                        : 0.0);
+      }
+      pen += kCharWidth;
+    }
+    if (left > right) return {};
+    return {left, top, right - left, bottom - top};
+  }
+  double accentTop = kAscent;  // kAccentTop: accents past the ascent
+  bool overhangs = true;
+  long widthCalls = 0, inkCalls = 0;
 };
 
 inline std::vector<const TextItem*> TextsOf(const Page& page) {

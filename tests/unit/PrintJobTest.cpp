@@ -10,6 +10,8 @@
 
 #include "CupsFixture.h"
 #include "engine/KolvexError.h"
+#include "engine/Units.h"
+#include "platform/PrintJob.h"
 #include "platform/posix/CupsPrintJobMedia.h"
 #include "platform/posix/CupsPrintJobSubmit.h"
 
@@ -128,6 +130,38 @@ TEST_F(CupsJobSubmission, APrintersResolutionComesFromItsQueue) {
   EXPECT_EQ(dpi("NoSuchQueue"), 0);
   ASSERT_TRUE(Cups().Admin("-p KolvexPdf -o Resolution=600dpi"));
   EXPECT_EQ(dpi("KolvexPdf"), 600);
+}
+
+// The dots a print's warnings are judged on: the printer's, the receipt
+// head's where the stream is ESC/POS, a fine printer's where the queue says
+// none. A roll, and the queue named by the report, unless a case says not.
+TEST_F(CupsJobSubmission, APrintsDotsAreItsPrintersOrItsHeads) {
+  struct Case {
+    const char* printer;
+    ThermalUse thermal;
+    bool named;
+    double dpi;
+    bool raster;
+  };
+  const Case cases[] = {{"KolvexPdf", ThermalUse::Auto, true, 300, true},
+                        {"KolvexPdf", ThermalUse::Always, true, 180, true},
+                        // TERMICA on a default with a driver: it gets PDF
+                        {"KolvexPdf", ThermalUse::Always, false, 300, true},
+                        {"KolvexRaw", ThermalUse::Auto, true, 180, true},
+                        {"KolvexRaw", ThermalUse::Never, true, 600, false},
+                        {"NoSuchQueue", ThermalUse::Auto, true, 600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(static_cast<int>(c.thermal)));
+    PrintJobSettings settings;
+    settings.Printer = c.printer;
+    settings.Thermal = c.thermal;
+    settings.Head.Dpi = 180;
+    settings.PaperWidthMM = 80;
+    if (c.named) settings.Choice = ChoiceOfMask(c.printer, 0);
+    const OutputDots dots = OnNewThread([&] { return CreatePrintJob(settings)->Dots(); });
+    EXPECT_DOUBLE_EQ(dots.Dpi, c.dpi);
+    EXPECT_EQ(dots.Raster, c.raster);
+  }
 }
 
 TEST_F(CupsJobSubmission, AJobThatCannotGoOutSaysWhy) {

@@ -7,6 +7,7 @@
 #include "LayoutFixture.h"
 #include "engine/TextEncoding.h"
 #include "engine/TextLayout.h"
+#include "engine/Units.h"
 
 namespace kolvex::testing {
 namespace {
@@ -216,6 +217,85 @@ INSTANTIATE_TEST_SUITE_P(
                 10,
                 {{"1", 14}, {"1000", 8}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value is told as cut when the ink of its glyphs passes the field's box
+// by more than one dot of the output, whatever the font's box and the
+// advances say: "Pan" loses nothing below its baseline, an amount nothing
+// of its side bearings.
+struct InkCutCase {
+  const char* name;
+  std::string text;
+  TAlignment alignment;
+  double width, height;  // advances of 2 mm, ink 0.2 mm in from each side
+  double dot;
+  bool cut;
+  double accentTop = FixedPitchMetrics::kAscent;  // how high the face's accents reach
+};
+
+constexpr double kFine = kFineDotMM;
+constexpr double kThermalHead = kMMPerInch / 203;
+
+class InkCutTest : public TextFieldTest, public ::testing::WithParamInterface<InkCutCase> {};
+
+TEST_P(InkCutTest, CutExactlyWhenInkPassesTheFieldByMoreThanADot) {
+  const InkCutCase& c = GetParam();
+  label.Alignment = c.alignment;
+  label.Size.Width = c.width;
+  label.Size.Height = c.height;
+  layout.SetOutputDot(c.dot);
+  metrics.accentTop = c.accentTop;
+  Lay(c.text);
+  EXPECT_EQ(layout.Cut(), c.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InkCutTest,
+    ::testing::Values(
+        InkCutCase{"NoDescenderInAFieldLowerThanTheFont", "Pan", taLeftJustify, 20, 4.5, kFine,
+                   false},
+        InkCutCase{"DescendersBelowTheField", "gjpqy", taLeftJustify, 20, 4.5, kFine, true},
+        InkCutCase{"DescendersWithinADot", "gjpqy", taLeftJustify, 20, 4.98, kFine, false},
+        InkCutCase{"DescendersPastADot", "gjpqy", taLeftJustify, 20, 4.9, kFine, true},
+        InkCutCase{"DescendersWithinAThermalDot", "gjpqy", taLeftJustify, 20, 4.9, kThermalHead,
+                   false},
+        InkCutCase{"AccentsUpToTheAscent", "\xC3\x81\xC3\x89", taLeftJustify, 20, 4, kFine, false},
+        InkCutCase{"AccentsAboveTheAscentPassTheTop", "\xC3\x81\xC3\x89", taLeftJustify, 20, 10,
+                   kFine, true, FixedPitchMetrics::kAccentTop},
+        InkCutCase{"AccentsWithinAThermalDot", "\xC3\x81", taLeftJustify, 20, 10, 0.6, false,
+                   FixedPitchMetrics::kAccentTop},
+        InkCutCase{"OnlySpacesInkNothing", "   ", taLeftJustify, 20, 1, kFine, false},
+        InkCutCase{"AdvancePastTheEdgeInkWithin", "abc", taLeftJustify, 5.8, 10, kFine, false},
+        InkCutCase{"InkPastTheRightEdge", "abc", taLeftJustify, 5.7, 10, kFine, true},
+        InkCutCase{"RightAlignedInkWithin", "abc", taRightJustify, 5.8, 10, kFine, false},
+        InkCutCase{"RightAlignedInkPastTheLeftEdge", "abc", taRightJustify, 5.7, 10, kFine, true},
+        InkCutCase{"CentredInkWithin", "abc", taCenter, 5.7, 10, kFine, false},
+        InkCutCase{"CentredInkPastBothEdges", "abc", taCenter, 5.4, 10, kFine, true},
+        InkCutCase{"OverhangPastTheRightEdgeOfAnAdvanceThatFits", "abf", taRightJustify, 20, 10,
+                   kFine, true},
+        InkCutCase{"OverhangInsideTheField", "abf", taLeftJustify, 20, 10, kFine, false},
+        InkCutCase{"GlyphReachingLeftOfTheField", "jab", taLeftJustify, 20, 10, kFine, true},
+        InkCutCase{"GlyphReachingLeftInsideTheField", "jab", taRightJustify, 20, 10, kFine, false},
+        InkCutCase{"ALineNotMadeIsCut", "Pan\nPan", taLeftJustify, 20, 9.5, kFine, true},
+        InkCutCase{"BothLinesFit", "Pan\nPan", taLeftJustify, 20, 10, kFine, false},
+        InkCutCase{"SecondLineDescendersBelow", "Pan\ngjpqy", taLeftJustify, 20, 9.9, kFine, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The font's box, its face's reach and the advances are the cheap test.
+TEST_F(TextFieldTest, InkIsMeasuredOnlyForALineThatMayBeCut) {
+  metrics.overhangs = false;  // a face whose glyphs stay in their cells
+  Lay("Pan gjpqy");           // 18 mm in a field of 20 x 10
+  EXPECT_FALSE(layout.Cut());
+  EXPECT_EQ(metrics.inkCalls, 0);
+  label.Size.Height = 4.5;
+  Lay("Pan");
+  EXPECT_FALSE(layout.Cut());
+  EXPECT_EQ(metrics.inkCalls, 1);
+  label.Size.Height = 10;
+  metrics.accentTop = FixedPitchMetrics::kAccentTop;  // one whose accents pass it
+  Lay("Pan");
+  EXPECT_FALSE(layout.Cut());
+  EXPECT_EQ(metrics.inkCalls, 2);
+}
 
 TEST_F(TextFieldTest, AutoSizeWidensToTheTextInsteadOfWrapping) {
   label.AutoSize = true;

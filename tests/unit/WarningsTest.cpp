@@ -376,6 +376,31 @@ TEST_F(LastWarningsTest, ACleanDocumentGivesNone) {
   EXPECT_EQ(LastError(nullptr, 0), 0);
 }
 
+// A cut is judged to one dot of the output made: descenders about 0.19 mm
+// below their field are lost on a PDF and a fine PNG, not on a PNG too
+// coarse to show that much; "Pan" beside them loses nothing anywhere.
+TEST_F(LastWarningsTest, ACutIsJudgedToADotOfTheOutput) {
+  const std::string path = Definition(
+      "MEDIDA MILIMETROS PAPEL 100 200 FUENTE Arial 10\n"
+      "BANDA DET DETALLE ALTO 4 CAMPO T ANCHO 40 ALTO 3.75 CAMPO P MARGEN 50 0 ANCHO 40 ALTO 3.4");
+  struct OutputCase {
+    const char* file;
+    const char* format;
+    bool cut;
+  };
+  for (const OutputCase& c :
+       {OutputCase{"doc.pdf", "pdf", true}, OutputCase{"doc.png", "png:600", true},
+        OutputCase{"doc.png", "png:50", false}}) {
+    SCOPED_TRACE(c.format);
+    InitReport(path.c_str(), nullptr);
+    Feed({{"DET", "T", "gjpqy"}, {"DET", "P", "Pan"}});
+    ASSERT_EQ(ExportRep((dir_ / c.file).c_str(), c.format), 1);
+    EXPECT_EQ(Warnings(), c.cut ? "AVISO: Texto cortado en el campo T de la banda DET: 1 valor, el "
+                                  "primero en la pagina 1: \"gjpqy\"\n"
+                                : "");
+  }
+}
+
 TEST_F(LastWarningsTest, AHundredThousandCutValuesAreOneWarning) {
   const std::string path =
       Definition("MEDIDA MILIMETROS PAPEL 100 0 BANDA DET DETALLE ALTO 1 CAMPO N ANCHO 3 ALTO 1");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -113,24 +114,23 @@ class CupsPrintJob : public PrintJob {
   TextMetrics& Metrics() override { return metrics_; }
 
   std::unique_ptr<PageStream> Stream() override {
-    const OutputDots head{static_cast<double>(settings_.Head.Dpi), true};
-    if (settings_.Thermal == ThermalUse::Always && settings_.Choice.Named()) {
-      dots_ = head;
-      return nullptr;
-    }
-    const QueueFacts queue = AskQueue(settings_.Printer);
     // ESC/POS is made after the run; a queue the server does not show is for
     // Send to name after the run, as it always has been.
-    if (!queue.Found) return nullptr;
-    if (FormFor(queue.Queue, settings_.PaperWidthMM) == PrintForm::EscPos) {
-      dots_ = head;
+    if (EscPosBeforeAsking() || !Queue().Found ||
+        FormFor(Queue().Queue, settings_.PaperWidthMM) == PrintForm::EscPos)
       return nullptr;
-    }
-    if (queue.DotsPerInch > 0) dots_ = {static_cast<double>(queue.DotsPerInch), true};
-    return std::make_unique<CupsPdfStream>(settings_, metrics_, queue.DotsPerInch);
+    return std::make_unique<CupsPdfStream>(settings_, metrics_, Queue().DotsPerInch);
   }
 
-  OutputDots Dots() override { return dots_; }
+  OutputDots Dots() override {
+    const OutputDots head{static_cast<double>(settings_.Head.Dpi), true};
+    if (EscPosBeforeAsking()) return head;
+    const QueueFacts& queue = Queue();
+    if (!queue.Found) return {};
+    if (FormFor(queue.Queue, settings_.PaperWidthMM) == PrintForm::EscPos) return head;
+    if (queue.DotsPerInch > 0) return {queue.DotsPerInch, true};
+    return {};
+  }
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
     const TemporaryDirectory directory;
@@ -166,9 +166,18 @@ class CupsPrintJob : public PrintJob {
   PrintForm FormFor(const PrinterReached& queue, double pageWidthMM) const {
     return ChoosePrintForm(settings_.Thermal, settings_.Choice, queue, pageWidthMM);
   }
+  // TERMICA and a printer the report named: ESC/POS whatever the queue is.
+  bool EscPosBeforeAsking() const {
+    return settings_.Thermal == ThermalUse::Always && settings_.Choice.Named();
+  }
+  // Asked of the server once a job.
+  const QueueFacts& Queue() {
+    if (!queue_) queue_ = AskQueue(settings_.Printer);
+    return *queue_;
+  }
 
   PrintJobSettings settings_;
-  OutputDots dots_;
+  std::optional<QueueFacts> queue_;
   PangoTextMetrics pango_;  // for the dots of a receipt printer, and what needs shaping
   FontFileTextMetrics metrics_{pango_};
 };

@@ -1,7 +1,9 @@
 #include "platform/posix/FontFileTextMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "engine/KolvexError.h"
 #include "engine/Utf8.h"
@@ -55,6 +57,7 @@ FontFileTextMetrics::FontEntry& FontFileTextMetrics::Entry(const PageFont& font)
       entry->Scale = static_cast<int32_t>(entry->Match.PixelSize * kTextUnitsPerPoint);
       entry->Multiplier = (static_cast<int64_t>(entry->Scale) << 16) / entry->Face->UnitsPerEm();
       entry->Advances.assign(plain_characters::Count(), kUnseen);
+      entry->Inks.assign(plain_characters::Count(), GlyphInk{});
       // Pango's plain glyphs are those of the face that draws the space.
       entry->Measurable = Advance(*entry, U' ') != kNotPlain;
     }
@@ -90,8 +93,14 @@ int32_t FontFileTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
   const uint16_t glyph = entry.Face->GlyphFor(codePoint);
   if (glyph == 0) return advance;
   // HarfBuzz's: font units times a 16.16 factor, rounded.
-  const auto units = static_cast<int16_t>(entry.Face->Advance(glyph));
-  advance = static_cast<int32_t>((units * entry.Multiplier + 32768) >> 16);
+  const auto scaled = [&entry](int units) {
+    return static_cast<int32_t>((static_cast<int64_t>(units) * entry.Multiplier + 32768) >> 16);
+  };
+  const TrueTypeFont::GlyphBox& box = entry.Face->Box(glyph);
+  if (box.XMax > box.XMin && box.YMax > box.YMin)  // y up in the face, down on the page
+    entry.Inks[static_cast<std::size_t>(slot)] = {scaled(box.XMin), -scaled(box.YMax),
+                                                  scaled(box.XMax), -scaled(box.YMin)};
+  advance = scaled(static_cast<int16_t>(entry.Face->Advance(glyph)));
   return advance;
 }
 
@@ -117,6 +126,43 @@ double FontFileTextMetrics::Width(const PageFont& font, std::string_view utf8) {
   return shaping_.Width(font, utf8);
 }
 
+bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, PageRect& ink) {
+  if (!entry.Measurable) return false;
+  constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+  int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t codePoint = static_cast<unsigned char>(utf8[i]);
+    if (codePoint < 0x80)
+      ++i;
+    else if (!NextCodePoint(utf8, i, codePoint))
+      return false;
+    const int32_t advance = Advance(entry, codePoint);
+    if (advance == kNotPlain) return false;
+    const GlyphInk& glyph = entry.Inks[static_cast<std::size_t>(plain_characters::Slot(codePoint))];
+    if (glyph.Left <= glyph.Right) {
+      left = std::min(left, pen + glyph.Left);
+      right = std::max(right, pen + glyph.Right);
+      top = std::min<int64_t>(top, glyph.Top);
+      bottom = std::max<int64_t>(bottom, glyph.Bottom);
+    }
+    pen += advance;
+  }
+  if (left == kNone) {
+    ink = {};
+  } else {
+    ink = {TextUnitsToMM(left), TextUnitsToMM(top), TextUnitsToMM(right - left),
+           TextUnitsToMM(bottom - top)};
+  }
+  return true;
+}
+
+PageRect FontFileTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
+  // Underlines and strike-outs are pango's strokes, measured where they are drawn.
+  PageRect ink;
+  if (!(font.Style & (fsUnderline | fsStrikeOut)) && PlainInk(Entry(font), utf8, ink)) return ink;
+  return shaping_.Ink(font, utf8);
+}
+
 FontMetrics FontFileTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
   if (!entry.Measurable) return shaping_.Metrics(font);
@@ -132,6 +178,12 @@ FontMetrics FontFileTextMetrics::Metrics(const PageFont& font) {
     entry.Metrics.DescentMM = TextUnitsToMM(-ScaledMetric(-descent, entry.Scale, upem));
     // As GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
+    entry.Metrics.InkAboveMM = TextUnitsToMM(ScaledMetric(face.YMax, entry.Scale, upem));
+    entry.Metrics.InkBelowMM = TextUnitsToMM(-ScaledMetric(face.YMin, entry.Scale, upem));
+    entry.Metrics.InkLeftMM =
+        TextUnitsToMM(ScaledMetric(std::max(0, -face.MinLeftBearing), entry.Scale, upem));
+    entry.Metrics.InkRightMM =
+        TextUnitsToMM(ScaledMetric(std::max(0, -face.MinRightBearing), entry.Scale, upem));
     entry.HasMetrics = true;
   }
   return entry.Metrics;

@@ -35,6 +35,8 @@ class FontFileTextMetrics : public TextMetrics {
   FontMetrics Metrics(const PageFont& font) override;
   double Width(const PageFont& font, std::string_view utf8) override;
   std::string StandIn(const PageFont& font) override;
+  // From the boxes of the face's glyph outlines, as cairo draws them unhinted.
+  PageRect Ink(const PageFont& font, std::string_view utf8) override;
 
   // The advance of each UTF-16 unit of the line as Width measures it, in
   // millimetres; the second unit of a surrogate pair gets 0.
@@ -61,6 +63,11 @@ class FontFileTextMetrics : public TextMetrics {
  private:
   static constexpr int32_t kUnseen = INT32_MIN, kNotPlain = INT32_MIN + 1;
 
+  // A glyph's box in text units from its origin, y down; Left > Right for a blank.
+  struct GlyphInk {
+    int32_t Left = 1, Top = 0, Right = 0, Bottom = 0;
+  };
+
   struct FontEntry {
     FontconfigFace Match;
     std::shared_ptr<const TrueTypeFont> Face;
@@ -70,6 +77,7 @@ class FontFileTextMetrics : public TextMetrics {
     bool HasMetrics = false;
     FontMetrics Metrics;
     std::vector<int32_t> Advances;  // text units, by plain slot; kUnseen, kNotPlain
+    std::vector<GlyphInk> Inks;     // by plain slot, once its advance is known
   };
 
   FontEntry& Entry(const PageFont& font);
@@ -77,6 +85,8 @@ class FontFileTextMetrics : public TextMetrics {
   int32_t Advance(FontEntry& entry, char32_t codePoint);
   // The line's width in text units; false when pango must measure it.
   bool PlainWidth(FontEntry& entry, std::string_view utf8, int64_t& width);
+  // The line's ink in text units; false when pango must measure it.
+  bool PlainInk(FontEntry& entry, std::string_view utf8, PageRect& ink);
 
   PangoTextMetrics& shaping_;
   std::unordered_map<PageFont, std::unique_ptr<FontEntry>, PageFontHash> fonts_;

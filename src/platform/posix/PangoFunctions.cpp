@@ -10,6 +10,7 @@ namespace {
 constinit kolvex::LazyLibrary pango("libpango-1.0.so.0");
 constinit kolvex::LazyLibrary pangocairo("libpangocairo-1.0.so.0");
 constinit kolvex::LazyLibrary pangoft2("libpangoft2-1.0.so.0");
+constinit kolvex::LazyLibrary harfbuzz("libharfbuzz.so.0");
 }  // namespace
 
 KOLVEX_LAZY_FUNCTION(pango, PangoAttribute*, pango_attr_font_features_new, (const char* features),
@@ -62,9 +63,13 @@ KOLVEX_LAZY_FUNCTION(pango, int, pango_font_metrics_get_ascent, (PangoFontMetric
 KOLVEX_LAZY_FUNCTION(pango, int, pango_font_metrics_get_descent, (PangoFontMetrics * metrics),
                      (metrics))
 KOLVEX_LAZY_FUNCTION(pango, void, pango_font_metrics_unref, (PangoFontMetrics * metrics), (metrics))
+KOLVEX_LAZY_FUNCTION(pango, hb_font_t*, pango_font_get_hb_font, (PangoFont * font), (font))
 KOLVEX_LAZY_FUNCTION(pango, PangoLanguage*, pango_language_from_string, (const char* language),
                      (language))
 KOLVEX_LAZY_FUNCTION(pango, int, pango_layout_get_baseline, (PangoLayout * layout), (layout))
+KOLVEX_LAZY_FUNCTION(pango, void, pango_layout_get_extents,
+                     (PangoLayout * layout, PangoRectangle* ink_rect, PangoRectangle* logical_rect),
+                     (layout, ink_rect, logical_rect))
 KOLVEX_LAZY_FUNCTION(pango, PangoLayoutIter*, pango_layout_get_iter, (PangoLayout * layout),
                      (layout))
 KOLVEX_LAZY_FUNCTION(pango, int, pango_layout_get_line_count, (PangoLayout * layout), (layout))
@@ -100,3 +105,10 @@ KOLVEX_LAZY_FUNCTION(pangocairo, void, pango_cairo_show_layout, (cairo_t * cr, P
 
 KOLVEX_LAZY_FUNCTION(pangoft2, FcPattern*, pango_fc_font_get_pattern, (PangoFcFont * font), (font))
 KOLVEX_LAZY_FUNCTION(pangoft2, GType, pango_fc_font_get_type, (void), ())
+
+KOLVEX_LAZY_FUNCTION(harfbuzz, void, hb_blob_destroy, (hb_blob_t * blob), (blob))
+KOLVEX_LAZY_FUNCTION(harfbuzz, const char*, hb_blob_get_data,
+                     (hb_blob_t * blob, unsigned int* length), (blob, length))
+KOLVEX_LAZY_FUNCTION(harfbuzz, hb_blob_t*, hb_face_reference_table,
+                     (const hb_face_t* face, hb_tag_t tag), (face, tag))
+KOLVEX_LAZY_FUNCTION(harfbuzz, hb_face_t*, hb_font_get_face, (hb_font_t * font), (font))

@@ -187,6 +187,56 @@ bool PangoTextMetrics::PlaceGlyphs(const PageFont& font, std::string_view utf8, 
   return true;
 }
 
+PageRect PangoTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
+  PageRect ink;
+  if (PlaceGlyphs(font, utf8, 0, 0, line_, ink)) return ink;
+  FontEntry& entry = Entry(font);
+  std::lock_guard lock(FontMapLock());
+  SetText(entry, utf8);
+  PangoRectangle box;
+  pango_layout_get_extents(entry.Layout.get(), &box, nullptr);
+  if (box.width <= 0 || box.height <= 0) return {};
+  // The layout's top is its first line's ascent above the baseline, as ShowShapedText draws it.
+  const int baseline = pango_layout_get_baseline(entry.Layout.get());
+  return {UnitsToMM(box.x), UnitsToMM(box.y - baseline), UnitsToMM(box.width),
+          UnitsToMM(box.height)};
+}
+
+namespace {
+
+// A big-endian 16-bit number of a face's table; 0 past its end.
+int16_t TableS16(hb_face_t* face, hb_tag_t tag, std::size_t at) {
+  hb_blob_t* table = hb_face_reference_table(face, tag);
+  unsigned int length = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(hb_blob_get_data(table, &length));
+  const int16_t value =
+      bytes && at + 2 <= length
+          ? static_cast<int16_t>(static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]))
+          : 0;
+  hb_blob_destroy(table);
+  return value;
+}
+
+}  // namespace
+
+// How far the face's glyphs reach: its box (head) and least side bearings
+// (hhea), as the font's size scales them.
+void PangoTextMetrics::ReadFaceReach(FontEntry& entry) {
+  GObjectPtr<PangoFont> loaded(
+      pango_font_map_load_font(SharedFontMap(), context_.get(), entry.Description));
+  hb_font_t* font = loaded ? pango_font_get_hb_font(loaded.get()) : nullptr;  // the font's own
+  if (!font) return;
+  hb_face_t* face = hb_font_get_face(font);
+  const hb_tag_t head = HB_TAG('h', 'e', 'a', 'd'), hhea = HB_TAG('h', 'h', 'e', 'a');
+  const auto unitsPerEm = static_cast<uint16_t>(TableS16(face, head, 18));
+  if (unitsPerEm == 0) return;
+  const double mmPerUnit = TextUnitsToMM(TextUnitsOfSize(entry.Font.SizePt)) / unitsPerEm;
+  entry.Metrics.InkAboveMM = TableS16(face, head, 42) * mmPerUnit;
+  entry.Metrics.InkBelowMM = -TableS16(face, head, 38) * mmPerUnit;
+  entry.Metrics.InkLeftMM = std::max(0, -TableS16(face, hhea, 12)) * mmPerUnit;
+  entry.Metrics.InkRightMM = std::max(0, -TableS16(face, hhea, 14)) * mmPerUnit;
+}
+
 FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
   if (!entry.HasMetrics) {
@@ -199,6 +249,7 @@ FontMetrics PangoTextMetrics::Metrics(const PageFont& font) {
     // As GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
     pango_font_metrics_unref(metrics);
+    ReadFaceReach(entry);
     entry.HasMetrics = true;
   }
   return entry.Metrics;

@@ -40,6 +40,9 @@ class PangoTextMetrics : public TextMetrics {
   double Width(const PageFont& font, std::string_view utf8) override;
   // Asked of fontconfig as pango asks it: the face pango draws.
   std::string StandIn(const PageFont& font) override;
+  // What ShowText inks: the cached glyphs' boxes, or the ink pango's layout
+  // gives a line it shapes (underline and strike-out included).
+  PageRect Ink(const PageFont& font, std::string_view utf8) override;
 
   // The family fontconfig gives for the font (a missing one gets its nearest match).
   std::string ResolvedFamily(const PageFont& font);
@@ -90,6 +93,7 @@ class PangoTextMetrics : public TextMetrics {
   void StartContext();  // under the font map's lock
   void SetText(FontEntry& entry, std::string_view utf8);
   int32_t LayoutWidth(FontEntry& entry, std::string_view utf8);
+  void ReadFaceReach(FontEntry& entry);  // under the font map's lock
 
   // Calls `glyph` for each character of the line with its cached glyph and
   // its bytes, learning new ones under the lock; false when the line needs shaping.

@@ -1,6 +1,7 @@
 #include "platform/win32/GdiTextMetrics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -8,6 +9,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Units.h"
+#include "engine/Utf8.h"
 #include "platform/win32/WideText.h"
 
 namespace kolvex {
@@ -191,6 +193,74 @@ std::string GdiTextMetrics::StandIn(const PageFont& font) {
   return Utf8FromWide(family) + " (proporcional)";
 }
 
+GdiTextMetrics::GlyphInk GdiTextMetrics::MeasureInk(wchar_t unit) {
+  GlyphInk ink;
+  constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS glyph{};
+  const bool surrogate = unit >= 0xD800 && unit < 0xE000;
+  if (surrogate ||
+      GetGlyphOutlineW(dc_.get(), unit, GGO_METRICS, &glyph, 0, nullptr, &kIdentity) == GDI_ERROR) {
+    ink.Is = GlyphInk::Kind::NotInFace;
+  } else if (unit == L' ' || glyph.gmBlackBoxX == 0 || glyph.gmBlackBoxY == 0) {
+    ink.Is = GlyphInk::Kind::Blank;  // GDI gives a blank a box of one pixel
+  } else {
+    // The black box's top left from the origin, y up.
+    ink = {GlyphInk::Kind::Inked, glyph.gmptGlyphOrigin.x, -glyph.gmptGlyphOrigin.y,
+           static_cast<int32_t>(glyph.gmBlackBoxX), static_cast<int32_t>(glyph.gmBlackBoxY)};
+  }
+  return ink;
+}
+
+PageRect GdiTextMetrics::Ink(const PageFont& font, std::string_view utf8) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  inkText_.clear();  // the same buffers line after line
+  AppendUtf16(utf8, inkText_);
+  const std::wstring_view text(reinterpret_cast<const wchar_t*>(inkText_.data()), inkText_.size());
+  Advances(font, text, inkAdvances_);
+  const FontMetrics cell = Metrics(font);
+  FontEntry& entry = Entry(font);
+  SelectedObject selected(dc_.get(), entry.Font.get());
+  constexpr int64_t kNone = INT64_MAX;
+  const int64_t ascent = std::llround(cell.AscentMM * kReferencePixelsPerMM);
+  const int64_t descent = std::llround(cell.DescentMM * kReferencePixelsPerMM);
+  int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int advance = inkAdvances_[i];
+    const wchar_t unit = text[i];
+    GlyphInk ink;
+    if (unit < kCachedUnits) {
+      if (entry.Inks[unit].Is == GlyphInk::Kind::Unseen) entry.Inks[unit] = MeasureInk(unit);
+      ink = entry.Inks[unit];
+    } else {
+      ink = MeasureInk(unit);
+    }
+    if (ink.Is == GlyphInk::Kind::NotInFace) {  // another face may draw it: the whole cell
+      ink = {GlyphInk::Kind::Inked, 0, static_cast<int32_t>(-ascent), advance,
+             static_cast<int32_t>(ascent + descent)};
+    }
+    if (ink.Is == GlyphInk::Kind::Inked) {
+      left = std::min<int64_t>(left, pen + ink.X);
+      right = std::max<int64_t>(right, pen + ink.X + ink.W);
+      top = std::min<int64_t>(top, ink.Y);
+      bottom = std::max<int64_t>(bottom, ink.Y + ink.H);
+    }
+    pen += advance;
+  }
+  if ((font.Style & (fsUnderline | fsStrikeOut)) && pen > 0) {
+    // The strokes span the line, about their position (y up) as far as they are thick.
+    const auto stroke = [&](int64_t position, int64_t size) {
+      left = std::min<int64_t>(left, 0);
+      right = std::max(right, pen);
+      top = std::min(top, entry.HasStrokes ? -position - size : -ascent);
+      bottom = std::max(bottom, entry.HasStrokes ? -position + size : descent);
+    };
+    if (font.Style & fsUnderline) stroke(entry.UnderlineY, entry.UnderlineSize);
+    if (font.Style & fsStrikeOut) stroke(entry.StrikeOutY, entry.StrikeOutSize);
+  }
+  if (left == kNone) return {};
+  return {ToMM(left), ToMM(top), ToMM(right - left), ToMM(bottom - top)};
+}
+
 FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {
   FontEntry& entry = Entry(font);
   if (!entry.HasMetrics) {
@@ -202,6 +272,33 @@ FontMetrics GdiTextMetrics::Metrics(const PageFont& font) {
     }
     // GDI's text height: ascent and descent, no external leading.
     entry.Metrics.LineHeightMM = entry.Metrics.AscentMM + entry.Metrics.DescentMM;
+    // The face's box (y up) and strokes, where it is an outline face.
+    const UINT size = GetOutlineTextMetricsW(dc_.get(), 0, nullptr);
+    outline_.assign(std::max<std::size_t>(size, sizeof(OUTLINETEXTMETRICW)), 0);
+    auto* face = reinterpret_cast<OUTLINETEXTMETRICW*>(outline_.data());
+    if (size >= sizeof(OUTLINETEXTMETRICW) && GetOutlineTextMetricsW(dc_.get(), size, face)) {
+      entry.Metrics.InkAboveMM = ToMM(face->otmrcFontBox.top);
+      entry.Metrics.InkBelowMM = ToMM(-face->otmrcFontBox.bottom);
+      // hhea's least side bearings, in the face's units.
+      constexpr DWORD kHhea = 'h' | 'h' << 8 | 'e' << 16 | 'a' << 24;
+      uint8_t bearings[4];
+      if (face->otmEMSquare > 0 &&
+          GetFontData(dc_.get(), kHhea, 12, bearings, sizeof bearings) == sizeof bearings) {
+        const double mmPerUnit = -LogFontFor(font, kReferencePixelsPerMM).lfHeight *
+                                 kMMPerReferencePixel / face->otmEMSquare;
+        const auto overhang = [&](int at) {
+          const auto bearing = static_cast<int16_t>(bearings[at] << 8 | bearings[at + 1]);
+          return std::max(0, -bearing) * mmPerUnit;
+        };
+        entry.Metrics.InkLeftMM = overhang(0);
+        entry.Metrics.InkRightMM = overhang(2);
+      }
+      entry.HasStrokes = true;
+      entry.UnderlineY = face->otmsUnderscorePosition;
+      entry.UnderlineSize = static_cast<int32_t>(face->otmsUnderscoreSize);
+      entry.StrikeOutY = face->otmsStrikeoutPosition;
+      entry.StrikeOutSize = static_cast<int32_t>(face->otmsStrikeoutSize);
+    }
     entry.HasMetrics = true;
   }
   return entry.Metrics;

@@ -36,6 +36,9 @@ class GdiTextMetrics : public TextMetrics {
   // proportional (a replacement keeping the asked name, as Wine's do), the
   // family behind it, "(proporcional)".
   std::string StandIn(const PageFont& font) override;
+  // Each glyph's black box (GetGlyphOutline's metrics) placed by Advances;
+  // a character the face does not draw itself counts as its whole cell.
+  PageRect Ink(const PageFont& font, std::string_view utf8) override;
 
   // The advance of each UTF-16 unit of the text in reference pixels: the
   // amounts whose sum Width gives, so a painter that spaces by them draws the
@@ -51,22 +54,38 @@ class GdiTextMetrics : public TextMetrics {
   // measured by adding them up, which GDI's unkerned output makes exact.
   static constexpr wchar_t kCachedUnits = 0x250;
 
+  // A glyph's black box from its origin, reference pixels, y down.
+  struct GlyphInk {
+    enum class Kind : uint8_t { Unseen, Blank, Inked, NotInFace } Is = Kind::Unseen;
+    int32_t X = 0, Y = 0, W = 0, H = 0;
+  };
+
   struct FontEntry {
     FontObject Font;
     bool HasMetrics = false;
     FontMetrics Metrics;
+    // Where the underline and the strike-out go, reference pixels up from
+    // the baseline, and how thick they are; none where the face does not say.
+    bool HasStrokes = false;
+    int32_t UnderlineY = 0, UnderlineSize = 0, StrikeOutY = 0, StrikeOutSize = 0;
     std::array<int32_t, kCachedUnits> Advances;  // -1 until measured
+    std::array<GlyphInk, kCachedUnits> Inks;
   };
 
   FontEntry& Entry(const PageFont& font);
   static bool IsCached(std::wstring_view text);
   int32_t CachedAdvance(FontEntry& entry, wchar_t unit);
+  // The unit's glyph as GDI draws it with the entry's font selected.
+  GlyphInk MeasureInk(wchar_t unit);
   // Cumulative extents of the text's units, measured whole.
   void MeasureWhole(FontEntry& entry, std::wstring_view text, std::vector<int>& extents);
 
   OwnedDC dc_;
   std::unordered_map<PageFont, std::unique_ptr<FontEntry>, PageFontHash> fonts_;
   std::vector<int> scratch_;
+  std::u16string inkText_;
+  std::vector<int> inkAdvances_;
+  std::vector<BYTE> outline_;  // OUTLINETEXTMETRICW and its names
 };
 
 }  // namespace kolvex
