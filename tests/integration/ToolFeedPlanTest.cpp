@@ -130,8 +130,25 @@ TEST(FeedPlan, TextsBecomeWindows1252UnlessUtf8IsAsked) {
   FeedOptions warned = Options();
   warned.warn = [&](const std::string& text) { warnings.push_back(text); };
   EXPECT_EQ(Calls(R"({"TOTALES": {"TOTAL": "漢字"}})", warned), (std::vector<Call>{{4, 0, "??"}}));
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("TOTALES.TOTAL"), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "Caracter U+6F22 (漢) que Windows-1252 no tiene, escrito como '?', en el "
+                          "campo TOTAL de la banda TOTALES: 1 valor, el primero en TOTALES.TOTAL "
+                          "(--utf8 pasa UTF-8 a la biblioteca)"});
+
+  // Once per field, naming the first character lost and counting the values.
+  warnings.clear();
+  Calls(R"({"LINEA": [{"ARTICULO": "Café"}, {"ARTICULO": "Żółw"}, {"ARTICULO": "ő"}],
+            "TOTALES": {"TOTAL": "a\u0151"}})",
+        warned);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "Caracter U+017B (Ż) que Windows-1252 no tiene, escrito como '?', en el campo "
+                "ARTICULO de la banda LINEA: 2 valores, el primero en LINEA[1].ARTICULO (--utf8 "
+                "pasa UTF-8 a la biblioteca)",
+                "Caracter U+0151 (ő) que Windows-1252 no tiene, escrito como '?', en el campo "
+                "TOTAL de la banda TOTALES: 1 valor, el primero en TOTALES.TOTAL (--utf8 pasa "
+                "UTF-8 a la biblioteca)"}));
+  EXPECT_EQ(CharacterNamed("a\xC3", 1), "\\xC3");  // a cut sequence is named by its byte
 }
 
 TEST(FeedPlan, RelativePictureNamesAreTakenFromTheDataFolder) {

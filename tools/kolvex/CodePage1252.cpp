@@ -1,6 +1,7 @@
 #include "CodePage1252.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace kolvex::tool {
 namespace {
@@ -71,33 +72,56 @@ bool IsMultiByteUtf8(std::string_view text) {
   return multiByte;
 }
 
-std::string Utf8ToCp1252(std::string_view utf8, std::size_t* unmapped) {
+namespace {
+
+// The character whose UTF-8 sequence begins at i and its length; a length
+// of 0 when no whole sequence begins there.
+int DecodeAt(std::string_view utf8, std::size_t i, char32_t& c) {
+  const auto lead = static_cast<uint8_t>(utf8[i]);
+  const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  bool whole = length > 0 && i + length <= utf8.size();
+  for (int k = 1; whole && k < length; ++k) {
+    const auto next = static_cast<uint8_t>(utf8[i + k]);
+    whole = (next & 0xC0) == 0x80;
+    c = (c << 6) | (next & 0x3F);
+  }
+  return whole ? length : 0;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view utf8, std::size_t* unmapped, std::size_t* firstUnmapped) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    char32_t c = length == 1   ? lead
-                 : length == 2 ? lead & 0x1F
-                 : length == 3 ? lead & 0x0F
-                               : lead & 0x07;
-    bool whole = length > 0 && i + length <= utf8.size();
-    for (int k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<uint8_t>(utf8[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const int byte = whole ? ByteOf(c) : -1;
+    char32_t c = 0;
+    const int length = DecodeAt(utf8, i, c);
+    const int byte = length > 0 ? ByteOf(c) : -1;
     if (byte < 0) {
       out += '?';
-      if (unmapped) ++*unmapped;
+      if (unmapped && (*unmapped)++ == 0 && firstUnmapped) *firstUnmapped = i;
     } else {
       out += static_cast<char>(byte);
     }
-    i += whole ? length : 1;
+    i += length > 0 ? length : 1;
   }
   return out;
+}
+
+std::string CharacterNamed(std::string_view utf8, std::size_t at) {
+  if (at >= utf8.size()) return {};
+  char32_t c = 0;
+  const int length = DecodeAt(utf8, at, c);
+  char named[24];
+  if (length == 0) {
+    std::snprintf(named, sizeof named, "\\x%02X",
+                  static_cast<unsigned>(static_cast<uint8_t>(utf8[at])));
+    return named;
+  }
+  std::snprintf(named, sizeof named, "U+%04X", static_cast<unsigned>(c));
+  return std::string(named) + " (" + std::string(utf8.substr(at, length)) + ")";
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {

@@ -168,7 +168,7 @@ void LoadDocument(const DocumentOptions& options) {
 
   FeedPlan plan;
   if (!options.data.empty()) {
-    FeedOptions feed{options.definition, options.utf8, {}, Say};
+    FeedOptions feed{options.definition, options.utf8, {}, SayWarning};
     if (options.data != "-")
       feed.pictureDirectory = std::filesystem::path(options.data).parent_path().string();
     plan = PlanFeed(ReadDataFile(options.data), shape, feed);

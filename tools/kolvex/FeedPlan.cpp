@@ -42,6 +42,7 @@ class Planner {
         throw ToolError(member.key + ": de una lista de registros");
       }
     }
+    WarnOfUnmapped();
     return std::move(plan_);
   }
 
@@ -129,7 +130,7 @@ class Planner {
     plan_.places.push_back(place);
     if (shape.kind != BandKind::kOnce) OpenRecord(band, given, place, placeIndex);
     for (const Given& g : given) {
-      std::string value = Converted(*g.value, place, *g.key);
+      std::string value = Converted(*g.value, place, *g.key, band, g.item);
       if (shape.fields[g.item].kind == FieldKind::kImage) value = PicturePath(std::move(value));
       Add(band, g.item, std::move(value), placeIndex);
     }
@@ -180,20 +181,43 @@ class Planner {
                                                                           : shape.fields[0].name));
   }
 
-  std::string Converted(const DataNode& value, const std::string& place, const std::string& key) {
+  std::string Converted(const DataNode& value, const std::string& place, const std::string& key,
+                        int band, int item) {
     // The library takes zero-terminated texts: it would see only what comes before.
     if (value.text.find('\0') != std::string::npos)
       throw ToolError(place + "." + key + ": un valor no puede llevar el caracter U+0000");
     if (options_.utf8) return value.text;
-    std::size_t unmapped = 0;
-    std::string text = Utf8ToCp1252(value.text, &unmapped);
-    if (unmapped > 0 && !warned_ && options_.warn) {
-      warned_ = true;
-      options_.warn(place + "." + key +
-                    ": los caracteres que Windows-1252 no tiene se escriben como '?' "
-                    "(--utf8 pasa UTF-8 a la biblioteca)");
-    }
+    std::size_t unmapped = 0, first = 0;
+    std::string text = Utf8ToCp1252(value.text, &unmapped, &first);
+    if (unmapped > 0) NoteUnmapped(band, item, place + "." + key, value.text, first);
     return text;
+  }
+
+  // Told once per field, with how many of its values lost characters.
+  struct Unmapped {
+    int band, item;
+    std::string firstPlace, firstCharacter;
+    std::size_t values;
+  };
+  void NoteUnmapped(int band, int item, std::string place, std::string_view text, std::size_t at) {
+    for (Unmapped& field : unmapped_)
+      if (field.band == band && field.item == item) {
+        ++field.values;
+        return;
+      }
+    unmapped_.push_back(Unmapped{band, item, std::move(place), CharacterNamed(text, at), 1});
+  }
+  void WarnOfUnmapped() const {
+    if (!options_.warn) return;
+    for (const Unmapped& field : unmapped_) {
+      const BandShape& band = shape_.bands[static_cast<std::size_t>(field.band)];
+      options_.warn("Caracter " + field.firstCharacter +
+                    " que Windows-1252 no tiene, escrito como '?', en el campo " +
+                    band.fields[static_cast<std::size_t>(field.item)].name + " de la banda " +
+                    band.name + ": " + std::to_string(field.values) +
+                    (field.values == 1 ? " valor" : " valores") + ", el primero en " +
+                    field.firstPlace + " (--utf8 pasa UTF-8 a la biblioteca)");
+    }
   }
 
   std::string PicturePath(std::string name) const {
@@ -212,7 +236,7 @@ class Planner {
   FeedPlan plan_;
   int lastRecordBand_ = -1;
   int lastRecordItem_ = -1;
-  bool warned_ = false;
+  std::vector<Unmapped> unmapped_;
 };
 
 }  // namespace
