@@ -89,15 +89,16 @@ void WarnNotes(const std::vector<ReadNote>& notes, const std::string& definition
                WarningList* kept = nullptr) {
   for (const ReadNote& note : notes) {
     if (!IsWarningNote(note.kind)) continue;
+    const bool keep = kept && !DependsOnPage(note.kind);
     if (!WarningWanted()) {
       CountWarning();
-      if (kept) ++kept->More;
+      if (keep) ++kept->More;
       continue;
     }
     std::string text = definition + " " + std::to_string(note.line) + ":" +
                        std::to_string(note.column) + " " + NoteName(note.kind) + ": " + note.text;
     AddWarning(text);
-    if (kept) kept->Lines.push_back(std::move(text));
+    if (keep) kept->Lines.push_back(std::move(text));
   }
 }
 
@@ -114,9 +115,13 @@ void WarnMissingDefinition() {
 }
 
 // A strict run counts what the definition's reading warned of: the
-// document would print otherwise than written.
-void WarnDefinitionIfStrict() {
-  if (StrictMode()) AddWarnings(State().definitionWarnings);
+// document would print otherwise than written. What depends on the page
+// (a field past the printable area, a band taller than the page) the run
+// says itself, of the page it prints on: SetPage may have mended it.
+void WarnDefinitionIfStrict(TQRep& report) {
+  if (!StrictMode()) return;
+  AddWarnings(State().definitionWarnings);
+  report.CheckedLayout.Area.reset();
 }
 
 // Commits the open record and points the run at the report's detail band;
@@ -132,7 +137,7 @@ bool PrepareRun(TQRep& report) {
     return false;
   }
   WarnMissingDefinition();
-  WarnDefinitionIfStrict();
+  WarnDefinitionIfStrict(report);
   report.NuevoRegistro();
   report.DetalleActual = report.SigBandaDetalle(-1);
   return true;
@@ -338,7 +343,7 @@ int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
       SetLastError(State().definitionError);
       return -1;
     }
-    WarnDefinitionIfStrict();
+    WarnDefinitionIfStrict(*report);
     report->NuevoRegistro();
     report->DetalleActual = report->SigBandaDetalle(-1);
     return ExportReport(*report, path, format ? format : "");

@@ -75,6 +75,10 @@ bool IsWarningNote(ReadNote::Kind kind) {
   }
 }
 
+bool DependsOnPage(ReadNote::Kind kind) {
+  return kind == ReadNote::FieldOutsideArea || kind == ReadNote::BandTallerThanPage;
+}
+
 std::string DefinicionNoAbre(const std::string& fileName) {
   return "ERROR: No se puede abrir el archivo de definicion " + fileName;
 }

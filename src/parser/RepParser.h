@@ -40,6 +40,10 @@ const char* NoteName(ReadNote::Kind kind);
 // skipped, a name replaced, a default used. Extensions and the error that
 // ended reading (the last error already) are not.
 bool IsWarningNote(ReadNote::Kind kind);
+// Whether the note is of the definition's own paper, which SetPage may
+// change before a run: a field past the printable area, a band taller than
+// the page.
+bool DependsOnPage(ReadNote::Kind kind);
 
 struct ReadOptions {
   // Collects notes when set; reading behaves the same either way.

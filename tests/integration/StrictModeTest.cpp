@@ -150,4 +150,26 @@ TEST_F(StrictHost, EveryWarningOfTheDefinitionCountsPastTheCap) {
   EXPECT_EQ(lib->ExportRep(out.c_str(), "pdf"), 1) << lib->Error();
 }
 
+// A field past the definition's own paper is told at reading; a strict run
+// judges it on the page it prints on, which SetPage may have widened.
+TEST_F(StrictHost, APageMendedBySetPageIsNoMistakeOfTheRun) {
+  lib->SetStrict(1);
+  lib->InitReport(Write("ancho.def",
+                        "MEDIDA MILIMETROS PAPEL 80 100 MARGEN 0 0 0 0\n"
+                        "BANDA D DETALLE ALTO 4 CAMPO A MARGEN 70 0 ANCHO 20 ALTO 4\n")
+                      .c_str(),
+                  nullptr);
+  EXPECT_NE(lib->Warnings().find("campo fuera del area imprimible"), std::string::npos)
+      << lib->Warnings();
+  lib->AgrItem(0, 0, "1");
+  const fs::path out = dir / "ancho.pdf";
+  EXPECT_EQ(lib->ExportRep(out.c_str(), "pdf"), -1);  // on its own paper it is cut
+  EXPECT_NE(lib->Warnings().find("ampo fuera del area imprimible"), std::string::npos)
+      << lib->Warnings();
+  EXPECT_FALSE(fs::exists(out));
+  lib->SetPage(100, 100);
+  EXPECT_EQ(lib->ExportRep(out.c_str(), "pdf"), 1) << lib->Error() << lib->Warnings();
+  EXPECT_EQ(lib->Warnings(), "");
+}
+
 }  // namespace
