@@ -37,26 +37,7 @@ class TextCutPixelsTest : public ::testing::TestWithParam<const char*> {
                       }};
 };
 
-TEST_P(TextCutPixelsTest, DownTheWarningIsGivenExactlyWhenPixelsAreLost) {
-  table_.Down(GetParam());
-}
-
-TEST_P(TextCutPixelsTest, AcrossTheWarningIsGivenExactlyWhenPixelsAreLost) {
-  table_.Across(GetParam(), metrics_);
-}
-
-TEST_P(TextCutPixelsTest, OverhangsPastTheAdvance) { table_.Overhangs(GetParam(), metrics_); }
-
-TEST_P(TextCutPixelsTest, BothWays) { table_.Both(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Fonts, TextCutPixelsTest,
-                         ::testing::Values("Liberation Sans", "Liberation Serif", "Liberation Mono",
-                                           "DejaVu Sans"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::erase(name, ' ');
-                           return name;
-                         });
+KOLVEX_TEXT_CUT_PIXEL_TESTS(TextCutPixelsTest);
 
 }  // namespace
 }  // namespace kolvex::testing

@@ -149,3 +149,21 @@ class TextCutTable {
 };
 
 }  // namespace kolvex::testing
+
+// The table's tests for a fixture with `table_` and `metrics_`, one
+// instantiation per face every machine here has.
+#define KOLVEX_TEXT_CUT_PIXEL_TESTS(Fixture)                                                      \
+  TEST_P(Fixture, DownTheWarningIsGivenExactlyWhenPixelsAreLost) { table_.Down(GetParam()); }     \
+  TEST_P(Fixture, AcrossTheWarningIsGivenExactlyWhenPixelsAreLost) {                              \
+    table_.Across(GetParam(), metrics_);                                                          \
+  }                                                                                               \
+  TEST_P(Fixture, OverhangsPastTheAdvance) { table_.Overhangs(GetParam(), metrics_); }            \
+  TEST_P(Fixture, BothWays) { table_.Both(GetParam()); }                                          \
+  INSTANTIATE_TEST_SUITE_P(                                                                       \
+      Fonts, Fixture,                                                                             \
+      ::testing::Values("Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans"), \
+      [](const auto& info) {                                                                      \
+        std::string name = info.param;                                                            \
+        std::erase(name, ' ');                                                                    \
+        return name;                                                                              \
+      })

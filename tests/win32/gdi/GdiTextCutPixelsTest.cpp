@@ -26,27 +26,8 @@ class GdiTextCutPixelsTest : public ::testing::TestWithParam<const char*> {
                       }};
 };
 
-TEST_P(GdiTextCutPixelsTest, DownTheWarningIsGivenExactlyWhenPixelsAreLost) {
-  table_.Down(GetParam());
-}
-
-TEST_P(GdiTextCutPixelsTest, AcrossTheWarningIsGivenExactlyWhenPixelsAreLost) {
-  table_.Across(GetParam(), metrics_);
-}
-
-TEST_P(GdiTextCutPixelsTest, OverhangsPastTheAdvance) { table_.Overhangs(GetParam(), metrics_); }
-
-TEST_P(GdiTextCutPixelsTest, BothWays) { table_.Both(GetParam()); }
-
 // Faces every Wine prefix here has, from fontconfig.
-INSTANTIATE_TEST_SUITE_P(Fonts, GdiTextCutPixelsTest,
-                         ::testing::Values("Liberation Sans", "Liberation Serif", "Liberation Mono",
-                                           "DejaVu Sans"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::erase(name, ' ');
-                           return name;
-                         });
+KOLVEX_TEXT_CUT_PIXEL_TESTS(GdiTextCutPixelsTest);
 
 }  // namespace
 }  // namespace kolvex::testing
