@@ -51,7 +51,7 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
 }
 
 std::string EscPosStream(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
-                         bool& inkCut) {
+                         bool& inkCut, std::vector<std::size_t>* pageEnds) {
   CheckThermalPrinter({ThermalUse::Always, head.Dpi, head.Dots});
   // A placed head has its dots: 0 is "the printable width" only before placing.
   if (head.Dots < 1) throw KolvexError("ERROR: Ancho de impresora termica no valido: 0 puntos");
@@ -85,6 +85,7 @@ std::string EscPosStream(const PageSource& pages, const ThermalHead& head, DotRa
       writer.AddRows(rows.data(), count);
     }
     writer.EndPage();
+    if (pageEnds) pageEnds->push_back(out.size());
   }
   return out;
 }
@@ -93,9 +94,10 @@ std::string EscPosStream(const PageSource& pages, const ThermalHead& head, DotRa
 
 namespace kolvex {
 
-std::string EscPosDocument(const PageSource& pages, const ThermalHead& head, DotRaster& raster) {
+std::string EscPosDocument(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
+                           std::vector<std::size_t>* pageEnds) {
   bool inkCut = false;
-  std::string stream = EscPosStream(pages, head, raster, inkCut);
+  std::string stream = EscPosStream(pages, head, raster, inkCut, pageEnds);
   if (inkCut) WarnInkCut(head);
   return stream;
 }

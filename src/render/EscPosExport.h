@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,12 +32,14 @@ bool PackDots(const uint32_t* pixels, int width, int origin, int dots, uint8_t* 
 
 // The ESC/POS stream of the pages (EscPosWriter), read one at a time: once
 // for the size, once for the dots. `inkCut` is set when
-// something drawn lay outside the head's width. Throws KolvexError for a
-// head or page that cannot be printed.
+// something drawn lay outside the head's width; `pageEnds`, when given,
+// gets where each page's bytes end. Throws KolvexError for a head or page
+// that cannot be printed.
 std::string EscPosStream(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
-                         bool& inkCut);
+                         bool& inkCut, std::vector<std::size_t>* pageEnds = nullptr);
 
 // EscPosStream, with a warning when ink was cut at the head's width.
-std::string EscPosDocument(const PageSource& pages, const ThermalHead& head, DotRaster& raster);
+std::string EscPosDocument(const PageSource& pages, const ThermalHead& head, DotRaster& raster,
+                           std::vector<std::size_t>* pageEnds = nullptr);
 
 }  // namespace kolvex

@@ -372,6 +372,67 @@ TEST_F(CInterface, AReceiptPrintersValuesAreCheckedBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists("/dev/kolvex-no-printer"));
 }
 
+// Every way AbrirCaja cannot open a device is named, in the words ExportRep
+// uses for a device; the result stays -1 and a drawer that opened says nothing.
+TEST_F(CInterface, ACashDrawerThatCannotBeOpenedSaysWhy) {
+  const std::string file = Write("drawer.bin", "0123");
+  const std::string missing = (dir / "COM9").string();
+  const std::string longName = "/tmp/" + std::string(5000, 'a');
+  struct Case {
+    const char* device;
+    std::string error;
+  };
+  const Case cases[] = {
+      {nullptr, "ERROR: Falta el nombre del dispositivo"},
+      {"", "ERROR: Falta el nombre del dispositivo"},
+      {missing.c_str(), "ERROR: No existe el dispositivo " + missing},
+      {dir.c_str(), "ERROR: " + dir.string() + " es una carpeta, no un dispositivo"},
+      {longName.c_str(), "ERROR: El nombre del dispositivo es demasiado largo (5005 caracteres): " +
+                             longName.substr(0, 60) + "..."},
+  };
+  const char pulse[] = {27, 'p', 0, 25, static_cast<char>(250)};
+  for (const Case& c : cases) {
+    EXPECT_EQ(lib->AbrirCaja(c.device, pulse, 5), -1) << c.error;
+    EXPECT_EQ(lib->Error(), c.error);
+    EXPECT_EQ(lib->AbrirCaja(file.c_str(), pulse, 5), 1);
+    EXPECT_EQ(lib->Error(), "");
+  }
+  EXPECT_TRUE(messages.empty()) << "a drawer is no reason to stop the till with a message";
+}
+
+// A receipt printer out of paper, as a pseudo-terminal nobody reads: it
+// takes a few kilobytes and then nothing. ExportRep gives up within its
+// bound (ten seconds without a byte taken) instead of holding the till.
+TEST_F(CInterface, AReceiptPrinterThatTakesNothingIsGivenUpWithinTheBound) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  lib->InitReport(Write("rollo.def",
+                        "MEDIDA MILIMETROS\nPAPEL 80 0\nTERMICA 203 576\n"
+                        "BANDA D DETALLE ALTO 5 CAMPO X ANCHO 70 ALTO 5\n")
+                      .c_str(),
+                  nullptr);
+  for (int i = 0; i < 100; ++i) lib->AgrItem(0, 0, "Pan de molde integral  1 x 2.35");
+  const auto start = std::chrono::steady_clock::now();
+  auto exported = std::async(std::launch::async, [&] { return lib->ExportRep(name, "escpos"); });
+  if (exported.wait_for(std::chrono::seconds(40)) != std::future_status::ready) {
+    ADD_FAILURE() << "ExportRep still waits on a printer that takes nothing";
+    char buffer[65536];  // let it finish
+    while (exported.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+      if (::read(master, buffer, sizeof buffer) <= 0) break;
+  }
+  EXPECT_EQ(exported.get(), -1);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::seconds(9));
+  EXPECT_LT(took, std::chrono::seconds(15));
+  EXPECT_EQ(lib->Error(), std::string("ERROR: El dispositivo ") + name +
+                              " no acepta datos: no tomo ningun byte en 10 segundos (impresora "
+                              "sin papel, con la tapa abierta o apagada?); se enviaron enteras 0 "
+                              "de 1 paginas, la pagina 1 quedo a medias");
+  ::close(master);
+  ::close(slave);
+}
+
 // A line to 70 mm from the margin: a 58 mm head (384 dots) cuts it, an 80 mm one does not.
 TEST_F(CInterface, InkBeyondTheReceiptPrintersWidthIsCutWithAWarning) {
   const std::string def =

@@ -8,11 +8,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/Messages.h"
 #include "lib/CashDrawer.h"
 
 namespace kolvex {
@@ -82,6 +85,39 @@ TEST_F(CashDrawerFile, WhatCannotBeOpenedGivesMinusOne) {
   EXPECT_EQ(Send(missing, "x"), -1);
   EXPECT_FALSE(std::filesystem::exists(missing)) << "the device must never be created";
   EXPECT_EQ(Send(dir_, "x"), -1);  // a directory
+}
+
+// The same words as ExportRep to a device; the result stays -1.
+TEST_F(CashDrawerFile, EveryFailureToOpenSaysWhy) {
+  const std::string held = Create("ABC");
+  const int holder = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const std::string longName = "/tmp/" + std::string(5000, 'a');
+  struct Case {
+    std::string device, error;
+  };
+  const Case cases[] = {
+      {"", "ERROR: Falta el nombre del dispositivo"},
+      {dir_ + "/COM9", "ERROR: No existe el dispositivo " + dir_ + "/COM9"},
+      {dir_, "ERROR: " + dir_ + " es una carpeta, no un dispositivo"},
+      {held, "ERROR: El dispositivo " + held + " esta ocupado por otro programa"},
+      {longName, "ERROR: El nombre del dispositivo es demasiado largo (5005 caracteres): " +
+                     longName.substr(0, 60) + "..."},
+      {held + "/x",
+       "ERROR: No se puede abrir el dispositivo " + held + "/x (" + std::strerror(ENOTDIR) + ")"},
+  };
+  for (const Case& c : cases) {
+    ClearLastError();
+    EXPECT_EQ(Send(c.device, "x"), -1) << c.error;
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  ClearLastError();
+  EXPECT_EQ(AbraCaja(nullptr, "x", 1), -1);
+  EXPECT_EQ(GetLastError(), "ERROR: Falta el nombre del dispositivo");
+  ::close(holder);
+  ClearLastError();
+  EXPECT_EQ(Send(held, "x"), 1);
+  EXPECT_EQ(GetLastError(), "") << "a drawer that opened has nothing to say";
 }
 
 TEST_F(CashDrawerFile, FileLockedByAnotherHolderIsRefused) {
@@ -164,6 +200,30 @@ TEST_F(CashDrawerTerminal, EveryByteValueArrivesUnchangedAndTheSettingsStay) {
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);
   EXPECT_EQ(after.c_oflag, cooked.c_oflag) << "the terminal's output settings must be put back";
+}
+
+// A printer out of paper stands still like a terminal nobody reads: the
+// call returns once nothing was taken for the bound, says so, and leaves
+// the terminal as it found it.
+TEST_F(CashDrawerTerminal, ATerminalThatTakesNothingIsLeftWithinTheBound) {
+  const std::string bytes(1 << 20, 'p');
+  ClearLastError();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(AbraCaja(slaveName_.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()), 1000), 1)
+      << "the result stays the close's";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  const std::string error = GetLastError();
+  const std::string expected = "ERROR: El dispositivo " + slaveName_ +
+                               " no acepta datos: no tomo ningun byte en 1 segundo (impresora "
+                               "sin papel, con la tapa abierta o apagada?); se enviaron ";
+  EXPECT_EQ(error.substr(0, expected.size()), expected);
+  EXPECT_NE(error.find(" de 1048576 bytes"), std::string::npos) << error;
+  EXPECT_FALSE(IsExclusive());
+  Received();  // the printer is back
+  ClearLastError();
+  EXPECT_EQ(Send(slaveName_, kPulse), 1);
+  EXPECT_EQ(Received(), kPulse);
+  EXPECT_EQ(GetLastError(), "");
 }
 
 TEST_F(CashDrawerTerminal, TerminalHeldExclusivelyIsRefused) {

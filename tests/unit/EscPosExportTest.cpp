@@ -2,13 +2,16 @@
 // image rebuilt from the stream is the page as the PNG writer draws it at
 // the head's resolution, dot for dot, and its barcodes scan.
 #include <cairo.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -440,6 +443,53 @@ TEST(EscPosExport, ASerialPrinterGetsTheStreamUntouchedAndABusyOneNothing) {
     EXPECT_EQ(std::string(e.what()), "ERROR: No existe el dispositivo /dev/ttyUSB-kolvex-none");
   }
   EXPECT_FALSE(fs::exists("/dev/ttyUSB-kolvex-none"));
+}
+
+// A printer that stops taking data partway through a document, as a FIFO
+// nobody reads: it holds what its buffer holds and then nothing. The export
+// gives up within the bound and says which pages went whole and which one
+// it stopped in; what the device got is exactly the stream's start.
+TEST(EscPosExport, APrinterThatStopsTakingDataIsToldByTheWholePagesItTook) {
+  testing::TempDir dir;
+  const std::string path = dir.Path() / "impresora";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int printer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(printer, 0);
+  const int capacity = ::fcntl(printer, F_SETPIPE_SZ, 65536);
+  ASSERT_GT(capacity, 0);
+  LaidReceipt receipt(ReceiptDefinition("TERMICA 203 576"), 2, "x", "4006381333931");
+  const ThermalHead head = ThermalHeadOf(receipt.report);
+  CairoDotRaster raster(receipt.metrics, receipt.totals, head.Dpi);
+  const std::vector<Page> pages(8, receipt.pages[0]);
+  bool cut = false;
+  std::vector<std::size_t> ends;
+  const std::string stream = EscPosStream(PageList(pages), head, raster, cut, &ends);
+  ASSERT_EQ(ends.size(), pages.size());
+  ASSERT_GT(stream.size(), static_cast<std::size_t>(capacity)) << "the pages must overflow it";
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  try {
+    ExportEscPos(PageList(pages), head, raster, path, 1000);
+    ADD_FAILURE() << "a printer that takes nothing was written to whole";
+  } catch (const KolvexError& e) {
+    error = e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  std::string got(static_cast<std::size_t>(capacity), '\0');
+  const ssize_t n = ::read(printer, got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<std::size_t>(n));
+  EXPECT_TRUE(got == stream.substr(0, got.size()));
+  std::size_t whole = 0;  // two of about 22 KB each
+  while (ends[whole] <= got.size()) ++whole;
+  std::string expected = "ERROR: El dispositivo " + path +
+                         " no acepta datos: no tomo ningun byte en 1 segundo (impresora sin "
+                         "papel, con la tapa abierta o apagada?); se enviaron enteras " +
+                         std::to_string(whole) + " de 8 paginas";
+  if (got.size() > (whole > 0 ? ends[whole - 1] : 0))
+    expected += ", la pagina " + std::to_string(whole + 1) + " quedo a medias";
+  EXPECT_EQ(error, expected);
+  ::close(printer);
 }
 
 }  // namespace
