@@ -231,6 +231,75 @@ static void TestCashDrawer(void) {
   }
 }
 
+/* Each way a drawer's device cannot be opened is named in LastError, in the
+ * words ExportRep uses for a device; the result stays -1. */
+static void TestCashDrawerSaysWhy(void) {
+  static const char kOriginal[] = "ABCDEFGH";
+  char longName[301], longText[160];
+  memset(longName, 'a', 300);
+  longName[300] = 0;
+  snprintf(longText, sizeof longText,
+           "ERROR: El nombre del dispositivo es demasiado largo (300 caracteres): %.60s...",
+           longName);
+  static const char kHeld[] = "drawer-held.bin";
+  if (!WriteFileBytes(kHeld, kOriginal, 8)) {
+    Check(0, "AbrirCaja's reasons: cannot prepare %s", kHeld);
+    return;
+  }
+  HANDLE holder = CreateFileA(kHeld, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  const struct {
+    const char* device;
+    const char* error;
+  } kCases[] = {
+      {NULL, "ERROR: Falta el nombre del dispositivo"},
+      {"", "ERROR: Falta el nombre del dispositivo"},
+      {"missing.bin", "ERROR: No existe el dispositivo missing.bin"},
+      {"COM9", "ERROR: No existe el dispositivo COM9"},
+      {".", "ERROR: . es una carpeta, no un dispositivo"},
+      {kHeld, "ERROR: El dispositivo drawer-held.bin esta ocupado por otro programa"},
+      {longName, longText},
+  };
+  for (size_t i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    char what[96], buffer[512] = {0};
+    snprintf(what, sizeof what, "AbrirCaja's reason for %.40s", kCases[i].error);
+    CheckInt(api.AbrirCaja(kCases[i].device, "x", 1), -1, what);
+    api.LastError(buffer, sizeof buffer);
+    CheckText(buffer, kCases[i].error, what);
+  }
+  CloseHandle(holder);
+  char buffer[64] = {0};
+  CheckInt(api.AbrirCaja(kHeld, "x", 1), 1, "AbrirCaja once the holder let go");
+  CheckInt(api.LastError(buffer, sizeof buffer), 0, "LastError after a drawer that opened");
+  DeleteFileA(kHeld);
+}
+
+/* A device that stops taking data, as a pipe nobody reads: AbrirCaja gives
+ * up within its bound (ten seconds without a byte taken), says so, and
+ * returns what closing returned. */
+static void TestCashDrawerStall(void) {
+  static const char kPipe[] = "\\\\.\\pipe\\kolvex-drawer-stall";
+  HANDLE pipe = CreateNamedPipeA(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                 4096, 0, NULL);
+  if (pipe == INVALID_HANDLE_VALUE) {
+    Check(0, "AbrirCaja to a pipe nobody reads: cannot make the pipe (%lu)", GetLastError());
+    return;
+  }
+  static char data[1 << 20];
+  memset(data, 'p', sizeof data);
+  const DWORD start = GetTickCount();
+  CheckInt(api.AbrirCaja(kPipe, data, (int32_t)sizeof data), 1,
+           "AbrirCaja to a pipe nobody reads returns the close's result");
+  const DWORD took = GetTickCount() - start;
+  Check(took >= 9000 && took < 20000, "AbrirCaja to a pipe nobody reads took %lu ms", took);
+  char buffer[512] = {0}, expected[256];
+  api.LastError(buffer, sizeof buffer);
+  snprintf(expected, sizeof expected,
+           "ERROR: El dispositivo %s no acepta datos: no tomo ningun byte en 10 segundos", kPipe);
+  Check(strncmp(buffer, expected, strlen(expected)) == 0, "AbrirCaja's stall is named: %s", buffer);
+  CloseHandle(pipe);
+}
+
 /* Every byte value to a file named by its whole path: WriteFile adds
  * nothing (no newline becomes two bytes) and the bytes land at the start. */
 static void TestCashDrawerBytes(void) {
@@ -811,6 +880,8 @@ int main(int argc, char** argv) {
     api.SetMessageHandler(handler); /* first: a message box must never be reached */
     TestCashDrawer();
     TestCashDrawerBytes();
+    TestCashDrawerSaysWhy();
+    TestCashDrawerStall();
     TestNothingBeforeAnyReport();
     TestCodePage();
     if (WriteFileBytes(kDefinitionFile, kDefinition, sizeof kDefinition - 1)) {
