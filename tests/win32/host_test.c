@@ -325,6 +325,43 @@ static void TestCashDrawerBytes(void) {
   DeleteFileA(path);
 }
 
+/* A receipt printer that stops taking data, as a pipe nobody reads:
+ * ExportRep gives up within its bound and names the pages that went whole. */
+static void TestReceiptPrinterStall(void) {
+  static const char kPipe[] = "\\\\.\\pipe\\kolvex-printer-stall";
+  static const char kFile[] = "kolvex_rollo.def";
+  static const char kText[] =
+      "MEDIDA MILIMETROS\nPAPEL 80 0\nTERMICA 203 576\n"
+      "BANDA D DETALLE ALTO 5 CAMPO X ANCHO 70 ALTO 5\n";
+  if (!WriteFileBytes(kFile, kText, sizeof kText - 1)) {
+    Check(0, "cannot write %s", kFile);
+    return;
+  }
+  HANDLE pipe = CreateNamedPipeA(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                 4096, 0, NULL);
+  if (pipe == INVALID_HANDLE_VALUE) {
+    Check(0, "ExportRep to a pipe nobody reads: cannot make the pipe (%lu)", GetLastError());
+    DeleteFileA(kFile);
+    return;
+  }
+  api.InitReport(kFile, NULL);
+  for (int i = 0; i < 100; ++i) api.AgrItem(0, 0, "Pan de molde integral  1 x 2.35");
+  const DWORD start = GetTickCount();
+  CheckInt(api.ExportRep(kPipe, "escpos"), -1, "ExportRep to a pipe nobody reads");
+  const DWORD took = GetTickCount() - start;
+  Check(took >= 9000 && took < 20000, "ExportRep to a pipe nobody reads took %lu ms", took);
+  char buffer[512] = {0}, expected[256];
+  api.LastError(buffer, sizeof buffer);
+  snprintf(expected, sizeof expected,
+           "ERROR: El dispositivo %s no acepta datos: no tomo ningun byte en 10 segundos", kPipe);
+  Check(strncmp(buffer, expected, strlen(expected)) == 0 &&
+            strstr(buffer, "; se enviaron enteras 0 de 1 paginas, la pagina 1 quedo a medias"),
+        "ExportRep's stall is named with its pages: %s", buffer);
+  ForgetMessages();
+  CloseHandle(pipe);
+  DeleteFileA(kFile);
+}
+
 /* ---- Report definition and directory. ---- */
 
 static const char kDefinitionFile[] = "kolvex_recibo.def";
@@ -904,6 +941,7 @@ int main(int argc, char** argv) {
     TestLastWarnings();
     TestStrictMode();
     TestFontStandInWarning();
+    TestReceiptPrinterStall();
     if (argc > 2) TestHostileInputs(argv[2]);
     FreeLibrary(g_library);
   }
