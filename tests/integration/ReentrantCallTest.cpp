@@ -77,6 +77,7 @@ TEST_F(ReentrantCall, AHandlerCallingBackIsRefusedAndTheRunningCallGoesOn) {
       {"InitReport", [&] { lib->InitReport(def.c_str(), nullptr); }},
       {"AgrItem", [&] { lib->AgrItem(0, 9, "x"); }},
       {"PrintRep", [&] { lib->PrintRep(); }},
+      {"ExportRep", [&] { lib->ExportRep((dir / "outer.out").c_str(), "nope"); }},
   };
   for (const Moment& moment : moments) {
     for (const CallBack& inner : CallsBack(lib, dir)) {
