@@ -12,9 +12,30 @@
 #include "lib/StrictMode.h"
 #include "model/RepDef.h"
 #include "platform/ExportBackend.h"
+#include "render/PaperSize.h"
 
 namespace kolvex {
+namespace {
 
+// Pages laid out before (a preview's, a saved report's), checked as they are
+// read, before a writer sees them.
+class CheckedPages final : public PageSource {
+ public:
+  explicit CheckedPages(const PageSource& pages) : pages_(pages) {}
+  std::size_t Count() const override { return pages_.Count(); }
+  void Read(std::size_t index, Page& page) const override {
+    pages_.Read(index, page);
+    CheckPaperSize(page);
+  }
+
+ private:
+  const PageSource& pages_;
+};
+
+}  // namespace
+
+// Every page passes CheckPaperSize on its way to a writer, whatever the
+// format: one rule for the size of a page in a file.
 // The layout runs here, once, with the backend's metrics: text lands where it was placed.
 int ExportReport(TQRep& report, const std::string& path, const std::string& format) {
   const ExportFormat asked = ReadExportFormat(path, format);
@@ -29,7 +50,11 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   if (writer.Stream && !StrictMode()) {
     const std::unique_ptr<PageStream> stream = writer.Stream(*backend, path, title);
     const DocumentTotals totals = LayOutReport(
-        report, backend->Metrics(), [&stream](Page&& page) { stream->AddPage(std::move(page)); },
+        report, backend->Metrics(),
+        [&stream](Page&& page) {
+          CheckPaperSize(page);
+          stream->AddPage(std::move(page));
+        },
         dots);
     return stream->Finish(totals);
   }
@@ -37,7 +62,12 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   // are known: a second run to count them would call the host's events twice.
   PageSpool pages;
   const DocumentTotals totals = LayOutReport(
-      report, backend->Metrics(), [&pages](Page&& page) { pages.Append(page); }, dots);
+      report, backend->Metrics(),
+      [&pages](Page&& page) {
+        CheckPaperSize(page);
+        pages.Append(page);
+      },
+      dots);
   RefuseWhenWarned("no se escribio " + path);
   return writer.Write(*backend, ExportJob{pages, totals, path, title, &report, asked.PngDpi});
 }
@@ -48,7 +78,8 @@ int ExportPages(const PageSource& pages, const DocumentTotals& totals, const std
   const Exporter& writer = FindExporter(asked.Kind);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(reportTitle);
-  return writer.Write(*backend, ExportJob{pages, totals, path, title, nullptr, asked.PngDpi});
+  const CheckedPages checked(pages);
+  return writer.Write(*backend, ExportJob{checked, totals, path, title, nullptr, asked.PngDpi});
 }
 
 }  // namespace kolvex

@@ -1,0 +1,53 @@
+// What a file may hold, one rule for every format: a page of no length or of
+// a size no format holds is refused before anything is written, whatever the
+// format; through the public header, with no printer and no screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "LoadedLibraryFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputLimits
+    : public kolvex_host::LoadedLibraryFixture<::testing::TestWithParam<const char*>> {
+ protected:
+  static void SetUpTestSuite() { LoadLibrary("kolvex-limits-"); }
+};
+
+struct BadPage {
+  const char* name;
+  const char* definition;
+  double width, length;  // SetPage's, when width > 0
+};
+
+const BadPage kBadPages[] = {
+    // A roll with nothing on it and no margins: 0 mm long.
+    {"empty-roll",
+     "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 0 0 0 0\nBANDA B DETALLE ALTO 4 CAMPO A\n", 0, 0},
+    {"huge-sheet", "MEDIDA MILIMETROS\nPAPEL 80 100\nBANDA B DETALLE ALTO 4 CAMPO A\n",
+     std::ldexp(1.0, 31), 100},
+};
+
+TEST_P(OutputLimits, APageNoFormatHoldsIsRefusedByEveryFormat) {
+  const std::string format = GetParam();
+  for (const BadPage& bad : kBadPages) {
+    SCOPED_TRACE(bad.name);
+    lib->InitReport(Write(std::string(bad.name) + ".def", bad.definition).c_str(), nullptr);
+    if (bad.width > 0) lib->SetPage(bad.width, bad.length);
+    const fs::path out = dir / (std::string(bad.name) + "." + format);
+    EXPECT_EQ(lib->ExportRep(out.c_str(), format.c_str()), -1);
+    EXPECT_EQ(lib->Error().rfind("ERROR: Tamano de pagina no valido (", 0), 0u) << lib->Error();
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputLimits,
+                         ::testing::Values("pdf", "png", "html", "xlsx", "kvx", "escpos"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
