@@ -8,6 +8,7 @@
 #include "engine/TextEncoding.h"
 #include "engine/ThermalPrinter.h"
 #include "lib/ExportFormat.h"
+#include "lib/ExportTarget.h"
 #include "lib/Exporters.h"
 #include "lib/StrictMode.h"
 #include "model/RepDef.h"
@@ -42,6 +43,7 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   // Before the run: nothing is run for a format that cannot be written.
   const Exporter& writer = FindExporter(asked.Kind);
   if (writer.Check) writer.Check(report);
+  CheckExportTarget(path);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(report.ReportTitle);
   const OutputDots dots = OutputDotsOf(writer, report, asked);
@@ -76,6 +78,7 @@ int ExportPages(const PageSource& pages, const DocumentTotals& totals, const std
                 const std::string& format, const std::string& reportTitle) {
   const ExportFormat asked = ReadExportFormat(path, format);
   const Exporter& writer = FindExporter(asked.Kind);
+  CheckExportTarget(path);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(reportTitle);
   const CheckedPages checked(pages);

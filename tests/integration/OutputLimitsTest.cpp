@@ -46,6 +46,37 @@ TEST_P(OutputLimits, APageNoFormatHoldsIsRefusedByEveryFormat) {
   }
 }
 
+// A target no file can be made at is named before the run: a roll of a
+// kilometre is not laid out and drawn first.
+TEST_P(OutputLimits, ATargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
+  const std::string format = GetParam();
+  lib->InitReport(Write("km.def",
+                        "MEDIDA MILIMETROS\nPAPEL 80 1000000\n"
+                        "BANDA B DETALLE ALTO 4 CAMPO A\n")
+                      .c_str(),
+                  nullptr);
+  lib->AgrItem(0, 0, "uno");
+  const std::string file = Write("a-file", "not a folder");
+  const std::string missing = (dir / "no-such-folder").string();
+  struct Target {
+    std::string path, reason;
+  };
+  const Target targets[] = {
+      {dir.string(), "es una carpeta"},
+      {missing + "/out." + format, "no existe la carpeta " + missing},
+      {file + "/out." + format, file + " no es una carpeta"},
+      // Not even root makes a file there.
+      {"/proc/out." + format, "la carpeta /proc no admite archivos nuevos"},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.path);
+    EXPECT_EQ(lib->ExportRep(target.path.c_str(), format.c_str()), -1);
+    EXPECT_EQ(lib->Error(), "ERROR: No se puede escribir " + target.path + ": " + target.reason);
+  }
+  for (const fs::directory_entry& left : fs::directory_iterator(dir))
+    EXPECT_EQ(left.path().extension() == ".def" || left.path() == file, true) << left.path();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, OutputLimits,
                          ::testing::Values("pdf", "png", "html", "xlsx", "kvx", "escpos"),
                          [](const auto& info) { return std::string(info.param); });
