@@ -42,8 +42,8 @@ int ExportReport(TQRep& report, const std::string& path, const std::string& form
   const ExportFormat asked = ReadExportFormat(path, format);
   // Before the run: nothing is run for a format that cannot be written.
   const Exporter& writer = FindExporter(asked.Kind);
-  if (writer.Check) writer.Check(report);
   CheckExportTarget(path);
+  if (writer.Check) writer.Check(report, asked);
   const std::unique_ptr<ExportBackend> backend = NewExportBackend();
   const std::string title = ToUtf8(report.ReportTitle);
   const OutputDots dots = OutputDotsOf(writer, report, asked);

@@ -77,6 +77,45 @@ TEST_P(OutputLimits, ATargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_EQ(left.path().extension() == ".def" || left.path() == file, true) << left.path();
 }
 
+struct TooManyPixels {
+  const char* paper;
+  const char* format;
+  const char* pixels;
+};
+
+// A PNG page of more than 2^31 pixels is refused, a sheet before the run and a
+// roll once laid out, before a pixel is drawn.
+class PngPageLimit : public kolvex_host::LoadedLibraryFixture<::testing::Test> {
+ protected:
+  static void SetUpTestSuite() { LoadLibrary("kolvex-pnglimit-"); }
+};
+
+TEST_F(PngPageLimit, APageOfMorePixelsThanAPngTakesIsRefusedBeforeItIsDrawn) {
+  const TooManyPixels cases[] = {
+      {"PAPEL 80 1000000", "png:203", "640 x 7992126"},  // a sheet of a kilometre
+      {"PAPEL A4", "png:4800", "39686 x 56126"},         // wider than 32767
+      {"PAPEL 210 297", "png:4000", "33071 x 46772"},
+      {"PAPEL 200 6000", "png:1200", "9449 x 283465"},
+  };
+  for (const TooManyPixels& c : cases) {
+    SCOPED_TRACE(c.paper);
+    lib->InitReport(Write("big.def", std::string("MEDIDA MILIMETROS\n") + c.paper +
+                                         "\nBANDA B DETALLE ALTO 4 CAMPO A\n")
+                        .c_str(),
+                    nullptr);
+    lib->AgrItem(0, 0, "uno");
+    const fs::path out = dir / "big.png";
+    EXPECT_EQ(lib->ExportRep(out.c_str(), c.format), -1);
+    EXPECT_EQ(
+        lib->Error().rfind(std::string("ERROR: La pagina es demasiado grande para un PNG de ") +
+                               (c.format + 4) + " ppp: " + c.pixels + " pixeles",
+                           0),
+        0u)
+        << lib->Error();
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, OutputLimits,
                          ::testing::Values("pdf", "png", "html", "xlsx", "kvx", "escpos"),
                          [](const auto& info) { return std::string(info.param); });
