@@ -916,6 +916,43 @@ static void TestHandlerCallingBack(void) {
   DeleteFileA("kolvex_dentro.def");
 }
 
+/* A target no file can be made at, and a PNG page of more pixels than a PNG
+ * takes: refused before the run, naming what was wrong. */
+static void TestExportTargets(void) {
+  static const char kFile[] = "kolvex_km.def";
+  static const char kText[] =
+      "MEDIDA MILIMETROS\r\nPAPEL 80 1000000\r\nBANDA B DETALLE ALTO 4 CAMPO A\r\n";
+  char buffer[512];
+  if (!WriteFileBytes(kFile, kText, sizeof kText - 1)) {
+    Check(0, "cannot write %s", kFile);
+    return;
+  }
+  CreateDirectoryA("kolvex_carpeta", NULL);
+  api.InitReport(kFile, NULL);
+  api.AgrItem(0, 0, "uno");
+  ForgetMessages();
+  CheckInt(api.ExportRep("kolvex_carpeta", "pdf"), -1, "ExportRep onto a folder");
+  api.LastError(buffer, sizeof buffer);
+  CheckText(buffer, "ERROR: No se puede escribir kolvex_carpeta: es una carpeta",
+            "a folder is named");
+  CheckInt(api.ExportRep("kolvex_no_existe\\out.html", "html"), -1,
+           "ExportRep into a folder that does not exist");
+  api.LastError(buffer, sizeof buffer);
+  CheckText(buffer,
+            "ERROR: No se puede escribir kolvex_no_existe\\out.html: no existe la carpeta "
+            "kolvex_no_existe",
+            "the missing folder is named");
+  CheckInt(api.ExportRep("kolvex_km.png", "png:203"), -1, "a PNG of a kilometre");
+  api.LastError(buffer, sizeof buffer);
+  Check(
+      strncmp(buffer, "ERROR: La pagina es demasiado grande para un PNG de 203 ppp: 640 x 7992126",
+              71) == 0,
+      "the PNG's pixels are named: got \"%s\"", buffer);
+  Check(!FileExists("kolvex_km.png"), "no PNG is written");
+  RemoveDirectoryA("kolvex_carpeta");
+  DeleteFileA(kFile);
+}
+
 int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
   /* A library fault must end this process with a code, never with a dialog. */
@@ -949,6 +986,7 @@ int main(int argc, char** argv) {
     TestStrictMode();
     TestFontStandInWarning();
     TestHandlerCallingBack();
+    TestExportTargets();
     if (argc > 2) TestHostileInputs(argv[2]);
     FreeLibrary(g_library);
   }
