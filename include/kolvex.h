@@ -40,7 +40,11 @@ void KOLVEX_API SetPrinter(const char* mask);
 void KOLVEX_API SetPage(double width, double length);
 void KOLVEX_API SetFont(const char* name, int32_t size, int32_t color);
 
-/* Ordinals 14 to 17: usable without a screen. */
+/* Ordinals 14 to 17: usable without a screen. One call runs at a time: an
+ * export called while another runs (from the message handler, or from
+ * another thread) does nothing and fails at once, its reason in that
+ * thread's LastError; LastError, LastWarnings and SetMessageHandler are
+ * always allowed. */
 int32_t KOLVEX_API ExportRep(const char* path, const char* format);
 void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler);
 int32_t KOLVEX_API LastError(char* buffer, int32_t size);

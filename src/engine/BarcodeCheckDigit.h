@@ -18,10 +18,10 @@ inline char Modulo10CheckDigit(std::string_view digits) {
   int sum = 0;
   int weight = 3;
   for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    sum += (*it - '0') * weight;
+    sum = (sum + (*it - '0') * weight) % 10;  // an ITF value may be of any length
     weight = 4 - weight;
   }
-  return static_cast<char>('0' + (10 - sum % 10) % 10);
+  return static_cast<char>('0' + (10 - sum) % 10);
 }
 
 }  // namespace kolvex::barcode

@@ -175,9 +175,11 @@ BarcodeSymbol EncodeCode128(std::string_view text) {
   std::vector<int> values = Code128Planner(latin1).Values();
   if (values.empty())
     return Refused(text.empty() ? BarcodeRefusal::kNone : BarcodeRefusal::kCharacter);
+  // Kept modulo 103 as it goes: the weighted sum of a long value passes any int.
   int sum = values[0];
-  for (size_t i = 1; i < values.size(); ++i) sum += values[i] * static_cast<int>(i);
-  values.push_back(sum % 103);
+  for (size_t i = 1; i < values.size(); ++i)
+    sum = (sum + values[i] * static_cast<int>(i % 103)) % 103;
+  values.push_back(sum);
   values.push_back(kStop);
 
   BarcodeBuilder builder(kQuietZone);

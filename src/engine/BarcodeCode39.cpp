@@ -54,8 +54,8 @@ BarcodeSymbol EncodeCode39(std::string_view text, bool withCheck) {
   }
   if (withCheck) {
     size_t sum = 0;
-    for (size_t index : indexes) sum += index;
-    indexes.push_back(sum % 43);
+    for (size_t index : indexes) sum = (sum + index) % 43;
+    indexes.push_back(sum);
   }
   indexes.insert(indexes.begin(), kStartStop);
   indexes.push_back(kStartStop);

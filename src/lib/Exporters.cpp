@@ -1,12 +1,15 @@
 #include "lib/Exporters.h"
 
 #include "engine/KolvexError.h"
+#include "engine/QuickRep.h"
 #include "engine/SavedReport.h"
 #include "engine/ThermalPrinter.h"
 #include "lib/EscPosOutput.h"
 #include "render/HtmlExport.h"
+#include "render/PaperSize.h"
 #include "render/PdfDocument.h"
 #include "render/PdfPlatform.h"
+#include "render/PngPageSize.h"
 #include "render/XlsxWorkbookWriter.h"
 
 namespace kolvex {
@@ -64,7 +67,15 @@ int WriteEscPos(ExportBackend& backend, const ExportJob& job) {
 }
 
 // A printer that cannot be is not run for.
-void CheckEscPos(const TQuickRep& report) { ThermalHeadOf(report); }
+void CheckEscPos(const TQuickRep& report, const ExportFormat&) { ThermalHeadOf(report); }
+
+// A sheet too large to draw is not run for; a roll's length is judged once
+// laid out, and a size no format holds by the page rule every format keeps.
+void CheckPng(const TQuickRep& report, const ExportFormat& format) {
+  const double width = report.Page.Width(), length = report.Page.Length();
+  if (PaperSizeFits(width, length > 0 ? length : width))
+    CheckPngPageSize(width, length, format.PngDpi);
+}
 
 OutputDots PngDots(const TQuickRep&, const ExportFormat& format) { return {format.PngDpi, true}; }
 OutputDots EscPosDots(const TQuickRep& report, const ExportFormat&) {
@@ -73,7 +84,7 @@ OutputDots EscPosDots(const TQuickRep& report, const ExportFormat&) {
 
 constexpr Exporter kFormats[] = {
     {"pdf", WritePdf, nullptr, StreamPdf, nullptr},
-    {"png", WritePng, nullptr, nullptr, PngDots},
+    {"png", WritePng, CheckPng, nullptr, PngDots},
     {"html", WriteHtml, nullptr, nullptr, nullptr},
     {"xlsx", WriteXlsx, nullptr, nullptr, nullptr},
     {"kvx", WriteKvx, nullptr, nullptr, nullptr},

@@ -20,7 +20,7 @@ struct Exporter {
   // Writes pages laid out with the backend's metrics. Pages written; throws KolvexError.
   int (*Write)(ExportBackend& backend, const ExportJob& job);
   // Before the run: throws KolvexError when the report cannot go out in this format.
-  void (*Check)(const TQuickRep& report);
+  void (*Check)(const TQuickRep& report, const ExportFormat& format);
   // For a run, so its pages need not all be held: a stream to the path. Null
   // for a format that must know the totals before it draws a page: a run
   // spools its pages (PageSpool) and Write reads them back.

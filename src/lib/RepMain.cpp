@@ -20,6 +20,7 @@
 #include "engine/Warnings.h"
 #include "kolvex.h"
 #include "lib/CashDrawer.h"
+#include "lib/ExclusiveCall.h"
 #include "lib/Output.h"
 #include "lib/ReportDescription.h"
 #include "lib/StrictMode.h"
@@ -58,10 +59,17 @@ std::string Cut(const char* text, std::size_t max) {
 // Runs an export's work; whatever it throws reaches the host as LastError and a
 // message. The last call's error and warnings are cleared first, unless the
 // export is one that a host calls between a call and its questions about it.
+// An export that is refused while another call runs is named (ExclusiveCall);
+// the few that touch nothing of the running call's pass nullptr.
 enum class Outcome { kCleared, kKept };
 
 template <class R, class F>
-R Guard(R onError, F&& work, Outcome outcome = Outcome::kCleared) noexcept {
+R Guard(const char* name, R onError, F&& work, Outcome outcome = Outcome::kCleared) noexcept {
+  if (name) {
+    const ExclusiveCall call(name);
+    if (call.Refused()) return onError;
+    return Guard(nullptr, onError, std::forward<F>(work), outcome);
+  }
   try {
     WireSystem();
     if (outcome == Outcome::kCleared) {
@@ -76,8 +84,8 @@ R Guard(R onError, F&& work, Outcome outcome = Outcome::kCleared) noexcept {
 }
 
 template <class F>
-void GuardVoid(F&& work) noexcept {
-  Guard(0, [&] {
+void GuardVoid(const char* name, F&& work) noexcept {
+  Guard(name, 0, [&] {
     work();
     return 0;
   });
@@ -179,7 +187,7 @@ using namespace kolvex;
 extern "C" {
 
 void KOLVEX_API InitReport(const char* definition, const char* title) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     Library& lib = State();
     if (lib.report) {
       lib.report->LibereDatos();
@@ -231,7 +239,7 @@ void KOLVEX_API InitReport(const char* definition, const char* title) {
 }
 
 int32_t KOLVEX_API FindBand(const char* name) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRep* report = ReporteActual();
     if (!report || !name) return -1;
     return report->IndiceBanda(Cut(name, kMaxName));
@@ -239,34 +247,34 @@ int32_t KOLVEX_API FindBand(const char* name) {
 }
 
 int32_t KOLVEX_API ItemCount(int32_t band) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRep* report = ReporteActual();
     return report ? report->NumeroItems(band) : -1;
   });
 }
 
 int32_t KOLVEX_API FindItem(int32_t band, const char* name) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRep* report = ReporteActual();
     return report ? report->IndiceItem(band, name) : -1;
   });
 }
 
 int32_t KOLVEX_API ItemInfo(int32_t band, int32_t item, char* name, char* format) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRep* report = ReporteActual();
     return report ? report->InfoItem(band, item, name, format) : -1;
   });
 }
 
 void KOLVEX_API AgrItem(int32_t band, int32_t item, const char* value) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     if (TQRep* report = ReporteActual()) report->AlmaceneItem(band, item, value);
   });
 }
 
 void KOLVEX_API NewRep(void) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
     if (!report) return;
     report->LimpieDatos();
@@ -274,21 +282,21 @@ void KOLVEX_API NewRep(void) {
 }
 
 void KOLVEX_API PreviewRep(void) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
     if (report && PrepareRun(*report)) PreviewReport(*report);
   });
 }
 
 void KOLVEX_API PrintRep(void) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
     if (report && PrepareRun(*report)) PrintReport(*report);
   });
 }
 
 void KOLVEX_API SetPrinter(const char* mask) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     if (!mask) return;
     TQRPrinter& printer = TQRPrinter::Instance();
     if (!printer.HasPrinters()) return;
@@ -305,7 +313,7 @@ void KOLVEX_API SetPrinter(const char* mask) {
 }
 
 void KOLVEX_API SetPage(double width, double length) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
     if (!report) return;
     report->Page.SetWidth(report->ToMM(width));
@@ -320,7 +328,7 @@ void KOLVEX_API SetPage(double width, double length) {
 }
 
 void KOLVEX_API SetFont(const char* name, int32_t size, int32_t color) {
-  GuardVoid([&] {
+  GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
     if (!report || !name) return;
     if (*name) report->Font.Name = Cut(name, kMaxFontName);
@@ -330,11 +338,11 @@ void KOLVEX_API SetFont(const char* name, int32_t size, int32_t color) {
 }
 
 int32_t KOLVEX_API AbrirCaja(const char* device, const void* data, int32_t count) {
-  return Guard<int32_t>(-1, [&]() -> int32_t { return AbraCaja(device, data, count); });
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t { return AbraCaja(device, data, count); });
 }
 
 int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRep* report = ReporteActual();
     if (!report) throw KolvexError("ERROR: No hay reporte");
     if (!path || !*path) throw KolvexError("ERROR: Falta la ruta del archivo");
@@ -351,8 +359,9 @@ int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
 }
 
 void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler) {
+  // Also from the handler itself: the route is copied before it is called.
   Guard(
-      0,
+      nullptr, 0,
       [&] {
         if (handler)
           SetMessageRoute([handler](const char* text) { handler(text); });
@@ -365,6 +374,7 @@ void KOLVEX_API SetMessageHandler(KolvexMessageHandler handler) {
 
 int32_t KOLVEX_API LastError(char* buffer, int32_t size) {
   try {
+    if (*RefusedCallError()) return CopyOut(RefusedCallError(), buffer, size);
     return CopyOut(GetLastError(), buffer, size);
   } catch (...) {
     return 0;
@@ -380,6 +390,8 @@ int32_t KOLVEX_API LastWarnings(char* buffer, int32_t size) {
 }
 
 int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t size) {
+  const ExclusiveCall call(__func__);
+  if (call.Refused()) return -1;
   std::vector<ReadNote> notes;
   std::string error;
   try {
@@ -416,7 +428,7 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
 }
 
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRPrinter& printer = TQRPrinter::Instance();
     const std::vector<std::string>& names = printer.Printers();
     if (index < 0 || static_cast<std::size_t>(index) >= names.size()) {
@@ -429,7 +441,7 @@ int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
 }
 
 int32_t KOLVEX_API DefaultPrinter(void) {
-  return Guard<int32_t>(-1, [] {
+  return Guard<int32_t>(__func__, -1, [] {
     TQRPrinter& printer = TQRPrinter::Instance();
     const int index = printer.DefaultIndex();
     if (index < 0 && !printer.Failure().empty()) SetLastError(printer.Failure());
@@ -438,7 +450,7 @@ int32_t KOLVEX_API DefaultPrinter(void) {
 }
 
 int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots) {
-  return Guard<int32_t>(-1, [&]() -> int32_t {
+  return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRep* report = ReporteActual();
     if (!report) throw KolvexError("ERROR: No hay reporte");
     if (dpi < -1)
@@ -456,13 +468,14 @@ int32_t KOLVEX_API SetThermal(int32_t dpi, int32_t dots) {
 
 int32_t KOLVEX_API SetStrict(int32_t on) {
   return Guard<int32_t>(
-      StrictMode() ? 1 : 0, [&]() -> int32_t { return SelectStrictMode(on != 0) ? 1 : 0; },
-      Outcome::kKept);
+      __func__, StrictMode() ? 1 : 0,
+      [&]() -> int32_t { return SelectStrictMode(on != 0) ? 1 : 0; }, Outcome::kKept);
 }
 
 int32_t KOLVEX_API SetCodePage(int32_t codePage) {
   return Guard<int32_t>(
-      CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); }, Outcome::kKept);
+      __func__, CurrentCodePage(), [&]() -> int32_t { return SelectCodePage(codePage); },
+      Outcome::kKept);
 }
 
 }  // extern "C"

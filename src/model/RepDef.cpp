@@ -207,18 +207,19 @@ void TQRep::AlmaceneItem(int32_t band, int32_t item, const char* value) {
     return;
   }
   const std::size_t length = value ? std::strlen(value) : 0;
+  auto where = [&] { return " (" + std::to_string(band) + " , " + std::to_string(item) + ")"; };
+  // One limit for every field, whether the value is stored or taken at once.
+  if (length > kMaxValueLength) {
+    ShowMessage("ERROR: Valor demasiado largo" + where() + ": " + std::to_string(length) +
+                " bytes, maximo 65535");
+    return;
+  }
   if (!EsDetalle(band, item, std::string_view(value ? value : "", length))) return;
 
   // The byte format holds indexes in one byte and lengths in two: refuse what
   // it cannot hold rather than store a record that would read back wrong.
-  auto where = [&] { return " (" + std::to_string(band) + " , " + std::to_string(item) + ")"; };
   if (band > kMaxStoredIndex || item > kMaxStoredIndex) {
     ShowMessage("ERROR: Indice demasiado alto para guardar datos" + where());
-    return;
-  }
-  if (length > kMaxValueLength) {
-    ShowMessage("ERROR: Valor demasiado largo" + where() + ": " + std::to_string(length) +
-                " bytes, maximo 65535");
     return;
   }
 

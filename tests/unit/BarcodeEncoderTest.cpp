@@ -142,6 +142,28 @@ TEST(BarcodeEncoderTest, Code128TakesTheShortestEncodation) {
   }
 }
 
+// The check character of a value thousands of characters long: its weighted
+// sum passes what an int holds (9,000 'z' in code set B sum to about 3.6e9).
+TEST(BarcodeEncoderTest, Code128CheckCharacterOfAVeryLongValue) {
+  // The six widths of the code set B character of that value, as a one-character symbol draws them.
+  auto pattern = [](int value) {
+    const BarcodeSymbol one =
+        EncodeBarcode(btCode128, std::string(1, static_cast<char>(value + 32)));
+    return std::vector<uint8_t>(one.Widths.begin() + 6, one.Widths.begin() + 12);
+  };
+  for (const std::size_t length : {9000u, 16000u, 65535u}) {
+    SCOPED_TRACE(length);
+    const BarcodeSymbol symbol = EncodeBarcode(btCode128, std::string(length, 'z'));
+    ASSERT_TRUE(symbol.Valid);
+    uint64_t sum = 104;  // start B
+    for (uint64_t i = 1; i <= length; ++i) sum += 90 * i;
+    // The check character's six widths come before the stop's seven.
+    const std::vector<uint8_t> check(symbol.Widths.end() - 13, symbol.Widths.end() - 7);
+    ASSERT_LE(sum % 103, 94u);
+    EXPECT_EQ(check, pattern(static_cast<int>(sum % 103)));
+  }
+}
+
 struct GuardCase {
   TBarType type;
   std::string value;

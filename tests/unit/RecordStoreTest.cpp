@@ -145,6 +145,20 @@ TEST_F(RecordStore, ValueLongerThanTheFormatHoldsIsRefused) {
   EXPECT_EQ(Records(), std::vector<std::string>{"1:0,2"});
 }
 
+// A band printed once takes its value at once, under the same limit.
+TEST_F(RecordStore, ValueLongerThanTheLimitIsRefusedForABandPrintedOnceToo) {
+  MessageCapture capture;
+  report.AlmaceneItem(0, 0, "kept");
+  report.AlmaceneItem(0, 0, std::string(65536, 'v').c_str());
+  ASSERT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(capture.messages[0], "ERROR: Valor demasiado largo (0 , 0): 65536 bytes, maximo 65535");
+  auto& title = static_cast<TQRLabel&>(*report.Item(0, 0));
+  EXPECT_EQ(title.Caption, "kept");
+  report.AlmaceneItem(0, 0, std::string(65535, 'v').c_str());
+  EXPECT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(title.Caption.size(), 65535u);
+}
+
 TEST(RecordStoreLimits, IndexesAboveOneByteAndTheEntryAfter255AreRefused) {
   TQRep report;
   report.InicieDatos();

@@ -907,6 +907,158 @@ static void TestFontStandInWarning(void) {
   DeleteFileA(kFile);
 }
 
+/* ---- A handler that calls back, and a second thread: refused, never freed state. ---- */
+
+static const char kInUseFile[] = "kolvex_en_uso.def";
+static int g_callBack = -1; /* which call the handler makes, once; -1: none */
+static char g_seenInHandler[256];
+static HANDLE g_inExport;
+static HANDLE g_calledYet;
+
+static const char* const kCallsBack[] = {"InitReport", "NewRep", "AgrItem", "PrintRep",
+                                         "ExportRep"};
+
+static void KOLVEX_API CallingBack(const char* text) {
+  OnMessage(text);
+  const int call = g_callBack;
+  g_callBack = -1;
+  switch (call) {
+    case 0:
+      api.InitReport("kolvex_dentro.def", NULL);
+      break;
+    case 1:
+      api.NewRep();
+      break;
+    case 2:
+      api.AgrItem(0, 0, "dentro");
+      break;
+    case 3:
+      api.PrintRep();
+      break;
+    case 4:
+      api.ExportRep("kolvex_dentro.pdf", "pdf");
+      break;
+    default:
+      return;
+  }
+  api.LastError(g_seenInHandler, sizeof g_seenInHandler);
+}
+
+static void KOLVEX_API HoldingTheExport(const char* text) {
+  OnMessage(text);
+  SetEvent(g_inExport);
+  WaitForSingleObject(g_calledYet, 30000);
+}
+
+static DWORD WINAPI ExportHeld(LPVOID unused) {
+  (void)unused;
+  api.ExportRep("kolvex_retenido.out", "nope");
+  return 0;
+}
+
+static void TestHandlerCallingBack(void) {
+  static const char kText[] = "BANDA B DETALLE CAMPO A CAMPO A CAMPO C\r\n";
+  static const char kInner[] = "BANDA OTRA DETALLE CAMPO Z\r\n";
+  static const char* const kDuring[] = {"InitReport", "AgrItem", "ExportRep"};
+  char want[256], buffer[256];
+  if (!WriteFileBytes(kInUseFile, kText, sizeof kText - 1) ||
+      !WriteFileBytes("kolvex_dentro.def", kInner, sizeof kInner - 1)) {
+    Check(0, "cannot write %s", kInUseFile);
+    return;
+  }
+  for (int during = 0; during < 3; ++during) {
+    for (int call = 0; call < 5; ++call) {
+      api.SetMessageHandler(OnMessage);
+      api.InitReport(kInUseFile, NULL);
+      api.AgrItem(0, 0, "uno");
+      const int items = api.ItemCount(0);
+      g_seenInHandler[0] = '\0';
+      g_callBack = call;
+      api.SetMessageHandler(CallingBack);
+      ForgetMessages();
+      if (during == 0) api.InitReport(kInUseFile, NULL);
+      if (during == 1) api.AgrItem(0, 9, "x");
+      if (during == 2) api.ExportRep("kolvex_fuera.out", "nope");
+      snprintf(want, sizeof want,
+               "ERROR: %s rechazada: se llamo desde el manejador de mensajes durante %s",
+               kCallsBack[call], kDuring[during]);
+      CheckText(g_seenInHandler, want, "a call from the handler");
+      api.LastError(buffer, sizeof buffer);
+      CheckText(buffer, g_message, "after it, the outer call's own error");
+      CheckInt(api.FindBand("B"), 0, "the report read stays the current one");
+      CheckInt(api.ItemCount(0), items, "its fields stay");
+      Check(!FileExists("kolvex_dentro.pdf"), "the refused export wrote nothing");
+    }
+  }
+  api.SetMessageHandler(OnMessage);
+  CheckInt(api.ExportRep("kolvex_despues.pdf", "pdf"), 1, "the report exports after all that");
+  DeleteFileA("kolvex_despues.pdf");
+
+  /* A second thread while an export runs, held in its handler. */
+  g_inExport = CreateEventA(NULL, TRUE, FALSE, NULL);
+  g_calledYet = CreateEventA(NULL, TRUE, FALSE, NULL);
+  api.SetMessageHandler(HoldingTheExport);
+  HANDLE exporter = CreateThread(NULL, 0, ExportHeld, NULL, 0, NULL);
+  if (exporter && WaitForSingleObject(g_inExport, 30000) == WAIT_OBJECT_0) {
+    CheckInt(api.FindBand("B"), -1, "FindBand from another thread during ExportRep");
+    api.LastError(buffer, sizeof buffer);
+    CheckText(buffer,
+              "ERROR: FindBand rechazada: la biblioteca esta ocupada con ExportRep en otro hilo",
+              "the refusal from another thread");
+  } else {
+    Check(0, "the export thread never reached its handler");
+  }
+  SetEvent(g_calledYet);
+  if (exporter) {
+    WaitForSingleObject(exporter, 30000);
+    CloseHandle(exporter);
+  }
+  CloseHandle(g_inExport);
+  CloseHandle(g_calledYet);
+  api.SetMessageHandler(OnMessage);
+  CheckInt(api.FindBand("B"), 0, "after the export, the other thread's call works");
+  CheckInt(api.LastError(NULL, 0), 0, "and its refusal is gone");
+  DeleteFileA(kInUseFile);
+  DeleteFileA("kolvex_dentro.def");
+}
+
+/* A target no file can be made at, and a PNG page of more pixels than a PNG
+ * takes: refused before the run, naming what was wrong. */
+static void TestExportTargets(void) {
+  static const char kFile[] = "kolvex_km.def";
+  static const char kText[] =
+      "MEDIDA MILIMETROS\r\nPAPEL 80 1000000\r\nBANDA B DETALLE ALTO 4 CAMPO A\r\n";
+  char buffer[512];
+  if (!WriteFileBytes(kFile, kText, sizeof kText - 1)) {
+    Check(0, "cannot write %s", kFile);
+    return;
+  }
+  CreateDirectoryA("kolvex_carpeta", NULL);
+  api.InitReport(kFile, NULL);
+  api.AgrItem(0, 0, "uno");
+  ForgetMessages();
+  CheckInt(api.ExportRep("kolvex_carpeta", "pdf"), -1, "ExportRep onto a folder");
+  api.LastError(buffer, sizeof buffer);
+  CheckText(buffer, "ERROR: No se puede escribir kolvex_carpeta: es una carpeta",
+            "a folder is named");
+  CheckInt(api.ExportRep("kolvex_no_existe\\out.html", "html"), -1,
+           "ExportRep into a folder that does not exist");
+  api.LastError(buffer, sizeof buffer);
+  CheckText(buffer,
+            "ERROR: No se puede escribir kolvex_no_existe\\out.html: no existe la carpeta "
+            "kolvex_no_existe",
+            "the missing folder is named");
+  CheckInt(api.ExportRep("kolvex_km.png", "png:203"), -1, "a PNG of a kilometre");
+  api.LastError(buffer, sizeof buffer);
+  Check(
+      strncmp(buffer, "ERROR: La pagina es demasiado grande para un PNG de 203 ppp: 640 x 7992126",
+              71) == 0,
+      "the PNG's pixels are named: got \"%s\"", buffer);
+  Check(!FileExists("kolvex_km.png"), "no PNG is written");
+  RemoveDirectoryA("kolvex_carpeta");
+  DeleteFileA(kFile);
+}
+
 int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IONBF, 0);
   /* A library fault must end this process with a code, never with a dialog. */
@@ -942,6 +1094,8 @@ int main(int argc, char** argv) {
     TestStrictMode();
     TestFontStandInWarning();
     TestReceiptPrinterStall();
+    TestHandlerCallingBack();
+    TestExportTargets();
     if (argc > 2) TestHostileInputs(argv[2]);
     FreeLibrary(g_library);
   }

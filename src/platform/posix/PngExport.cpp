@@ -15,15 +15,13 @@
 #include "engine/Units.h"
 #include "platform/posix/CairoPainter.h"
 #include "platform/posix/CairoPtr.h"
+#include "render/PngPageSize.h"
 #include "render/PngPageWriters.h"
 #include "render/PngStreamWriter.h"
 
 namespace kolvex {
 namespace {
 
-// Cairo's limit for the width of an image; the length has PNG's own.
-constexpr double kMaxWidthPixels = 32767;
-constexpr double kMaxLengthPixels = 2147483647;
 // A page is drawn this many rows at a time, so a roll metres long takes the
 // memory of one strip.
 constexpr int kStripRows = 1024;
@@ -81,7 +79,6 @@ int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMe
               const std::string& path, double dpi) {
   if (!(dpi >= 1 && dpi <= 4800)) throw KolvexError("ERROR: Resolucion de PNG no valida");
   if (pages.Count() == 0) throw KolvexError("ERROR: El reporte no tiene paginas");
-  const double scale = dpi / kMMPerInch;
   CairoPainter painter(fonts, totals, {dpi, true});
   std::vector<std::unique_ptr<OutputFile>> files;
   // After the files: the threads stop before the files they write go.
@@ -92,10 +89,7 @@ int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMe
   for (std::size_t i = 0; i < pages.Count(); ++i) {
     pages.Read(i, page);
     CheckPaperSize(page);
-    if (std::ceil(page.WidthMM * scale) > kMaxWidthPixels ||
-        std::ceil(page.LengthMM * scale) > kMaxLengthPixels)
-      throw KolvexError("ERROR: La pagina es demasiado grande para un PNG de " +
-                        std::to_string(static_cast<int>(dpi)) + " ppp");
+    CheckPngPageSize(page, dpi);
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
     WritePage(page, painter, dpi, *files.back(), drawing);
   }

@@ -14,24 +14,14 @@
 #include "platform/win32/GdiRaster.h"
 #include "platform/win32/GdiTextMetrics.h"
 #include "render/PaperSize.h"
+#include "render/PngPageSize.h"
 #include "render/PngStreamWriter.h"
 
 namespace kolvex {
 namespace {
 
-// GDI's limit for the width of a bitmap; the length has PNG's own.
-constexpr double kMaxWidthPixels = 32767;
-constexpr double kMaxLengthPixels = 2147483647;
 // Pixels drawn at a time: 16 MB of rows, little enough for a 32-bit host.
 constexpr int kStripPixels = 4 << 20;
-
-void CheckPageSize(const Page& page, double scale, double dpi) {
-  CheckPaperSize(page);
-  if (std::ceil(page.WidthMM * scale) > kMaxWidthPixels ||
-      std::ceil(page.LengthMM * scale) > kMaxLengthPixels)
-    throw KolvexError("ERROR: La pagina es demasiado grande para un PNG de " +
-                      std::to_string(static_cast<int>(dpi)) + " ppp");
-}
 
 }  // namespace
 
@@ -62,7 +52,8 @@ int ExportPngWithGdi(const PageSource& pages, const DocumentTotals& totals, GdiT
   Page page;
   for (std::size_t i = 0; i < pages.Count(); ++i) {
     pages.Read(i, page);
-    CheckPageSize(page, scale, dpi);
+    CheckPaperSize(page);
+    CheckPngPageSize(page, dpi);
     files.push_back(std::make_unique<OutputFile>(PngPagePath(path, static_cast<int>(i) + 1)));
     const int width = static_cast<int>(std::ceil(page.WidthMM * scale));
     const int height = static_cast<int>(std::ceil(page.LengthMM * scale));
