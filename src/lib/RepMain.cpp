@@ -291,7 +291,11 @@ void KOLVEX_API SetPrinter(const char* mask) {
   GuardVoid([&] {
     if (!mask) return;
     TQRPrinter& printer = TQRPrinter::Instance();
-    if (!printer.HasPrinters()) return;
+    if (!printer.HasPrinters()) {
+      // No list to choose from: the host learns why (a server that did not answer).
+      if (!printer.Failure().empty()) SetLastError(printer.Failure());
+      return;
+    }
     const std::string asked = Cut(mask, kMaxName);
     const int index = IndiceImpresora(asked);
     printer.SelectPrinter(index, ChoiceOfMask(asked, index));
