@@ -128,6 +128,13 @@ void WarnDefinitionIfStrict(TQRep& report) {
 // false when there is no printer to run on.
 bool PrepareRun(TQRep& report) {
   TQRPrinter& printer = TQRPrinter::Instance();
+  printer.Refresh();
+  if (printer.HasPrinters() && !printer.Failure().empty()) {
+    // Known printers, but the server did not answer now: the job would
+    // only wait for it again.
+    ShowMessage(printer.Failure());
+    return false;
+  }
   if (!printer.HasPrinters()) {
     ShowMessage("ERROR: No hay impresora definida.");
     // The message stays as hosts know it; the last error also says why.
@@ -136,6 +143,7 @@ bool PrepareRun(TQRep& report) {
                    printer.Failure().substr(sizeof("ERROR:")));
     return false;
   }
+  FindUnmatchedPrinterAgain(report);
   WarnMissingDefinition();
   WarnDefinitionIfStrict(report);
   report.NuevoRegistro();
@@ -291,11 +299,11 @@ void KOLVEX_API SetPrinter(const char* mask) {
   GuardVoid([&] {
     if (!mask) return;
     TQRPrinter& printer = TQRPrinter::Instance();
-    if (!printer.HasPrinters()) {
-      // No list to choose from: the host learns why (a server that did not answer).
-      if (!printer.Failure().empty()) SetLastError(printer.Failure());
-      return;
-    }
+    printer.Refresh();
+    // The host learns why the list may be out of date or empty (a server
+    // that did not answer); the known printers can still be chosen.
+    if (!printer.Failure().empty()) SetLastError(printer.Failure());
+    if (!printer.HasPrinters()) return;
     const std::string asked = Cut(mask, kMaxName);
     const int index = IndiceImpresora(asked);
     printer.SelectPrinter(index, ChoiceOfMask(asked, index));
@@ -422,6 +430,7 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
   return Guard<int32_t>(-1, [&]() -> int32_t {
     TQRPrinter& printer = TQRPrinter::Instance();
+    printer.RefreshAfterFailure();
     const std::vector<std::string>& names = printer.Printers();
     if (index < 0 || static_cast<std::size_t>(index) >= names.size()) {
       // Past the end of a list that could not be read: the host learns why.
@@ -435,6 +444,7 @@ int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
 int32_t KOLVEX_API DefaultPrinter(void) {
   return Guard<int32_t>(-1, [] {
     TQRPrinter& printer = TQRPrinter::Instance();
+    printer.RefreshAfterFailure();
     const int index = printer.DefaultIndex();
     if (index < 0 && !printer.Failure().empty()) SetLastError(printer.Failure());
     return index;

@@ -538,9 +538,9 @@ TEST_F(PrintRepThroughCups, AReportWithoutATitleIsPrintedAsKolvex) {
   EXPECT_EQ(job->Queue, "KolvexRaw");
 }
 
-// The printer list is read once, so a queue removed or closed afterwards is
-// still offered; the job then fails with the reason, once per call, and the
-// next print on a working queue goes out.
+// A printer once listed keeps its place, so a queue removed or closed
+// afterwards is still offered; the job then fails with the reason, once per
+// call, and the next print on a working queue goes out.
 TEST_F(PrintRepThroughCups, AQueueGoneOrClosedAfterSetPrinterGivesTheReason) {
   ASSERT_TRUE(cups_->Client("cupsreject KolvexRefuse"));
   struct Case {

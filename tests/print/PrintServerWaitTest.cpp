@@ -137,10 +137,8 @@ TEST_F(FrozenPrintServer, EveryCallGivesUpWithinTheBoundAndNamesTheServer) {
     bool listFirst;  // the printers were listed while the server still answered
   };
   const Case cases[] = {
-      {Call::PrintRep, true},
-      {Call::PrintRep, false},
-      {Call::SetPrinter, false},
-      {Call::PrinterName, false},
+      {Call::PrintRep, true},    {Call::PrintRep, false},    {Call::SetPrinter, true},
+      {Call::SetPrinter, false}, {Call::PrinterName, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(NameOf(c.call)) + (c.listFirst ? " after a listing" : ""));
