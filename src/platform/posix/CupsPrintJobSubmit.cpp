@@ -17,8 +17,10 @@
 #include <string_view>
 
 #include "engine/KolvexError.h"
+#include "engine/Warnings.h"
 #include "platform/posix/CupsConnection.h"
 #include "platform/posix/CupsPrintJobMedia.h"
+#include "platform/posix/CupsQueueState.h"
 
 namespace kolvex {
 namespace {
@@ -252,6 +254,10 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocum
     throw KolvexError("ERROR: La impresora " + printer + " no existe en el servidor de impresion " +
                       CupsServerShown());
   }
+  // Said before the document is made, so that a strict print refuses it.
+  if (const std::string held = QueueHeldBy(*dest); !held.empty())
+    AddWarning("La impresora " + Reached(*dest).Name + " no esta lista para imprimir (" + held +
+               ")");
   // The listing keeps the connection's short limits: a silent server is
   // found out there. The job's requests may take longer.
   cups.AllowSilence(kJobSilenceSeconds);
