@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "engine/KolvexError.h"
-#include "engine/Warnings.h"
+#include "engine/PrinterNotReady.h"
 #include "platform/posix/CupsConnection.h"
 #include "platform/posix/CupsPrintJobMedia.h"
 #include "platform/posix/CupsQueueState.h"
@@ -255,9 +255,7 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocum
                       CupsServerShown());
   }
   // Said before the document is made, so that a strict print refuses it.
-  if (const std::string held = QueueHeldBy(*dest); !held.empty())
-    AddWarning("La impresora " + Reached(*dest).Name + " no esta lista para imprimir (" + held +
-               ")");
+  WarnPrinterNotReady(Reached(*dest).Name, QueueHeldBy(*dest));
   // The listing keeps the connection's short limits: a silent server is
   // found out there. The job's requests may take longer.
   cups.AllowSilence(kJobSilenceSeconds);
