@@ -1,6 +1,6 @@
 // PrintRep as a host sees it: the library loaded with dlopen after a private
 // CUPS server with several cups-pdf queues and a raw one has started, since
-// the library reads the printer list once per process. cups-pdf shows what a
+// libcups keeps each thread's first server. cups-pdf shows what a
 // queue made of the job (its page count and size); the raw queue's listener
 // keeps the bytes the library sent.
 #include <gtest/gtest.h>
