@@ -124,14 +124,16 @@ void WarnDefinitionIfStrict(TQRep& report) {
   report.CheckedLayout.Area.reset();
 }
 
-// Commits the open record and points the run at the report's detail band;
-// false when there is no printer to run on.
-bool PrepareRun(TQRep& report) {
+enum class Run { Print, Preview };
+
+// Reads the printer list again, commits the open record and points the run
+// at the report's detail band; false when there is no printer to run on.
+bool PrepareRun(TQRep& report, Run run) {
   TQRPrinter& printer = TQRPrinter::Instance();
   printer.Refresh();
-  if (printer.HasPrinters() && !printer.Failure().empty()) {
+  if (run == Run::Print && printer.HasPrinters() && !printer.Failure().empty()) {
     // Known printers, but the server did not answer now: the job would
-    // only wait for it again.
+    // only wait for it again. A preview needs no server to show the pages.
     ShowMessage(printer.Failure());
     return false;
   }
@@ -284,14 +286,14 @@ void KOLVEX_API NewRep(void) {
 void KOLVEX_API PreviewRep(void) {
   GuardVoid([&] {
     TQRep* report = ReporteActual();
-    if (report && PrepareRun(*report)) PreviewReport(*report);
+    if (report && PrepareRun(*report, Run::Preview)) PreviewReport(*report);
   });
 }
 
 void KOLVEX_API PrintRep(void) {
   GuardVoid([&] {
     TQRep* report = ReporteActual();
-    if (report && PrepareRun(*report)) PrintReport(*report);
+    if (report && PrepareRun(*report, Run::Print)) PrintReport(*report);
   });
 }
 
