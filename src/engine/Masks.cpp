@@ -167,13 +167,20 @@ bool TMask::Matches(const std::string& name) const {
   return t == tokens_.size();
 }
 
+int PrinterMatching(const std::string& mask) {
+  if (mask.empty()) return -1;
+  const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
+  const TMask matcher(mask);
+  for (std::size_t i = 0; i < printers.size(); ++i)
+    if (matcher.Matches(printers[i])) return static_cast<int>(i);
+  return -1;
+}
+
 int IndiceImpresora(const std::string& mask) {
   if (mask.empty()) return -1;
   const std::vector<std::string>& printers = TQRPrinter::Instance().Printers();
   if (printers.empty()) return -1;
-  const TMask matcher(mask);
-  for (std::size_t i = 0; i < printers.size(); ++i)
-    if (matcher.Matches(printers[i])) return static_cast<int>(i);
+  if (const int found = PrinterMatching(mask); found >= 0) return found;
   const int fallback = TQRPrinter::Instance().DefaultIndex();
   AddWarning("Ninguna impresora responde a la mascara \"" + mask +
              "\": se usa la predeterminada, " + printers[static_cast<std::size_t>(fallback)]);
@@ -185,6 +192,18 @@ void ResuelvaImpresora(TQuickRep& report) {
     const int index = IndiceImpresora(*mask);
     report.PrinterSettings.SetPrinterIndex(index, ChoiceOfMask(*mask, index));
   }
+}
+
+void FindUnmatchedPrinterAgain(TQuickRep& report) {
+  TQRPrinterSettings& settings = report.PrinterSettings;
+  const std::string mask = settings.UnmatchedMask();
+  if (mask.empty()) return;
+  const int index = PrinterMatching(mask);
+  if (index < 0) return;
+  if (settings.FollowsCurrentPrinter())
+    TQRPrinter::Instance().SelectPrinter(index, ChoiceOfMask(mask, index));
+  else
+    settings.SetPrinterIndex(index, ChoiceOfMask(mask, index));
 }
 
 }  // namespace kolvex

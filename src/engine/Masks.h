@@ -34,6 +34,8 @@ class TMask {
 // the mask is empty, no printer is installed, or none matches (a warning then
 // names the default printer, which is used instead).
 int IndiceImpresora(const std::string& mask);
+// The same without the warning: -1 when none matches.
+int PrinterMatching(const std::string& mask);
 
 class TQuickRep;
 
@@ -42,5 +44,9 @@ class TQuickRep;
 // system's default. A report whose definition named none keeps its printer.
 // The library calls it once a definition is read; the reader never does.
 void ResuelvaImpresora(TQuickRep& report);
+// A report whose mask matched no printer tries it again on the list as read
+// since (a queue added once the till had started): one that now matches
+// becomes its printer. Silent when it still matches none.
+void FindUnmatchedPrinterAgain(TQuickRep& report);
 
 }  // namespace kolvex

@@ -1,5 +1,7 @@
 #include "engine/QRPrinter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "engine/SystemServices.h"
@@ -15,6 +17,10 @@ void TQRPrinter::Load() {
   std::lock_guard<std::mutex> lock(mutex_);
   const unsigned generation = SystemServicesGeneration();
   if (loaded_ && loadedFrom_ == generation) return;
+  Read(generation);
+}
+
+void TQRPrinter::Read(unsigned generation) {
   if (loaded_) {  // another system's list: the old choice means nothing there
     selected_ = -1;
     choice_ = {};
@@ -22,6 +28,37 @@ void TQRPrinter::Load() {
   list_ = SystemPrinters();
   loaded_ = true;
   loadedFrom_ = generation;
+}
+
+void TQRPrinter::Refresh() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const unsigned generation = SystemServicesGeneration();
+  if (!loaded_ || loadedFrom_ != generation) return Read(generation);
+  Merge(SystemPrinters());
+}
+
+void TQRPrinter::RefreshAfterFailure() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (loaded_ && loadedFrom_ == SystemServicesGeneration() && list_.Failure.empty()) return;
+  }
+  Refresh();
+}
+
+void TQRPrinter::Merge(PrinterList fresh) {
+  list_.Failure = std::move(fresh.Failure);
+  if (!list_.Failure.empty()) return;  // what was known stays offered
+  const auto known = [this](const std::string& name) {
+    return std::find(list_.Names.begin(), list_.Names.end(), name) - list_.Names.begin();
+  };
+  const std::string defaultName =
+      fresh.DefaultIndex >= 0 && fresh.DefaultIndex < static_cast<int>(fresh.Names.size())
+          ? fresh.Names[static_cast<std::size_t>(fresh.DefaultIndex)]
+          : std::string();
+  for (std::string& name : fresh.Names)
+    if (known(name) == static_cast<std::ptrdiff_t>(list_.Names.size()))
+      list_.Names.push_back(std::move(name));
+  list_.DefaultIndex = defaultName.empty() ? -1 : static_cast<int>(known(defaultName));
 }
 
 const std::vector<std::string>& TQRPrinter::Printers() {

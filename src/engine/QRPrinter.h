@@ -15,9 +15,10 @@ struct PrinterList {
   std::string Failure{};
 };
 
-// The engine's global printer: the list of installed printers, read once at
-// first need from the system services and kept until they are replaced, and
-// the current printer.
+// The engine's global printer: the list of installed printers, read at first
+// need from the system services and again when a call asks (Refresh), and
+// the current printer. A printer once listed keeps its place for the life of
+// the process, since reports and the current choice hold positions.
 class TQRPrinter {
  public:
   static TQRPrinter& Instance();
@@ -32,10 +33,21 @@ class TQRPrinter {
   PrinterChoice CurrentChoice();
   int DefaultIndex();
   // Why the list is empty when the system could not be asked; else empty.
+  // After a Refresh that could not ask, the reason although printers are known.
   const std::string& Failure();
+
+  // Asks the system again (a server that was down, a queue added since):
+  // the printers it now gives that were not listed come after the known
+  // ones, and its default is the default. Once a call, never mid-call: a
+  // reference from Printers() stays good until the next Refresh.
+  void Refresh();
+  // Refresh only when the last reading could not ask the system.
+  void RefreshAfterFailure();
 
  private:
   void Load();
+  void Read(unsigned generation);
+  void Merge(PrinterList fresh);
   bool loaded_ = false;
   unsigned loadedFrom_ = 0;  // the services' generation the list was read from
   PrinterList list_;

@@ -73,6 +73,7 @@ struct TQRPrinterSettings {
     followsCurrent_ = false;
   }
   void FollowCurrentPrinter() { followsCurrent_ = true; }
+  bool FollowsCurrentPrinter() const { return followsCurrent_; }
   // Empty unless the printer was last chosen by a mask that matched no
   // installed printer: the default printer stands in, which a strict print
   // refuses.

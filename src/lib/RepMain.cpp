@@ -132,10 +132,19 @@ void WarnDefinitionIfStrict(TQRep& report) {
   report.CheckedLayout.Area.reset();
 }
 
-// Commits the open record and points the run at the report's detail band;
-// false when there is no printer to run on.
-bool PrepareRun(TQRep& report) {
+enum class Run { Print, Preview };
+
+// Reads the printer list again, commits the open record and points the run
+// at the report's detail band; false when there is no printer to run on.
+bool PrepareRun(TQRep& report, Run run) {
   TQRPrinter& printer = TQRPrinter::Instance();
+  printer.Refresh();
+  if (run == Run::Print && printer.HasPrinters() && !printer.Failure().empty()) {
+    // Known printers, but the server did not answer now: the job would
+    // only wait for it again. A preview needs no server to show the pages.
+    ShowMessage(printer.Failure());
+    return false;
+  }
   if (!printer.HasPrinters()) {
     ShowMessage("ERROR: No hay impresora definida.");
     // The message stays as hosts know it; the last error also says why.
@@ -144,6 +153,7 @@ bool PrepareRun(TQRep& report) {
                    printer.Failure().substr(sizeof("ERROR:")));
     return false;
   }
+  FindUnmatchedPrinterAgain(report);
   WarnMissingDefinition();
   WarnDefinitionIfStrict(report);
   report.NuevoRegistro();
@@ -284,14 +294,14 @@ void KOLVEX_API NewRep(void) {
 void KOLVEX_API PreviewRep(void) {
   GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
-    if (report && PrepareRun(*report)) PreviewReport(*report);
+    if (report && PrepareRun(*report, Run::Preview)) PreviewReport(*report);
   });
 }
 
 void KOLVEX_API PrintRep(void) {
   GuardVoid(__func__, [&] {
     TQRep* report = ReporteActual();
-    if (report && PrepareRun(*report)) PrintReport(*report);
+    if (report && PrepareRun(*report, Run::Print)) PrintReport(*report);
   });
 }
 
@@ -299,6 +309,10 @@ void KOLVEX_API SetPrinter(const char* mask) {
   GuardVoid(__func__, [&] {
     if (!mask) return;
     TQRPrinter& printer = TQRPrinter::Instance();
+    printer.Refresh();
+    // The host learns why the list may be out of date or empty (a server
+    // that did not answer); the known printers can still be chosen.
+    if (!printer.Failure().empty()) SetLastError(printer.Failure());
     if (!printer.HasPrinters()) return;
     const std::string asked = Cut(mask, kMaxName);
     const int index = IndiceImpresora(asked);
@@ -430,6 +444,7 @@ int32_t KOLVEX_API CheckReport(const char* definition, char* buffer, int32_t siz
 int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
   return Guard<int32_t>(__func__, -1, [&]() -> int32_t {
     TQRPrinter& printer = TQRPrinter::Instance();
+    printer.RefreshAfterFailure();
     const std::vector<std::string>& names = printer.Printers();
     if (index < 0 || static_cast<std::size_t>(index) >= names.size()) {
       // Past the end of a list that could not be read: the host learns why.
@@ -443,6 +458,7 @@ int32_t KOLVEX_API PrinterName(int32_t index, char* buffer, int32_t size) {
 int32_t KOLVEX_API DefaultPrinter(void) {
   return Guard<int32_t>(__func__, -1, [] {
     TQRPrinter& printer = TQRPrinter::Instance();
+    printer.RefreshAfterFailure();
     const int index = printer.DefaultIndex();
     if (index < 0 && !printer.Failure().empty()) SetLastError(printer.Failure());
     return index;

@@ -30,7 +30,9 @@
   X(CheckReport)          \
   X(LastWarnings)         \
   X(SetThermal)           \
-  X(SetStrict)
+  X(SetStrict)            \
+  X(PrinterName)          \
+  X(DefaultPrinter)
 
 namespace kolvex_host {
 

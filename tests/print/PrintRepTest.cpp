@@ -1,6 +1,6 @@
 // PrintRep as a host sees it: the library loaded with dlopen after a private
 // CUPS server with several cups-pdf queues and a raw one has started, since
-// the library reads the printer list once per process. cups-pdf shows what a
+// libcups keeps each thread's first server. cups-pdf shows what a
 // queue made of the job (its page count and size); the raw queue's listener
 // keeps the bytes the library sent.
 #include <gtest/gtest.h>
@@ -444,6 +444,53 @@ TEST_F(PrintRepThroughCups, StrictModeSendsOnlyWhatPrintsAsGiven) {
   lib_->SetPrinter("");
 }
 
+// A queue that will not print now (stopped, refusing jobs) is named in a
+// warning before anything is sent, so a strict print refuses it; a plain
+// print still leaves the job in a stopped queue's hands.
+TEST_F(PrintRepThroughCups, AQueueThatIsNotReadyIsNamedBeforeTheJobGoes) {
+  struct Case {
+    const char* what;
+    const char* queue;
+    const char* command;  // puts the queue in that state
+    const char* undo;
+    bool strict;
+    std::string warning;
+    const char* error;  // the start of LastError; empty: the job is queued
+  };
+  const Case cases[] = {
+      {"stopped", "KolvexPDF2", "cupsdisable KolvexPDF2", "cupsenable KolvexPDF2", false,
+       "La impresora KolvexPDF2 no esta lista para imprimir (detenida, informa paused)", ""},
+      {"stopped, strict", "KolvexPDF2", "cupsdisable KolvexPDF2", "cupsenable KolvexPDF2", true,
+       "La impresora KolvexPDF2 no esta lista para imprimir (detenida, informa paused)",
+       "ERROR: Modo estricto: 1 aviso, no se imprimio nada"},
+      {"refusing jobs", "KolvexPDF1", "cupsreject KolvexPDF1", "cupsaccept KolvexPDF1", false,
+       "La impresora KolvexPDF1 no esta lista para imprimir (no acepta trabajos)",
+       "ERROR: La impresora KolvexPDF1 no acepto el trabajo ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(cups_->Client(c.command));
+    lib_->SetStrict(c.strict ? 1 : 0);
+    const std::string title = Title("NoLista");
+    lib_->SetPrinter(c.queue);
+    Document(Definition("PAPEL A4"), title.c_str(), {"Uno"});
+    lib_->PrintRep();
+    const std::string error = lib_->Error(), warnings = lib_->Warnings();
+    lib_->SetStrict(0);
+    const bool queued = cups_->FindJob(title).has_value();
+    ASSERT_TRUE(cups_->Client(c.undo));
+    EXPECT_EQ(warnings, "AVISO: " + c.warning + "\n");
+    if (*c.error) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      EXPECT_FALSE(queued);
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(queued);
+      EXPECT_TRUE(cups_->WaitForJob(title).has_value());  // once the queue runs again
+    }
+  }
+}
+
 // ESC/POS goes where a receipt printer was meant: to a raw queue for a page
 // a roll holds, and under TERMICA to a raw queue or a queue the mask named.
 // A queue with a driver that only stands in as the default gets PDF, with a
@@ -538,9 +585,9 @@ TEST_F(PrintRepThroughCups, AReportWithoutATitleIsPrintedAsKolvex) {
   EXPECT_EQ(job->Queue, "KolvexRaw");
 }
 
-// The printer list is read once, so a queue removed or closed afterwards is
-// still offered; the job then fails with the reason, once per call, and the
-// next print on a working queue goes out.
+// A printer once listed keeps its place, so a queue removed or closed
+// afterwards is still offered; the job then fails with the reason, once per
+// call, and the next print on a working queue goes out.
 TEST_F(PrintRepThroughCups, AQueueGoneOrClosedAfterSetPrinterGivesTheReason) {
   ASSERT_TRUE(cups_->Client("cupsreject KolvexRefuse"));
   struct Case {

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,12 +140,12 @@ class PrivateCupsServer {
   // The queues as the script takes them ("NAME", "NAME:MEDIA", "NAME=URI",
   // "NAME@URI" for a driver in front of the device, "+" before the default's
   // name; none: the script's own set). Empty once the server answers with
-  // its queues, else what went wrong.
-  std::string Start(const std::vector<std::string>& queues) {
+  // its queues, else what went wrong. On the port given, else a free one.
+  std::string Start(const std::vector<std::string>& queues, int port = 0) {
     char pattern[] = "/tmp/kolvex-cups-XXXXXX";
     if (!::mkdtemp(pattern)) return "mkdtemp failed";
     dir_ = pattern;
-    port_ = FreeLoopbackPort();
+    port_ = port != 0 ? port : FreeLoopbackPort();
     if (port_ == 0) return "no free loopback port";
     server_ = "127.0.0.1:" + std::to_string(port_);
     std::string command = Script() + " start " + Quoted(dir_) + " " + std::to_string(port_);
@@ -167,6 +168,16 @@ class PrivateCupsServer {
     dir_.clear();
     return stopped;
   }
+
+  // cupsd's process, to stop (SIGSTOP): a server that hangs with its port
+  // open; 0 when there is none.
+  int Pid() const {
+    int pid = 0;
+    std::ifstream(dir_ + "/cupsd.pid") >> pid;
+    return pid;
+  }
+  // Lets a stopped cupsd run again; false when there is none.
+  bool Thaw() const { return Pid() > 0 && ::kill(Pid(), SIGCONT) == 0; }
 
   // lpadmin on this server; true when it succeeds.
   bool Admin(const std::string& arguments) const { return Client("lpadmin " + arguments); }

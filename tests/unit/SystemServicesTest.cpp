@@ -1,6 +1,7 @@
 // The engine on the services it is given: fakes here, the system's in the library.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,53 @@ TEST(SystemServicesTest, ReplacingThePrintersForgetsTheOldListAndChoice) {
   fake.SetPrinters({"D"});
   EXPECT_EQ(TQRPrinter::Instance().Printers(), std::vector<std::string>{"D"});
   EXPECT_EQ(TQRPrinter::Instance().CurrentIndex(), 0);
+}
+
+// The list read again as a call asks: a system that could not be asked is
+// asked once more, a printer added since comes after the known ones (reports
+// and the current choice hold positions), and a failed reading keeps them.
+TEST(SystemServicesTest, ReadingThePrintersAgainKeepsTheirPlaces) {
+  FakeSystem fake;
+  auto answer = std::make_shared<PrinterList>();
+  auto asked = std::make_shared<int>(0);
+  SystemServices services = System();
+  services.ListPrinters = [answer, asked] {
+    ++*asked;
+    return *answer;
+  };
+  answer->Failure = "ERROR: El servidor de impresion s no responde";
+  fake.Install(services);
+  TQRPrinter& printer = TQRPrinter::Instance();
+  EXPECT_TRUE(printer.Printers().empty());
+
+  struct Step {
+    PrinterList answer;
+    bool onlyAfterFailure;  // RefreshAfterFailure, else Refresh
+    std::vector<std::string> names;
+    int defaultIndex;
+    int asked;  // readings in all so far
+  };
+  const std::string silent = "ERROR: El servidor de impresion s no responde";
+  const Step steps[] = {
+      {{{"Caja", "Oficina"}, 1}, true, {"Caja", "Oficina"}, 1, 2},
+      {{{"Almacen"}, 0}, true, {"Caja", "Oficina"}, 1, 2},  // it answered last time
+      {{{"Almacen", "Oficina"}, 0}, false, {"Caja", "Oficina", "Almacen"}, 2, 3},
+      {{{}, -1, silent}, false, {"Caja", "Oficina", "Almacen"}, 2, 4},
+      {{{"Caja"}, 0}, true, {"Caja", "Oficina", "Almacen"}, 0, 5},
+  };
+  for (const Step& step : steps) {
+    *answer = step.answer;
+    if (step.onlyAfterFailure)
+      printer.RefreshAfterFailure();
+    else
+      printer.Refresh();
+    if (&step == &steps[0]) printer.SelectPrinter(1);
+    EXPECT_EQ(printer.Printers(), step.names);
+    EXPECT_EQ(printer.CurrentIndex(), 1);  // Oficina stays chosen
+    EXPECT_EQ(printer.DefaultIndex(), step.defaultIndex);
+    EXPECT_EQ(printer.Failure(), step.answer.Failure);
+    EXPECT_EQ(*asked, step.asked);
+  }
 }
 
 TEST(SystemServicesTest, WithoutServicesTheEngineStandsOnItsOwn) {

@@ -6,17 +6,44 @@ namespace kolvex {
 namespace {
 
 constexpr int kConnectMilliseconds = 3000;
-// Each request of a listing waits about a second plus this before it gives up.
-constexpr double kSilenceSeconds = 2.0;
-
-int GiveUp(http_t*, void*) { return 0; }
+// The silence a listing allows, all its requests together, beyond the first
+// second libcups itself waits for each answer: a silent server costs a
+// listing (two requests) under 3 s.
+constexpr double kListingSilenceSeconds = 0.5;
+// libcups asks whether to go on waiting after each stretch of this much silence.
+constexpr double kSilenceStepSeconds = 0.25;
 
 }  // namespace
+
+std::string CupsServerShown() {
+  const std::string server = cupsServer();
+  if (server.empty() || server[0] == '/' || server.find(':') != std::string::npos) return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+std::string CupsServerSilent() {
+  return "ERROR: El servidor de impresion " + CupsServerShown() + " no responde";
+}
 
 CupsConnection::CupsConnection() {
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                        kConnectMilliseconds, nullptr);
-  if (http_) httpSetTimeout(http_, kSilenceSeconds, GiveUp, nullptr);
+  if (!http_) return;
+  httpSetTimeout(http_, kSilenceStepSeconds, KeepWaiting, this);
+  AllowSilence(kListingSilenceSeconds);
+}
+
+void CupsConnection::AllowSilence(double seconds) {
+  allowed_ = seconds;
+  waited_ = 0;
+}
+
+int CupsConnection::KeepWaiting(http_t*, void* connection) {
+  auto& self = *static_cast<CupsConnection*>(connection);
+  if (self.gaveUp_) return 0;
+  self.waited_ += kSilenceStepSeconds;
+  self.gaveUp_ = self.waited_ >= self.allowed_;
+  return self.gaveUp_ ? 0 : 1;
 }
 
 CupsConnection::~CupsConnection() {

@@ -133,6 +133,7 @@ class CupsPrintJob : public PrintJob {
   }
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
+    if (!EscPosBeforeAsking() && !Queue().Failure.empty()) throw KolvexError(Queue().Failure);
     const TemporaryDirectory directory;
     Page page;
     PrintJobSettings settings = settings_;
@@ -149,7 +150,7 @@ class CupsPrintJob : public PrintJob {
         document.Bytes = EscPosDocument(pages, settings_.Head, raster);
       } else {
         document.Path = directory.File("document.pdf");
-        JobPdf pdf(metrics_, document.Path, settings_.Title, PrinterDotsPerInch(settings_.Printer));
+        JobPdf pdf(metrics_, document.Path, settings_.Title, Queue().DotsPerInch);
         pdf.SetKnownTotals(totals);
         for (std::size_t i = 0; i < pages.Count(); ++i) {
           pages.Read(i, page);

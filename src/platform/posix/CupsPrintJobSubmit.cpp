@@ -17,18 +17,18 @@
 #include <string_view>
 
 #include "engine/KolvexError.h"
+#include "engine/PrinterNotReady.h"
 #include "platform/posix/CupsConnection.h"
 #include "platform/posix/CupsPrintJobMedia.h"
+#include "platform/posix/CupsQueueState.h"
 
 namespace kolvex {
 namespace {
 
-// Longer than a listing's: the server answers the end of a document only
-// once it has stored all of it.
+// Longer than a listing's, for all the job's requests: the server answers
+// the end of a document only once it has stored all of it.
 constexpr double kJobSilenceSeconds = 5.0;
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-int GiveUp(http_t*, void*) { return 0; }
 
 std::string CupsReason() {
   const char* reason = cupsLastErrorString();
@@ -153,13 +153,6 @@ const cups_dest_t* FindDestination(const CupsDestinations& dests, const std::str
   return nullptr;
 }
 
-// As CUPS_SERVER names it: a host with its port, or a local socket's path.
-std::string ServerShown() {
-  const std::string server = cupsServer();
-  if (server.empty() || server[0] == '/') return server;
-  return server + ":" + std::to_string(ippPort());
-}
-
 std::string Shown(const std::string& printer) {
   return printer.empty() ? "predeterminada" : printer;
 }
@@ -206,6 +199,10 @@ QueueFacts AskQueue(const std::string& printer) {
   const CupsConnection cups;
   if (!cups) return facts;
   const CupsDestinations dests(cups);
+  if (cups.GaveUp()) {
+    facts.Failure = CupsServerSilent();
+    return facts;
+  }
   auto* dest = const_cast<cups_dest_t*>(FindDestination(dests, printer));
   if (!dest) return facts;
   facts.Found = true;
@@ -218,6 +215,7 @@ QueueFacts AskQueue(const std::string& printer) {
       return facts;
     }
   std::unique_ptr<cups_dinfo_t, DestinationInfoFree> info(cupsCopyDestInfo(cups.get(), dest));
+  if (cups.GaveUp()) facts.Failure = CupsServerSilent();
   if (!info) return facts;
   ipp_attribute_t* resolution =
       cupsFindDestDefault(cups.get(), dest, info.get(), "printer-resolution");
@@ -236,30 +234,33 @@ void SubmitJob(const PrintJobSettings& settings, const JobDocumentFor& makeDocum
   SigpipeHeldBack sigpipe;
   const std::string printer = Shown(settings.Printer);
 
-  const CupsConnection cups;
+  CupsConnection cups;
   if (!cups)
-    throw KolvexError("ERROR: No se puede conectar con el servidor de impresion " + ServerShown() +
-                      CupsReason());
+    throw KolvexError("ERROR: No se puede conectar con el servidor de impresion " +
+                      CupsServerShown() + CupsReason());
   http_t* http = cups.get();
 
   // The whole list rather than cupsGetNamedDest, which looks for a name it
   // does not find on connections of its own, without our time limits. It
   // also brings the user's instances and their options.
   const CupsDestinations dests(cups);
+  if (cups.GaveUp()) throw KolvexError(CupsServerSilent());
   if (dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-    throw KolvexError("ERROR: El servidor de impresion " + ServerShown() + " no responde" +
-                      CupsReason());
+    throw KolvexError(CupsServerSilent() + CupsReason());
   // The API takes the destination as writable but only reads it.
   auto* dest = const_cast<cups_dest_t*>(FindDestination(dests, settings.Printer));
   if (!dest) {
     if (settings.Printer.empty()) throw KolvexError("ERROR: No hay impresora predeterminada");
     throw KolvexError("ERROR: La impresora " + printer + " no existe en el servidor de impresion " +
-                      ServerShown());
+                      CupsServerShown());
   }
+  // Said before the document is made, so that a strict print refuses it.
+  WarnPrinterNotReady(Reached(*dest).Name, QueueHeldBy(*dest));
   // The listing keeps the connection's short limits: a silent server is
   // found out there. The job's requests may take longer.
-  httpSetTimeout(http, kJobSilenceSeconds, GiveUp, nullptr);
+  cups.AllowSilence(kJobSilenceSeconds);
   std::unique_ptr<cups_dinfo_t, DestinationInfoFree> info(cupsCopyDestInfo(http, dest));
+  if (cups.GaveUp()) throw KolvexError(CupsServerSilent());
   if (!info)
     throw KolvexError("ERROR: No se puede consultar la impresora " + printer + CupsReason());
 

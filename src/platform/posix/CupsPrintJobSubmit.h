@@ -37,6 +37,9 @@ struct QueueFacts {
   // option, else the printer's default printer-resolution), so that bars can
   // be drawn on its dots; 0 when it does not say or cannot be asked.
   double DotsPerInch = 0;
+  // The server stopped answering ("ERROR: ..." naming it): the job gives up
+  // rather than wait for it again.
+  std::string Failure{};
 };
 QueueFacts AskQueue(const std::string& printer);
 double PrinterDotsPerInch(const std::string& printer);

@@ -6,29 +6,18 @@
 
 namespace kolvex {
 
-namespace {
-
-// The server as the user named it: host and port, or the local socket's path.
-std::string ServerName() {
-  const std::string server = cupsServer();
-  if (server.empty() || server[0] == '/' || server.find(':') != std::string::npos) return server;
-  return server + ":" + std::to_string(ippPort());
-}
-
-}  // namespace
-
 PrinterList ListSystemPrinters() {
   PrinterList list;
   const CupsConnection cups;
   if (!cups) {
-    list.Failure = "ERROR: No se puede conectar con el servidor de impresion " + ServerName();
+    list.Failure = "ERROR: No se puede conectar con el servidor de impresion " + CupsServerShown();
     return list;
   }
   const CupsDestinations dests(cups);
-  if (dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
-      cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+  if (cups.GaveUp() || (dests.size() == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
     // Its text says little for a time-out ("Success"): the server is named instead.
-    list.Failure = "ERROR: El servidor de impresion " + ServerName() + " no responde";
+    list.Failure = CupsServerSilent();
     return list;
   }
   for (int i = 0; i < dests.size(); ++i) {

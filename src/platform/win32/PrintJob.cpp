@@ -12,6 +12,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/PrintForm.h"
+#include "engine/PrinterNotReady.h"
 #include "engine/Units.h"
 #include "platform/win32/DefaultPrinter.h"
 #include "platform/win32/GdiDotRaster.h"
@@ -130,6 +131,8 @@ class GdiPrintJob : public PrintJob {
     if (printer.empty()) throw KolvexError("ERROR: No hay impresora definida.");
     PrinterHandle handle(printer);
     if (!handle.get()) Refused(printer, "no se puede abrir");
+    WarnPrinterNotReady(printer, PrinterHeldBy(handle.get()));
+    if (settings_.BeforeSending) settings_.BeforeSending();  // a strict print refuses it now
     Page page;
     pages.Read(0, page);
     const PrinterReached reached{printer, !IsGenericTextDriver(DriverName(handle.get()))};

@@ -30,16 +30,53 @@ std::size_t DevModeSize(const std::string& name, HANDLE printer) {
 
 }  // namespace
 
-std::string DriverName(HANDLE printer) {
+// The printer's level 2 facts, the strings after them; empty when the spooler gives none.
+std::vector<PRINTER_INFO_2A> Level2(HANDLE printer) {
   DWORD needed = 0;
   Spooler()->GetPrinter(printer, 2, nullptr, 0, &needed);
   if (needed == 0) return {};
   std::vector<PRINTER_INFO_2A> info(needed / sizeof(PRINTER_INFO_2A) + 1);
   if (!Spooler()->GetPrinter(printer, 2, reinterpret_cast<LPBYTE>(info.data()),
-                             static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_2A)), &needed) ||
-      !info[0].pDriverName)
+                             static_cast<DWORD>(info.size() * sizeof(PRINTER_INFO_2A)), &needed))
     return {};
+  return info;
+}
+
+std::string DriverName(HANDLE printer) {
+  const std::vector<PRINTER_INFO_2A> info = Level2(printer);
+  if (info.empty() || !info[0].pDriverName) return {};
   return info[0].pDriverName;
+}
+
+std::string PrinterHeldBy(HANDLE printer) {
+  const std::vector<PRINTER_INFO_2A> info = Level2(printer);
+  if (info.empty()) return {};
+  struct Held {
+    DWORD flag;
+    const char* text;
+  };
+  static constexpr Held kStatuses[] = {
+      {PRINTER_STATUS_PAUSED, "detenida"},
+      {PRINTER_STATUS_PENDING_DELETION, "se esta borrando"},
+      {PRINTER_STATUS_OFFLINE, "sin conexion"},
+      {PRINTER_STATUS_NOT_AVAILABLE, "no disponible"},
+      {PRINTER_STATUS_ERROR, "en error"},
+      {PRINTER_STATUS_PAPER_OUT, "sin papel"},
+      {PRINTER_STATUS_PAPER_JAM, "papel atascado"},
+      {PRINTER_STATUS_PAPER_PROBLEM, "problema de papel"},
+      {PRINTER_STATUS_DOOR_OPEN, "tapa abierta"},
+      {PRINTER_STATUS_NO_TONER, "sin tinta"},
+      {PRINTER_STATUS_OUTPUT_BIN_FULL, "bandeja de salida llena"},
+      {PRINTER_STATUS_USER_INTERVENTION, "espera al usuario"},
+  };
+  std::string held;
+  const auto add = [&held](const char* text) {
+    held += (held.empty() ? "" : ", ") + std::string(text);
+  };
+  for (const Held& status : kStatuses)
+    if (info[0].Status & status.flag) add(status.text);
+  if (info[0].Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) add("trabaja sin conexion");
+  return held;
 }
 
 bool IsGenericTextDriver(const std::string& driverName) {

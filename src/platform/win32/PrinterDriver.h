@@ -23,6 +23,10 @@ class PrinterHandle {
 // The name of the printer's driver; empty when the spooler gives none.
 std::string DriverName(HANDLE printer);
 
+// What keeps the printer from printing now, as the spooler's status says
+// ("detenida", "sin papel", "sin conexion"...); empty when it is ready.
+std::string PrinterHeldBy(HANDLE printer);
+
 // The system's generic text-only driver passes bytes on untouched: a
 // receipt printer set up with it takes ESC/POS as it is.
 bool IsGenericTextDriver(const std::string& driverName);
