@@ -144,8 +144,9 @@ PictureShape CheckIco(const Bytes& b) {
     uint64_t entry = 6 + 16ull * i;
     uint32_t size = b.U32(entry + 8), at = b.U32(entry + 12);
     if (!b.Has(at, size)) Incomplete(kind);
-    if (size >= 24 && b.Has(at, 24) && b.U8(at) == 0x89 && b.U8(at + 1) == 'P' &&
-        b.U8(at + 2) == 'N' && b.U8(at + 3) == 'G') {
+    // A PNG by its whole signature, as the ICO loader tells one: bytes that
+    // only begin as one are a bitmap to it, whose header size is then "PNG".
+    if (size >= 24 && b.Has(at, 24) && b.U32BE(at) == 0x89504E47 && b.U32BE(at + 4) == 0x0D0A1A0A) {
       CheckPixels(b.U32BE(at + 16), b.U32BE(at + 20));
       // A whole PNG ends with its empty IEND chunk; on a cut one gdk-pixbuf's
       // ICO loader allocated 1.7 GB.

@@ -1,6 +1,7 @@
-// The structure checks of EMF records that carry offsets and sizes: each part
-// they point at must lie inside its record, or the metafile decoder reads
-// past the file.
+// The structure checks where the fuzzers got past them: EMF records that
+// carry offsets and sizes (each part they point at must lie inside its
+// record, or the metafile decoder reads past the file), and what an icon's
+// entry holds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,9 +37,9 @@ ByteVector Record(uint32_t type, uint32_t size,
 }
 
 // What the checks say of the bytes: empty when they pass.
-std::string Refusal(const ByteVector& bytes) {
+std::string Refusal(const ByteVector& bytes, PictureFormat format = PictureFormat::Metafile) {
   try {
-    CheckPictureBytes(PictureFormat::Metafile, bytes);
+    CheckPictureBytes(format, bytes);
     return "";
   } catch (const KolvexError& e) {
     return e.what();
@@ -141,6 +142,42 @@ TEST_P(EmfSizedRecordTest, WhatFitsItsRecordPassesOneMoreIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Records, EmfSizedRecordTest, ::testing::ValuesIn(kSizedRecords),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A cursor of one entry: the bytes given, from offset 22.
+ByteVector IcoWith(const ByteVector& entry) {
+  ByteVector b;
+  for (uint32_t v : {0u, 2u, 1u}) testing::PutU16(b, v);
+  for (uint32_t v : {0x10u, 0x10u, 0u, 0u}) b.push_back(static_cast<uint8_t>(v));
+  for (uint32_t v : {1u, 32u}) testing::PutU16(b, v);
+  testing::PutU32(b, static_cast<uint32_t>(entry.size()));
+  testing::PutU32(b, 22);
+  b.insert(b.end(), entry.begin(), entry.end());
+  return b;
+}
+
+// Begins as a PNG, its IHDR after the signature, and ends with IEND.
+ByteVector PngLike(const ByteVector& signature) {
+  ByteVector b = signature;
+  for (uint32_t v : {13u, 0x49484452u, 16u, 16u}) {  // IHDR, 16 x 16
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  b.resize(b.size() + 5 + 4 + 40, 0);  // the rest of IHDR, its CRC, some data
+  for (uint32_t v : {0u, 0x49454E44u, 0xAE426082u})
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+  return b;
+}
+
+// The ICO loader tells a PNG by its whole signature; bytes that only begin
+// as one were a bitmap to it whose header size ("\x89PNG", 1.2 GB) it
+// reallocated its buffer to.
+TEST(IcoEntryTest, APngIsTheWholeSignatureElseTheEntryIsABitmapAndItsHeaderMustFit) {
+  EXPECT_EQ(
+      Refusal(IcoWith(PngLike({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})), PictureFormat::Icon),
+      "");
+  const ByteVector cut = IcoWith(PngLike({0x89, 'P', 'N', 'G', 0, 1, 0, 0}));
+  const std::string refusal = Refusal(cut, PictureFormat::Icon);
+  EXPECT_EQ(refusal.rfind("ERROR: La imagen ", 0), 0u) << refusal;
+}
 
 }  // namespace
 }  // namespace kolvex
