@@ -303,8 +303,16 @@ void CheckEmfRecord(const Bytes& b, uint64_t at, uint32_t type, uint64_t size) {
   // the header at its offset whatever its size says.
   auto bitmaps = [&](std::initializer_list<uint64_t> pairsAt) {
     for (const uint64_t pairAt : pairsAt) {
-      within("un mapa de bits", field(pairAt), field(pairAt + 4));
-      within("un mapa de bits", field(pairAt + 8), field(pairAt + 12));
+      const uint64_t headerAt = field(pairAt), headerSize = field(pairAt + 4);
+      const uint64_t bitsSize = field(pairAt + 12);
+      within("un mapa de bits", headerAt, headerSize);
+      within("un mapa de bits", field(pairAt + 8), bitsSize);
+      if (headerSize == 0 && bitsSize == 0) continue;  // none given
+      // A bitmap is its header first: the decoders read and compare all of it.
+      const uint64_t told = headerSize >= 4 ? b.U32(at + headerAt) : 0;
+      if (headerSize < 12 || told < 12 || told > headerSize)
+        Absurd(kind, "un mapa de bits tiene una cabecera de " + std::to_string(told) +
+                         " bytes en " + std::to_string(headerSize) + At(at));
     }
   };
   // A region's bytes, their size at sizeAt, from dataAt on.

@@ -81,10 +81,12 @@ std::vector<std::pair<uint32_t, uint32_t>> SoundPairs(const BitmapRecord& c) {
 TEST_P(EmfBitmapRecordTest, ABitmapInsideItsRecordPassesOneReachingPastItIsRefused) {
   const BitmapRecord& c = GetParam();
   const uint32_t size = c.Fixed + 44;
-  const auto sound = SoundPairs(c);
+  const auto pairs = SoundPairs(c);
+  auto sound = pairs;
+  sound.push_back({c.Fixed, 40});  // the header's own size
   EXPECT_EQ(Refusal(EmfWith(Record(c.Type, size, sound))), "");
   // Each offset and each size in turn 5 bytes too far.
-  for (std::size_t i = 0; i < sound.size(); ++i) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
     auto words = sound;
     words[i].second += 5;
     const std::string refusal = Refusal(EmfWith(Record(c.Type, size, words)));
@@ -92,6 +94,24 @@ TEST_P(EmfBitmapRecordTest, ABitmapInsideItsRecordPassesOneReachingPastItIsRefus
         << "word at " << words[i].first << ": " << refusal;
     EXPECT_NE(refusal.find("y su registro tiene " + std::to_string(size)), std::string::npos)
         << refusal;
+  }
+}
+
+// The header is what the decoders read first and compare whole: bits without
+// one, or a header that says it is longer than its place, are refused.
+TEST_P(EmfBitmapRecordTest, ABitmapIsItsWholeHeaderFirst) {
+  const BitmapRecord& c = GetParam();
+  const uint32_t size = c.Fixed + 44;
+  const uint32_t pair = c.Pairs[0];
+  for (const auto& [headerSize, told] :
+       std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {40, 0}, {40, 0x10001}, {8, 8}}) {
+    auto words = SoundPairs(c);
+    words.push_back({pair + 4, headerSize});
+    words.push_back({c.Fixed, told});
+    const std::string refusal = Refusal(EmfWith(Record(c.Type, size, words)));
+    EXPECT_NE(refusal.find("un mapa de bits tiene una cabecera de " + std::to_string(told)),
+              std::string::npos)
+        << headerSize << " bytes telling " << told << ": " << refusal;
   }
 }
 
