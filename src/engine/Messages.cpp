@@ -1,7 +1,6 @@
 #include "engine/Messages.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 #include "engine/KolvexError.h"
@@ -39,8 +38,7 @@ void ShowMessage(const std::string& text) {
     return;
   }
   if (SystemShowMessageBox(text)) return;
-  std::fprintf(stderr, "kolvex: %s\n", text.c_str());
-  std::fflush(stderr);
+  SystemWriteStandardError("kolvex: " + text + "\n");
 }
 
 void ShowCurrentError() noexcept {

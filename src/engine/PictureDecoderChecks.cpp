@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "engine/KolvexError.h"
@@ -143,8 +144,9 @@ PictureShape CheckIco(const Bytes& b) {
     uint64_t entry = 6 + 16ull * i;
     uint32_t size = b.U32(entry + 8), at = b.U32(entry + 12);
     if (!b.Has(at, size)) Incomplete(kind);
-    if (size >= 24 && b.Has(at, 24) && b.U8(at) == 0x89 && b.U8(at + 1) == 'P' &&
-        b.U8(at + 2) == 'N' && b.U8(at + 3) == 'G') {
+    // A PNG by its whole signature, as the ICO loader tells one: bytes that
+    // only begin as one are a bitmap to it, whose header size is then "PNG".
+    if (size >= 24 && b.Has(at, 24) && b.U32BE(at) == 0x89504E47 && b.U32BE(at + 4) == 0x0D0A1A0A) {
       CheckPixels(b.U32BE(at + 16), b.U32BE(at + 20));
       // A whole PNG ends with its empty IEND chunk; on a cut one gdk-pixbuf's
       // ICO loader allocated 1.7 GB.
@@ -296,6 +298,27 @@ void CheckEmfRecord(const Bytes& b, uint64_t at, uint32_t type, uint64_t size) {
   auto points = [&](uint64_t countAt, uint64_t pointsAt, uint64_t pointSize) {
     within("una lista de puntos", pointsAt, field(countAt) * pointSize);
   };
+  // Bitmaps kept as offset and size pairs from the record's start, one for
+  // its header and one for its bits, at each given place: the decoders read
+  // the header at its offset whatever its size says.
+  auto bitmaps = [&](std::initializer_list<uint64_t> pairsAt) {
+    for (const uint64_t pairAt : pairsAt) {
+      const uint64_t headerAt = field(pairAt), headerSize = field(pairAt + 4);
+      const uint64_t bitsSize = field(pairAt + 12);
+      within("un mapa de bits", headerAt, headerSize);
+      within("un mapa de bits", field(pairAt + 8), bitsSize);
+      if (headerSize == 0 && bitsSize == 0) continue;  // none given
+      // A bitmap is its header first: the decoders read and compare all of it.
+      const uint64_t told = headerSize >= 4 ? b.U32(at + headerAt) : 0;
+      if (headerSize < 12 || told < 12 || told > headerSize)
+        Absurd(kind, "un mapa de bits tiene una cabecera de " + std::to_string(told) +
+                         " bytes en " + std::to_string(headerSize) + At(at));
+    }
+  };
+  // A region's bytes, their size at sizeAt, from dataAt on.
+  auto region = [&](uint64_t sizeAt, uint64_t dataAt) {
+    within("una region", dataAt, field(sizeAt));
+  };
   switch (type) {
     case 1: {  // header: the description
       const uint64_t length = field(64), offset = field(68);
@@ -333,21 +356,70 @@ void CheckEmfRecord(const Bytes& b, uint64_t at, uint32_t type, uint64_t size) {
                "una extension de " + std::to_string(cx) + " x " + std::to_string(cy) + At(at));
       break;
     }
+    case 56:
+    case 92:  // poly-draw: the points, then a kind byte for each
+      points(24, 28, type == 56 ? 9 : 5);
+      break;
+    case 49:  // palette: its entry count is the high half of the word at 12
+      within("una paleta", 16, (field(12) >> 16) * 4);
+      break;
+    case 50:  // palette entries
+      within("una paleta", 20, field(16) * 4);
+      break;
     case 70:  // comment
       within("un comentario", 12, field(8));
       break;
+    case 71:  // fill region
+      region(24, 32);
+      break;
+    case 72:  // frame region
+      region(24, 40);
+      break;
+    case 73:
+    case 74:  // invert and paint region
+      region(24, 28);
+      break;
+    case 75:  // clipping region
+      region(8, 16);
+      break;
     case 76:
     case 77:  // bit blocks: a bitmap when the record is long enough
-      if (size >= 100) {
-        within("un mapa de bits", field(84), field(88));
-        within("un mapa de bits", field(92), field(96));
-      }
+      if (size >= 100) bitmaps({84});
+      break;
+    case 78:  // masked bit block: the source and the mask
+      bitmaps({84, 112});
+      break;
+    case 79:  // parallelogram bit block: the source and the mask
+      bitmaps({96, 124});
       break;
     case 80:
     case 81:  // device-independent bitmaps
-      within("un mapa de bits", field(48), field(52));
-      within("un mapa de bits", field(56), field(60));
+      bitmaps({48});
       break;
+    case 93:
+    case 94:  // brushes of a bitmap
+      bitmaps({16});
+      break;
+    case 95:  // pen: a brush bitmap, then its dash lengths
+      bitmaps({12});
+      within("un estilo de linea", 52, field(48) * 4);
+      break;
+    case 112:
+    case 113:  // colour profile: its name and data
+      within("un perfil de color", 20, field(12) + field(16));
+      break;
+    case 121:
+      within("un perfil de color", 24, field(16) + field(20));
+      break;
+    case 114:
+    case 116:  // alpha and transparent blends
+      bitmaps({84});
+      break;
+    case 118: {  // gradient: the vertices, then triangles or rectangles
+      const uint64_t vertices = field(24), pieces = field(28);
+      within("un degradado", 36, vertices * 16 + pieces * (field(32) == 2 ? 12 : 8));
+      break;
+    }
     case 82: {  // font: height and width in logical units
       const int64_t height = static_cast<int32_t>(field(12)),
                     width = static_cast<int32_t>(field(16));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include "engine/PictureDecoderChecks.h"
@@ -55,6 +56,12 @@ void SystemDecodePicture(TPicture& picture) {
 
 bool SystemShowMessageBox(const std::string& text) {
   return System().ShowMessageBox && System().ShowMessageBox(text);
+}
+
+void SystemWriteStandardError(const std::string& bytes) {
+  if (System().WriteStandardError) return System().WriteStandardError(bytes);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
 }
 
 PrinterList SystemPrinters() {

@@ -27,13 +27,17 @@ class ScratchFile {
 
 // What the engine needs of the operating system, as one table: the library
 // installs the system's at load, tests install fakes. A service left empty
-// falls back to what the engine can do on its own (no screen, no printers,
-// pictures checked but not decoded, ISO dates in UTC, no scratch files).
+// falls back to what the engine can do on its own (no screen, the C library's
+// standard error, no printers, pictures checked but not decoded, ISO dates in
+// UTC, no scratch files).
 struct SystemServices {
   // Checks that the bytes are a whole picture and fills in its size; throws KolvexError.
   std::function<void(TPicture& picture)> DecodePicture;
   // A modal box with an OK button; false, at once, when there is no screen.
   std::function<bool(const std::string& text)> ShowMessageBox;
+  // The bytes on the host's standard error, as the host still has it; never
+  // blocks for long nor raises a signal.
+  std::function<void(const std::string& bytes)> WriteStandardError;
   // The installed printers, in the system's order.
   std::function<PrinterList()> ListPrinters;
   // The user's short date and time formats, in the library's code page.
@@ -54,6 +58,7 @@ SystemServices InstallSystemServices(SystemServices services);
 // Each call the services above make, with the fallback for an empty one.
 void SystemDecodePicture(TPicture& picture);
 bool SystemShowMessageBox(const std::string& text);
+void SystemWriteStandardError(const std::string& bytes);
 PrinterList SystemPrinters();
 std::string SystemShortDate(std::time_t t);
 std::string SystemShortTime(std::time_t t);

@@ -11,6 +11,7 @@
 #include "platform/Printers.h"
 #include "platform/ProgressWindow.h"
 #include "platform/ScratchFile.h"
+#include "platform/StandardError.h"
 #include "platform/SystemSettings.h"
 
 namespace kolvex {
@@ -19,6 +20,7 @@ SystemServices PlatformServices() {
   SystemServices services;
   services.DecodePicture = DecodePicture;
   services.ShowMessageBox = ShowMessageBox;
+  services.WriteStandardError = WriteHostStandardError;
   services.ListPrinters = ListSystemPrinters;
   services.FormatShortDate = FormatShortDate;
   services.FormatShortTime = FormatShortTime;

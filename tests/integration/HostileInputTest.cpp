@@ -61,6 +61,8 @@ const HostileCase kCases[] = {
      "La imagen ICO no es valida: su paleta dice 268435472 colores y 4 bits por pixel permiten 16"},
     {"emf-description-past-its-record.emf", Outcome::Refused,
      "La imagen EMF no es valida: la descripcion ocupa 240 bytes y su registro tiene 88"},
+    {"emf-mono-brush-shorter-than-its-bitmap-fields.emf", Outcome::Refused,
+     "La imagen EMF no es valida: el registro 93 es demasiado corto (byte 112)"},
     {"wmf-with-bitmap.wmf", Outcome::Renders},
     {"wmf-accented-text.wmf", Outcome::Renders},
     {"def-line-break-in-quoted-text.def", Outcome::Described,

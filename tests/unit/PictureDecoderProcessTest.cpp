@@ -32,27 +32,35 @@ struct FailingDecoder {
   const char* Name;
   const char* Script;  // the body of a shell script
   const char* Error;   // a part of the message
+  int Starts;          // decoders started: one that ends is tried again in a fresh one
 };
 
 void PrintTo(const FailingDecoder& c, std::ostream* os) { *os << c.Name; }
 
 const FailingDecoder kFailingDecoders[] = {
-    {"Aborts", "echo 'assertion failed' >&2\nkill -ABRT $$\n", "senal 6 SIGABRT"},
-    {"Segfaults", "kill -SEGV $$\n", "senal 11 SIGSEGV"},
-    {"ExitsWithoutAnswer", "exit 0\n", "termino con el codigo 0"},
-    {"AnswersHalf", "printf 'KVA1'\nexit 1\n", "termino con el codigo 1"},
+    {"Aborts", "echo 'assertion failed' >&2\nkill -ABRT $$\n", "senal 6 SIGABRT", 2},
+    {"Segfaults", "kill -SEGV $$\n", "senal 11 SIGSEGV", 2},
+    {"ExitsWithoutAnswer", "exit 0\n", "termino con el codigo 0", 2},
+    {"AnswersHalf", "printf 'KVA1'\nexit 1\n", "termino con el codigo 1", 2},
     // The answer's header says a million by a million pixels: refused, never allocated.
     {"AnswersAHugePicture",
      "printf 'KVA1\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
      "\\100\\102\\017\\000\\100\\102\\017\\000\\000\\000\\000\\000'\n",
-     "termino con el codigo 0"},
+     "termino con el codigo 0", 2},
     {"AnswersAnError",
      "printf 'KVA1\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
      "\\000\\000\\000\\000\\000\\000\\000\\000\\006\\000\\000\\000ERROR!'\n",
-     "(ERROR!)"},
-    // Waits longer than the host does: killed, after the host's 30 seconds.
-    {"Hangs", "exec sleep 600\n", "no termino en 30 s"},
+     "(ERROR!)", 1},
+    // Waits longer than the host does: killed after the host's 30 seconds, twice.
+    {"Hangs", "exec sleep 600\n", "no termino en 30 s", 2},
 };
+
+int Lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
 
 class PictureDecoderProcessTest : public ::testing::TestWithParam<FailingDecoder> {
  protected:
@@ -62,7 +70,7 @@ class PictureDecoderProcessTest : public ::testing::TestWithParam<FailingDecoder
 TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoesOn) {
   const FailingDecoder& c = GetParam();
   const auto script = dir_ / "decoder.sh";
-  std::ofstream(script) << "#!/bin/sh\n" << c.Script;
+  std::ofstream(script) << "#!/bin/sh\necho >>\"${0%/*}/starts\"\n" << c.Script;
   chmod(script.c_str(), 0700);
   auto decoder = std::make_unique<DecoderProgram>(script);
   const auto picture = dir_ / "logo.bmp";
@@ -80,6 +88,7 @@ TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoes
   }
   EXPECT_EQ(standardError.Text(), "");
   EXPECT_EQ(image.Picture, nullptr);
+  EXPECT_EQ(Lines(dir_ / "starts"), c.Starts);
 
   decoder.reset();  // the real decoder takes the same picture
   image.LoadPicture(picture);
@@ -88,6 +97,46 @@ TEST_P(PictureDecoderProcessTest, AFailingDecoderIsADamagedPictureAndTheHostGoes
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, PictureDecoderProcessTest, ::testing::ValuesIn(kFailingDecoders),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A decoder that ends for a reason of its own (killed from outside, out of
+// memory) does not blame a healthy picture: a fresh decoder decodes it.
+struct EndedOnce {
+  const char* Name;
+  const char* FirstRun;  // what the first decoder does; the next is the real one
+};
+
+void PrintTo(const EndedOnce& c, std::ostream* os) { *os << c.Name; }
+
+const EndedOnce kEndedOnce[] = {
+    {"KilledFromOutside", "kill -KILL $$\n"},
+    {"KilledHalfWayThroughTheRequest", "head -c 8 >/dev/null\nkill -KILL $$\n"},
+    {"CrashedForWantOfMemory", "kill -SEGV $$\n"},
+};
+
+class PictureDecoderEndedOnceTest : public ::testing::TestWithParam<EndedOnce> {
+ protected:
+  testing::TempDir dir_;
+};
+
+TEST_P(PictureDecoderEndedOnceTest, AFreshDecoderDecodesTheHealthyPicture) {
+  const auto script = dir_ / "decoder.sh";
+  std::ofstream(script) << "#!/bin/sh\necho >>\"${0%/*}/starts\"\n"
+                        << "if [ ! -e \"${0%/*}/ended\" ]; then\n  : >\"${0%/*}/ended\"\n  "
+                        << GetParam().FirstRun << "fi\nexec " << KOLVEX_BINARY_DIR
+                        << "/kolvex/kolvex-pictures\n";
+  chmod(script.c_str(), 0700);
+  DecoderProgram decoder(script);
+  const auto picture = dir_ / "logo087.bmp";
+  testing::WriteBytes(picture, testing::MakeBmp(8, 8, 0xFF0000));
+  TQRImage image(nullptr);
+  EXPECT_NO_THROW(image.LoadPicture(picture));
+  ASSERT_NE(image.Picture, nullptr);
+  EXPECT_EQ(image.Picture->Width, 8);
+  EXPECT_EQ(Lines(dir_ / "starts"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, PictureDecoderEndedOnceTest, ::testing::ValuesIn(kEndedOnce),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PictureDecoderProcessMissingTest, NoDecoderProgramIsAClearError) {

@@ -711,6 +711,8 @@ static void TestHostileInputs(const char* directory) {
        "La imagen ICO no es valida: su paleta dice 268435472 colores"},
       {"emf-description-past-its-record.emf",
        "La imagen EMF no es valida: la descripcion ocupa 240 bytes"},
+      {"emf-mono-brush-shorter-than-its-bitmap-fields.emf",
+       "La imagen EMF no es valida: el registro 93 es demasiado corto"},
   };
   static const char kReport[] =
       "REPORTE 'Logo' UNIDADES MM PAPEL 80 100\r\n"

@@ -14,6 +14,7 @@
 #include "engine/Utf8.h"
 #include "platform/posix/FontconfigFace.h"
 #include "platform/posix/TextUnits.h"
+#include "platform/posix/ThreadRoom.h"
 
 namespace kolvex {
 namespace {
@@ -89,7 +90,13 @@ PangoTextMetrics::FontEntry& PangoTextMetrics::Entry(const PageFont& font) {
   auto found = fonts_.find(font);
   if (found != fonts_.end()) return *(last_ = found->second.get());
   std::lock_guard lock(FontMapLock());
-  if (!context_) StartContext();
+  if (!context_) {
+    // The font map sets fontconfig up in a thread of its own; set up here
+    // first, that thread has nothing left to take memory for.
+    RequireRoomForAThread();
+    FcInit();
+    StartContext();
+  }
   auto entry = std::make_unique<FontEntry>();
   entry->Font = font;
   entry->Description = NewDescription(font);
@@ -99,6 +106,8 @@ PangoTextMetrics::FontEntry& PangoTextMetrics::Entry(const PageFont& font) {
   PangoAttrList* attributes = NewAttributes(font.Style);
   pango_layout_set_attributes(entry->Layout.get(), attributes);
   pango_attr_list_unref(attributes);
+  // Its first shaping loads the font, and pango sorts a new font's candidates in a thread.
+  RequireRoomForAThread();
   entry->Glyphs = std::make_unique<GlyphCache>(entry->Layout.get());
   return *(last_ = fonts_.emplace(font, std::move(entry)).first->second.get());
 }

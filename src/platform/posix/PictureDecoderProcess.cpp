@@ -148,11 +148,12 @@ class Decoder {
       Fail("No se encuentra el decodificador de imagenes (" + std::string(kDecoderFile) + ")");
     if (owner_ != getpid()) Forget();  // a fork of the host: the decoder is its parent's
     if (program != program_ || served_ >= kPicturesPerDecoder) Stop();
-    // A decoder that served before may have ended since (idle, or killed from
-    // outside): one that ends before answering gets one fresh try.
-    const bool fresh = socket_ < 0;
+    // A decoder ends for reasons of its own too: idle since it last served,
+    // killed from outside, short of memory, stalled past its wall clock on a
+    // loaded machine. The picture is blamed only when a fresh decoder ends on
+    // it as well.
     Attempt attempt = Try(program, picture, size, form);
-    if (attempt.Ended && !attempt.Started && !fresh) attempt = Try(program, picture, size, form);
+    if (attempt.Ended) attempt = Try(program, picture, size, form);
     if (attempt.Ended) Fail(attempt.Reason);
     ++served_;
     if (attempt.Failure) throw KolvexError(*attempt.Failure);
@@ -161,8 +162,7 @@ class Decoder {
 
  private:
   struct Attempt {
-    bool Ended = false;    // the decoder is gone; Reason says how
-    bool Started = false;  // some of its answer came
+    bool Ended = false;  // the decoder is gone; Reason says how
     std::string Reason;
     std::optional<std::string> Failure;  // the decoder's own refusal
     DecodedPicture Picture;
@@ -188,7 +188,6 @@ class Decoder {
         SendBefore(socket_, &request, sizeof request, deadline, timedOut) &&
         SendBefore(socket_, picture.Bytes.data(), picture.Bytes.size(), deadline, timedOut);
     bool complete = (sent || !timedOut) && ReadBefore(socket_, &answer, 1, deadline, timedOut);
-    attempt.Started = complete;
     complete = complete &&
                ReadBefore(socket_, reinterpret_cast<char*>(&answer) + 1, sizeof answer - 1,
                           deadline, timedOut) &&

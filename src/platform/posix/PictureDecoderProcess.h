@@ -21,7 +21,8 @@ struct DecodedPicture {
 // picture does to the decoder, the host's process, its locale, its
 // fontconfig and its standard error are left as they were. Throws
 // KolvexError with the reason when the picture cannot be decoded, also when
-// the decoder crashed, was killed or ran out of time.
+// the decoder crashed, was killed or ran out of time on it twice, the second
+// time a fresh decoder.
 DecodedPicture DecodeInChildProcess(const TPicture& picture, const DecodeSize& size,
                                     PixelForm form = PixelForm::CairoArgb);
 
