@@ -236,11 +236,6 @@ void OutputFile::Open() {
 
 void OutputFile::Commit() {
   Finish();
-  if (mode_ >= 0 && fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail("escribir", errno);
-  // On the disk before it has a name: the rename is then quick, so a kill
-  // rarely finds a name to leave, and a power cut keeps the old file or this
-  // whole one.
-  if (fdatasync(fd_) != 0 && errno != EINVAL) Fail("escribir", errno);
   if (temporary_.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     // A new target is the file's first name: nothing is ever left.
@@ -286,6 +281,19 @@ bool OutputFile::Append(const void* data, std::size_t size) noexcept {
 
 void OutputFile::Finish() {
   if (failed_) Fail("escribir", error_);
+#ifndef _WIN32
+  if (finished_) return;
+  if (mode_ >= 0 && fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail("escribir", errno);
+  // On the disk before it has a name (and on a PNG set's page threads): the
+  // renames are then quick, so a kill rarely finds a name to leave or a set
+  // half renamed, and a power cut keeps the old file or this whole one.
+  if (fdatasync(fd_) != 0 && errno != EINVAL) {
+    failed_ = true;
+    error_ = errno;
+    Fail("escribir", error_);
+  }
+#endif
+  finished_ = true;
 }
 
 }  // namespace kolvex

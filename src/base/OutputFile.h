@@ -21,8 +21,8 @@ class OutputFile {
 
   // False once a write has failed; for writers called back from C code.
   bool Append(const void* data, std::size_t size) noexcept;
-  // Throws KolvexError when any write failed. The file stays open (and
-  // unseen) until Commit or the destructor.
+  // Throws KolvexError when any write failed; puts the bytes on the disk.
+  // The file stays open (and unseen) until Commit or the destructor.
   void Finish();
   // Finishes and puts the file in place of the target, with the old
   // target's permissions; throws KolvexError.
@@ -44,6 +44,7 @@ class OutputFile {
   int error_ = 0;  // errno of the first failed write
   int mode_ = -1;  // the old target's permissions
   bool failed_ = false;
+  bool finished_ = false;
   bool committed_ = false;
 };
 
