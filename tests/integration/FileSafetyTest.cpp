@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,7 +36,8 @@ std::vector<std::string> Names(const fs::path& folder) {
 }
 
 bool WholePdf(const std::string& bytes) {
-  return bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF", bytes.size() - 16) != std::string::npos;
+  return bytes.rfind("%PDF-", 0) == 0 &&
+         bytes.find("%%EOF", bytes.size() - 16) != std::string::npos;
 }
 
 bool WholePng(const std::string& bytes) {
@@ -129,8 +131,56 @@ TEST_F(FileSafety, TargetsThatAreNotPlainFiles) {
   const std::string longest(static_cast<std::size_t>(pathconf(folder.c_str(), _PC_NAME_MAX)) - 4,
                             'n');
   EXPECT_EQ(lib->ExportRep((folder / (longest + ".pdf")).c_str(), "pdf"), 1) << lib->Error();
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.pdf", "locked.pdf", longest + ".pdf",
-                                                     "real.pdf"}));
+  EXPECT_EQ(Names(folder),
+            (std::vector<std::string>{"link.pdf", "locked.pdf", longest + ".pdf", "real.pdf"}));
+}
+
+// A 1x1 white 24-bit BMP.
+std::string TinyBmp() {
+  std::string bmp("BM", 2);
+  const auto put = [&bmp](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(58, 4), put(0, 4), put(54, 4);                        // file header
+  put(40, 4), put(1, 4), put(1, 4), put(1, 2), put(24, 2);  // info header
+  put(0, 4), put(4, 4), put(2835, 4), put(2835, 4), put(0, 8);
+  put(0xFFFFFF, 4);  // the pixel, padded
+  return bmp;
+}
+
+// Names given in Windows-1252 are the same names on disk as UTF-8: the
+// definition, the export, a picture and the drawer's device.
+TEST_F(FileSafety, FileNamesInTheHostsCodePageAreTheSystemsNames) {
+  const fs::path folder = dir / "names";
+  fs::create_directories(folder);
+  const std::string host = folder.string() + "/";  // ASCII, the same in both
+  std::ofstream(folder /
+                "se\xc3\xb1"
+                "al.def")
+      << "BANDA D DETALLE CAMPO LOGO IMAGEN";
+  std::ofstream(folder / "log\xc3\xb3.bmp", std::ios::binary) << TinyBmp();
+  std::ofstream(folder / "caj\xc3\xb3n") << "0123";
+  const int previous = lib->SetCodePage(1252);
+  lib->InitReport((host + "se\xf1"
+                          "al.def")
+                      .c_str(),
+                  "");
+  EXPECT_EQ(lib->Error(), "");
+  EXPECT_EQ(lib->FindBand("D"), 0);
+  lib->AgrItem(0, 0, (host + "log\xf3.bmp").c_str());
+  EXPECT_EQ(lib->ExportRep((host + "factura-\xf1.pdf").c_str(), "pdf"), 1) << lib->Error();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_TRUE(WholePdf(Bytes(folder / "factura-\xc3\xb1.pdf")));
+  EXPECT_EQ(lib->AbrirCaja((host + "caj\xf3n").c_str(), "AB", 2), 1);
+  EXPECT_EQ(Bytes(folder / "caj\xc3\xb3n"), "AB23");
+  // A byte that names no character of the code page names no file.
+  EXPECT_EQ(lib->ExportRep((host + "mal\x81.pdf").c_str(), "pdf"), -1);
+  EXPECT_EQ(lib->Error(), "ERROR: Nombre de archivo no valido: " + host + "mal\x81.pdf");
+  lib->SetCodePage(previous);
+  EXPECT_EQ(Names(folder),
+            (std::vector<std::string>{"caj\xc3\xb3n", "factura-\xc3\xb1.pdf", "log\xc3\xb3.bmp",
+                                      "se\xc3\xb1"
+                                      "al.def"}));
 }
 
 }  // namespace
