@@ -75,22 +75,23 @@ bool FormatFromName(const std::string& fileName, PictureFormat& format) {
 
 }  // namespace
 
-void TQRImage::LoadPicture(const std::string& fileName) {
+void TQRImage::LoadPicture(const std::string& hostName) {
+  const std::string fileName = SystemFileName(hostName);
   auto picture = std::make_shared<TPicture>();
   if (!FormatFromName(fileName, picture->Format))
-    throw KolvexError("ERROR: Formato de imagen desconocido: " + fileName);
-  if (!IsRegularFile(fileName)) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+    throw KolvexError("ERROR: Formato de imagen desconocido: " + hostName);
+  if (!IsRegularFile(fileName)) throw KolvexError("ERROR: No se puede abrir la imagen " + hostName);
   std::error_code error;
   const auto size = std::filesystem::file_size(fileName, error);
-  if (error) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+  if (error) throw KolvexError("ERROR: No se puede abrir la imagen " + hostName);
   if (size > kMaxPictureFile)
-    throw KolvexError("ERROR: La imagen " + fileName + " es demasiado grande");
+    throw KolvexError("ERROR: La imagen " + hostName + " es demasiado grande");
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw KolvexError("ERROR: No se puede abrir la imagen " + fileName);
+  if (!in) throw KolvexError("ERROR: No se puede abrir la imagen " + hostName);
   picture->Bytes.resize(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(picture->Bytes.data()), static_cast<std::streamsize>(size));
   if (in.gcount() != static_cast<std::streamsize>(size))
-    throw KolvexError("ERROR: No se puede leer la imagen " + fileName);
+    throw KolvexError("ERROR: No se puede leer la imagen " + hostName);
   // The same picture again (a logo in every record): the one already decoded
   // is kept, so it is decoded and embedded once.
   if (Picture && Picture->Format == picture->Format && Picture->Bytes == picture->Bytes) return;

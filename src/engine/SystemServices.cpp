@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/PictureDecoderChecks.h"
+#include "engine/TextEncoding.h"
 
 namespace kolvex {
 namespace {
@@ -74,6 +75,10 @@ std::string SystemShortDate(std::time_t t) {
 
 std::string SystemShortTime(std::time_t t) {
   return System().FormatShortTime ? System().FormatShortTime(t) : IsoTime(t);
+}
+
+std::string SystemFileName(const std::string& hostName) {
+  return System().FileName ? System().FileName(hostName) : FileNameAsUtf8(hostName);
 }
 
 std::unique_ptr<ScratchFile> SystemScratchFile() {

@@ -45,6 +45,9 @@ struct SystemServices {
   std::function<std::string(std::time_t t)> FormatShortTime;
   // A new scratch file; throws KolvexError when none can be made.
   std::function<std::unique_ptr<ScratchFile>()> OpenScratchFile;
+  // A file name the host gave, in the library's code page, as the system's
+  // file calls take it; throws KolvexError naming a name it cannot take.
+  std::function<std::string(const std::string& hostName)> FileName;
 };
 
 // The installed table. Install before any report runs: a run in progress
@@ -65,6 +68,8 @@ std::string SystemShortTime(std::time_t t);
 // Null when the system offers no scratch file: what would go there stays in memory.
 std::unique_ptr<ScratchFile> SystemScratchFile();
 
+// Empty: the name as UTF-8 (FileNameAsUtf8).
+std::string SystemFileName(const std::string& hostName);
 // Changes with every install; the printer list compares it to know it is stale.
 unsigned SystemServicesGeneration();
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/KolvexError.h"
+
 namespace kolvex {
 namespace {
 
@@ -141,6 +143,13 @@ bool ToUtf8Exactly(std::string_view text, std::string& out) {
     return true;
   });
   return badAt == std::string_view::npos;
+}
+
+std::string FileNameAsUtf8(const std::string& name) {
+  if (CurrentCodePage() == 65001) return name;
+  std::string utf8;
+  if (!ToUtf8Exactly(name, utf8)) throw KolvexError("ERROR: Nombre de archivo no valido: " + name);
+  return utf8;
 }
 
 bool ToLatin1(std::string_view text, std::string& out) {

@@ -31,4 +31,9 @@ std::string CharacterForWarning(std::string_view text, std::size_t at);
 bool ToUtf8Exactly(std::string_view text, std::string& out);
 bool ToLatin1(std::string_view text, std::string& out);
 
+// A file name of the current code page as UTF-8, for a system whose names
+// are UTF-8; a UTF-8 name passes as given (the system takes any bytes).
+// Throws KolvexError when a byte names no character.
+std::string FileNameAsUtf8(const std::string& name);
+
 }  // namespace kolvex

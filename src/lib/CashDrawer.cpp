@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Messages.h"
+#include "engine/SystemServices.h"
 #include "lib/DeviceErrors.h"
 #include "platform/DeviceIO.h"
 
@@ -15,7 +16,8 @@ int32_t AbraCaja(const char* device, const void* data, int32_t count, int stallM
     return -1;
   }
   if (count < 0 || !data) count = 0;  // nothing to send
-  ExclusiveDevice port(device);
+  const std::string name = SystemFileName(device);
+  ExclusiveDevice port(name.c_str());
   if (port.Status() != ExclusiveDevice::State::Open) {
     SetLastError(DeviceOpenError(port, device));
     return -1;

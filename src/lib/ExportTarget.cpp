@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <random>
 
+#include "base/OutputFile.h"
 #include "engine/KolvexError.h"
 #include "platform/DeviceIO.h"
 
@@ -40,18 +39,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// A file made and removed again: the one answer the system's rights, its
-// read-only mounts and a full table of entries all give alike.
-bool TakesNewFiles(const std::string& folder) {
-  std::random_device random;
-  const std::string probe = folder + ".kolvex-" + std::to_string(random()) + ".tmp";
-  std::FILE* file = std::fopen(probe.c_str(), "wb");
-  if (!file) return false;
-  std::fclose(file);
-  std::remove(probe.c_str());
-  return true;
-}
-
 }  // namespace
 
 void CheckExportTarget(const std::string& path) {
@@ -64,7 +51,7 @@ void CheckExportTarget(const std::string& path) {
     throw KolvexError(
         refused + (Exists(name) ? name + " no es una carpeta" : "no existe la carpeta " + name));
   }
-  if (!TakesNewFiles(folder))
+  if (!FolderTakesNewFiles(folder))
     throw KolvexError(refused + "la carpeta " + (folder.empty() ? "actual" : FolderName(folder)) +
                       " no admite archivos nuevos");
 }

@@ -168,7 +168,7 @@ bool LeaDefinicionEImpresora(TQRep& report, const std::string& definition,
                              const ReadOptions& options = {}) {
   bool opened = false;
   try {
-    opened = LeaDefinicion(report, definition, options);
+    opened = LeaDefinicion(report, SystemFileName(definition), options);
   } catch (...) {
     ResuelvaImpresora(report);
     throw;
@@ -368,7 +368,7 @@ int32_t KOLVEX_API ExportRep(const char* path, const char* format) {
     WarnDefinitionIfStrict(*report);
     report->NuevoRegistro();
     report->DetalleActual = report->SigBandaDetalle(-1);
-    return ExportReport(*report, path, format ? format : "");
+    return ExportReport(*report, SystemFileName(path), format ? format : "");
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/KolvexError.h"
 #include "engine/Progress.h"
+#include "platform/FileName.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureDecoder.h"
 #include "platform/Printers.h"
@@ -25,6 +26,7 @@ SystemServices PlatformServices() {
   services.FormatShortDate = FormatShortDate;
   services.FormatShortTime = FormatShortTime;
   services.OpenScratchFile = OpenScratchFile;
+  services.FileName = FileNameForSystem;
   return services;
 }
 

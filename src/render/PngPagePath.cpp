@@ -2,6 +2,8 @@
 // whichever system drew it.
 #include "render/PngPagePath.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace kolvex {
@@ -13,6 +15,11 @@ std::string PngPagePath(const std::string& path, int pageNo) {
   bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   std::size_t cut = hasExtension ? dot : path.size();
   return path.substr(0, cut) + "-" + std::to_string(pageNo) + path.substr(cut);
+}
+
+void RemovePngPagesAfter(const std::string& path, int pages) {
+  for (int pageNo = std::max(pages, 1) + 1;; ++pageNo)
+    if (std::remove(PngPagePath(path, pageNo).c_str()) != 0) return;
 }
 
 }  // namespace kolvex

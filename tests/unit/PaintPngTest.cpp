@@ -1,8 +1,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "PaintTestTools.h"
 #include "PictureFixtures.h"
@@ -172,6 +176,26 @@ TEST_F(PaintPngTest, EveryPageGetsItsFile) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "doc-4.png"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 3);
+}
+
+// The set on disk is the last document's pages: an older, longer set's
+// surplus pages go; files that only look alike beyond a gap, or of another
+// name, stay.
+TEST_F(PaintPngTest, AShorterSetReplacesALongerOneWhole) {
+  std::string path = dir_ / "doc.png";
+  for (const char* other : {"doc-9.png", "doc-x.png", "other-2.png"})
+    std::ofstream(dir_ / other) << "not ours";
+  EXPECT_EQ(ExportPng(PageList(std::vector<Page>(6, SmallPage())), {}, fonts_, path, kDpi), 6);
+  std::vector<Page> pages(2, SmallPage());
+  pages[1].WidthMM = 20;
+  EXPECT_EQ(ExportPng(PageList(pages), {}, fonts_, path, kDpi), 2);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"doc-2.png", "doc-9.png", "doc-x.png", "doc.png",
+                                             "other-2.png"}));
+  EXPECT_EQ(PngImage(dir_ / "doc-2.png").Width(), 200);
 }
 
 // A PNG as gdk-pixbuf (libpng) reads it, whatever its length.

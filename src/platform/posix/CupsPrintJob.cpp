@@ -4,14 +4,8 @@
 // receipt printer (ChoosePrintForm) gets the ESC/POS stream of the pages
 // instead, which needs the totals before it draws, so it reads them back
 // after the run.
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "engine/BarsOnDots.h"
 #include "engine/KolvexError.h"
@@ -22,37 +16,12 @@
 #include "platform/posix/FontFileTextMetrics.h"
 #include "platform/posix/FontconfigPdfPlatform.h"
 #include "platform/posix/PangoTextMetrics.h"
+#include "platform/posix/PrintFolder.h"
 #include "render/EscPosExport.h"
 #include "render/PdfDocument.h"
 
 namespace kolvex {
 namespace {
-
-// A directory only this process uses, removed with everything in it.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) base = "/tmp";
-    std::string pattern = (base / "kolvex-print-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw KolvexError("ERROR: No se puede crear un directorio temporal para imprimir (" +
-                        std::string(std::strerror(errno)) + ")");
-    path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The job's PDF, each page drawn as it comes, with its bars on the
 // printer's own dots: its rasteriser then gives every module of a barcode
@@ -101,7 +70,7 @@ class CupsPdfStream : public PageStream {
 
  private:
   PrintJobSettings settings_;
-  TemporaryDirectory directory_;
+  PrintFolder directory_;
   std::string path_;
   JobPdf pdf_;
   int pages_ = 0;
@@ -134,7 +103,7 @@ class CupsPrintJob : public PrintJob {
 
   void Send(const PageSource& pages, const DocumentTotals& totals) override {
     if (!EscPosBeforeAsking() && !Queue().Failure.empty()) throw KolvexError(Queue().Failure);
-    const TemporaryDirectory directory;
+    const PrintFolder directory;
     Page page;
     PrintJobSettings settings = settings_;
     if (pages.Count() > 0) {

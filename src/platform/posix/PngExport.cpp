@@ -95,6 +95,7 @@ int ExportPng(const PageSource& pages, const DocumentTotals& totals, PangoTextMe
   }
   writers.Wait();
   for (auto& file : files) file->Commit();
+  RemovePngPagesAfter(path, static_cast<int>(pages.Count()));
   return static_cast<int>(pages.Count());
 }
 

@@ -74,6 +74,7 @@ int ExportPngWithGdi(const PageSource& pages, const DocumentTotals& totals, GdiT
     files.back()->Finish();
   }
   for (auto& file : files) file->Commit();
+  RemovePngPagesAfter(path, static_cast<int>(pages.Count()));
   return static_cast<int>(pages.Count());
 }
 
