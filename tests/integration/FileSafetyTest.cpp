@@ -143,7 +143,7 @@ std::string TinyBmp() {
   };
   put(58, 4), put(0, 4), put(54, 4);                        // file header
   put(40, 4), put(1, 4), put(1, 4), put(1, 2), put(24, 2);  // info header
-  put(0, 4), put(4, 4), put(2835, 4), put(2835, 4), put(0, 8);
+  put(0, 4), put(4, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
   put(0xFFFFFF, 4);  // the pixel, padded
   return bmp;
 }
