@@ -20,7 +20,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # --- Exports: undecorated, exactly those of the .def, at its ordinals; the
-# interface's own 17 at theirs, which hosts written for the original rely on. ---
+# interface's own 17 at the ordinals it specifies, which hosts loading by ordinal rely on. ---
 fixed="1 AbrirCaja
 2 PrintRep
 3 PreviewRep
