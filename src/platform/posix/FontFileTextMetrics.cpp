@@ -104,9 +104,9 @@ int32_t FontFileTextMetrics::Advance(FontEntry& entry, char32_t codePoint) {
   return advance;
 }
 
-bool FontFileTextMetrics::PlainWidth(FontEntry& entry, std::string_view utf8, int64_t& width) {
+template <class Each>
+bool FontFileTextMetrics::EachPlainCharacter(FontEntry& entry, std::string_view utf8, Each each) {
   if (!entry.Measurable) return false;
-  width = 0;
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t codePoint = static_cast<unsigned char>(utf8[i]);
     if (codePoint < 0x80)
@@ -115,9 +115,14 @@ bool FontFileTextMetrics::PlainWidth(FontEntry& entry, std::string_view utf8, in
       return false;
     const int32_t advance = Advance(entry, codePoint);
     if (advance == kNotPlain) return false;
-    width += advance;
+    each(codePoint, advance);
   }
   return true;
+}
+
+bool FontFileTextMetrics::PlainWidth(FontEntry& entry, std::string_view utf8, int64_t& width) {
+  width = 0;
+  return EachPlainCharacter(entry, utf8, [&width](char32_t, int32_t advance) { width += advance; });
 }
 
 double FontFileTextMetrics::Width(const PageFont& font, std::string_view utf8) {
@@ -127,17 +132,9 @@ double FontFileTextMetrics::Width(const PageFont& font, std::string_view utf8) {
 }
 
 bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, PageRect& ink) {
-  if (!entry.Measurable) return false;
   constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
   int64_t pen = 0, left = kNone, right = -kNone, top = kNone, bottom = -kNone;
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t codePoint = static_cast<unsigned char>(utf8[i]);
-    if (codePoint < 0x80)
-      ++i;
-    else if (!NextCodePoint(utf8, i, codePoint))
-      return false;
-    const int32_t advance = Advance(entry, codePoint);
-    if (advance == kNotPlain) return false;
+  const bool plain = EachPlainCharacter(entry, utf8, [&](char32_t codePoint, int32_t advance) {
     const GlyphInk& glyph = entry.Inks[static_cast<std::size_t>(plain_characters::Slot(codePoint))];
     if (glyph.Left <= glyph.Right) {
       left = std::min(left, pen + glyph.Left);
@@ -146,7 +143,8 @@ bool FontFileTextMetrics::PlainInk(FontEntry& entry, std::string_view utf8, Page
       bottom = std::max<int64_t>(bottom, glyph.Bottom);
     }
     pen += advance;
-  }
+  });
+  if (!plain) return false;
   if (left == kNone) {
     ink = {};
   } else {

@@ -83,6 +83,10 @@ class FontFileTextMetrics : public TextMetrics {
   FontEntry& Entry(const PageFont& font);
   // The code point's advance in text units, or kNotPlain.
   int32_t Advance(FontEntry& entry, char32_t codePoint);
+  // Calls each(codePoint, advance) for every character of the line, while
+  // the face measures each alone; false at the first it does not.
+  template <class Each>
+  bool EachPlainCharacter(FontEntry& entry, std::string_view utf8, Each each);
   // The line's width in text units; false when pango must measure it.
   bool PlainWidth(FontEntry& entry, std::string_view utf8, int64_t& width);
   // The line's ink in text units; false when pango must measure it.
